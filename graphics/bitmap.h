@@ -1,0 +1,147 @@
+#pragma once
+// Raster bitmaps with a drawing canvas.
+//
+// A Bitmap is a picture of width x height pixels in one of a few pixel formats.
+// 24-bit rows hold blue, green, red per pixel and are padded to a multiple of
+// four bytes. A new bitmap is 0 x 0 and empty. Resizing keeps the old picture at
+// the top-left as far as it fits; added pixels take the canvas brush colour
+// (white while the canvas has never been used).
+//
+// Errors are raised as varnel::Error with the texts the user sees
+// ("Cannot open file %s", "Bitmap image is not valid", "Cannot create file %s").
+
+#include <QImage>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "graphics/rows.h"
+
+namespace varnel {
+
+// A colour: red in bits 0-7, green in bits 8-15, blue in bits 16-23.
+using Color = std::uint32_t;
+
+constexpr Color rgbColor(int r, int g, int b) {
+    return static_cast<Color>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+constexpr int colorRed(Color c) { return static_cast<int>(c & 0xFF); }
+constexpr int colorGreen(Color c) { return static_cast<int>((c >> 8) & 0xFF); }
+constexpr int colorBlue(Color c) { return static_cast<int>((c >> 16) & 0xFF); }
+
+namespace colors {
+constexpr Color white = 0xFFFFFF;
+constexpr Color black = 0x000000;
+constexpr Color red = 0x0000FF;
+constexpr Color yellow = 0x00FFFF;
+constexpr Color navy = 0x800000;
+constexpr Color gray = 0x808080;
+constexpr Color silver = 0xC0C0C0;
+}  // namespace colors
+
+// left, top inclusive; right, bottom exclusive.
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool operator==(const Rect&) const = default;
+};
+
+enum class PixelFormat {
+    Device,  // the display's format (32 bits per pixel here); the format of a new bitmap
+    Bit8,    // 8 bits per pixel with a palette
+    Bit24,   // blue, green, red
+    Bit32,   // blue, green, red, unused
+};
+
+class Bitmap;
+
+class Canvas {
+public:
+    Color brushColor() const { return brushColor_; }
+    void setBrushColor(Color c);
+    // The pattern is copied; a fill repeats it from the canvas's top-left corner.
+    // Passing nullptr or an empty bitmap removes the pattern.
+    void setBrushPattern(const Bitmap* pattern);
+    bool hasBrushPattern() const;
+    // Paints the rectangle (clipped to the bitmap) with the brush.
+    void fillRect(const Rect& r);
+    // Copies sourceRect of source into destRect, scaled without filtering when the
+    // sizes differ, clipped to this bitmap.
+    void copyRect(const Rect& destRect, const Bitmap& source, const Rect& sourceRect);
+    bool used() const { return used_; }
+
+private:
+    friend class Bitmap;
+    explicit Canvas(Bitmap* owner) : owner_(owner) {}
+    Bitmap* owner_;
+    Color brushColor_ = colors::white;
+    std::shared_ptr<const QImage> pattern_;  // 24-bit copy of the brush pattern
+    bool used_ = false;
+};
+
+class Bitmap {
+public:
+    Bitmap();
+    Bitmap(int width, int height, PixelFormat format = PixelFormat::Device);
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+    ~Bitmap();
+
+    int width() const { return image_.isNull() ? 0 : width_; }
+    int height() const { return image_.isNull() ? 0 : height_; }
+    bool empty() const { return width() == 0 || height() == 0; }
+
+    // Negative sizes and sizes that cannot be allocated raise varnel::Error.
+    void setWidth(int w);
+    void setHeight(int h);
+    void setSize(int w, int h);
+
+    PixelFormat pixelFormat() const { return format_; }
+    // Converts in place; colours are kept (an 8-bit target gets the nearest palette).
+    void setPixelFormat(PixelFormat f);
+
+    // Row access: the address of row y (row 0 on top) and the distance between rows.
+    std::uint8_t* scanLine(int y);
+    const std::uint8_t* scanLine(int y) const;
+    std::ptrdiff_t rowStride() const;
+    RowsView rows();
+    ConstRowsView rows() const;
+
+    // Windows bitmap files. A zero-byte file loads as an empty bitmap; an empty
+    // bitmap saves as a zero-byte file. Saving replaces an existing file.
+    void loadFromFile(const QString& path);
+    void saveToFile(const QString& path) const;
+
+    // Takes over size, pixel format and pixels of another bitmap.
+    void assign(const Bitmap& other);
+
+    Canvas& canvas() { return canvas_; }
+    const Canvas& canvas() const { return canvas_; }
+
+    // The pixels as a QImage (Format_RGB32 for Device/Bit32, Format_BGR888 for
+    // Bit24, Format_Indexed8 for Bit8). A 0 x 0 bitmap gives a null image.
+    const QImage& image() const { return image_; }
+    // A copy for display (ARGB32 premultiplied friendly); null when empty.
+    QImage toDisplayImage() const;
+    // A bitmap holding a copy of the image, in the closest pixel format.
+    static Bitmap fromImage(const QImage& img);
+    // Replaces size, format and pixels by those of img (converted to the closest format).
+    void setImage(QImage img);
+
+private:
+    friend class Canvas;
+    void resize(int w, int h);
+    QImage image_;       // null while the bitmap is 0 wide or 0 high
+    int width_ = 0;      // kept separately so that a 0 x N bitmap remembers N
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::Device;
+    Canvas canvas_{this};
+};
+
+// QImage format used for each pixel format.
+QImage::Format qtFormat(PixelFormat f);
+
+}  // namespace varnel

@@ -1,0 +1,224 @@
+#include "platform/application.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace varnel {
+
+Application* Application::instance_ = nullptr;
+
+Application::Application(Services services, QObject* parent) : QObject(parent) {
+    instance_ = this;
+    Services qt;
+    if (!services.messages || !services.shell || !services.help || !services.newFileDialog || !services.newColorDialog)
+        qt = makeQtServices();
+    if (!services.messages) services.messages = qt.messages;
+    if (!services.shell) services.shell = qt.shell;
+    if (!services.help) services.help = qt.help;
+    if (!services.newFileDialog) services.newFileDialog = qt.newFileDialog;
+    if (!services.newColorDialog) services.newColorDialog = qt.newColorDialog;
+    services_ = std::move(services);
+    if (auto* d = QAbstractEventDispatcher::instance())
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &Application::processIdle);
+    if (qApp) qApp->installEventFilter(this);
+}
+
+Application::~Application() {
+    if (qApp) qApp->removeEventFilter(this);
+    if (instance_ == this) instance_ = nullptr;
+}
+
+Application* Application::instance() { return instance_; }
+
+void Application::setTitle(const QString& t) {
+    title_ = t;
+    QCoreApplication::setApplicationName(t);
+    if (qApp) QGuiApplication::setApplicationDisplayName(t);
+}
+
+// ---- hints -------------------------------------------------------------------
+
+void Application::setHint(const QString& text) {
+    if (text == hint_) return;
+    hint_ = text;
+    runHintHandler();
+    emit hintChanged(hint_);
+}
+
+void Application::runHintHandler() {
+    if (hintHandler_ && hintContext_) guard([&] { hintHandler_(); });
+}
+
+void Application::setHintHandler(HintHandler handler, QObject* context) {
+    hintHandler_ = std::move(handler);
+    hintContext_ = context;
+}
+
+QString Application::longHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+QString Application::hintOf(const QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        const QVariant v = w->property("hint");
+        if (v.isValid() && !v.toString().isEmpty()) return v.toString();
+        if (w->isWindow()) break;
+    }
+    return {};
+}
+
+int Application::helpContextOf(const QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        const int c = w->property("helpContext").toInt();
+        if (c != 0) return c;
+        if (w->isWindow()) break;
+    }
+    return 0;
+}
+
+void Application::hintFromWidget(const QWidget* w) { setHint(longHint(hintOf(w))); }
+
+void Application::hintFromPointer() {
+    if (openMenu_ && openMenu_->isVisible()) return;  // the menu feeds the hint while it is open
+    if (QApplication::activePopupWidget()) return;
+    hintFromWidget(QApplication::widgetAt(QCursor::pos()));
+}
+
+static QString actionHint(const QAction* a) {
+    const QVariant v = a->property("hint");
+    return v.isValid() ? v.toString() : QString();
+}
+
+static int actionHelpContext(const QAction* a, const QMenu* menu) {
+    int c = a->property("helpContext").toInt();
+    // An entry without a context takes its parent's.
+    for (const QObject* p = menu; c == 0 && p; p = p->parent()) {
+        if (const auto* m = qobject_cast<const QMenu*>(p)) {
+            if (QAction* ma = m->menuAction()) c = ma->property("helpContext").toInt();
+            if (c == 0) c = m->property("helpContext").toInt();
+        }
+    }
+    return c;
+}
+
+void Application::watchMenu(QMenu* menu) {
+    if (!menu) return;
+    connect(menu, &QMenu::hovered, this, [this, menu](QAction* a) {
+        openMenu_ = menu;
+        setHint(a ? longHint(actionHint(a)) : QString());
+    });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { openMenu_ = menu; });
+    connect(menu, &QMenu::aboutToHide, this, [this] { setHint(QString()); });
+    menu->installEventFilter(this);
+    for (QAction* a : menu->actions())
+        if (a->menu()) watchMenu(a->menu());
+}
+
+// ---- idle ----------------------------------------------------------------------
+
+void Application::addIdleHandler(QObject* context, std::function<void()> fn) {
+    idle_.push_back({context, std::move(fn)});
+}
+
+void Application::processIdle() {
+    if (inIdle_) return;
+    inIdle_ = true;
+    hintFromPointer();
+    idle_.erase(std::remove_if(idle_.begin(), idle_.end(), [](const IdleEntry& e) { return !e.context; }), idle_.end());
+    const auto entries = idle_;  // a handler may add more
+    for (const IdleEntry& e : entries)
+        if (e.context) guard([&] { e.fn(); });
+    inIdle_ = false;
+}
+
+// ---- program file and help -------------------------------------------------------
+
+QString Application::exeName() const {
+    return exeName_.isEmpty() ? QCoreApplication::applicationFilePath() : exeName_;
+}
+
+void Application::setExeName(const QString& path) { exeName_ = path; }
+
+QString Application::programFolder() const {
+    QString dir = QFileInfo(exeName()).absolutePath();
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return QDir::toNativeSeparators(dir);
+}
+
+void Application::helpTopic(int context) {
+    if (helpFile_.isEmpty() || context == 0) return;
+    guard([&] { help().showTopic(helpFile_, context); });
+}
+
+void Application::helpContents() {
+    if (helpFile_.isEmpty()) return;
+    guard([&] { help().showContents(helpFile_); });
+}
+
+void Application::setServices(Services s) {
+    if (s.messages) services_.messages = s.messages;
+    if (s.shell) services_.shell = s.shell;
+    if (s.help) services_.help = s.help;
+    if (s.newFileDialog) services_.newFileDialog = s.newFileDialog;
+    if (s.newColorDialog) services_.newColorDialog = s.newColorDialog;
+}
+
+// ---- errors ---------------------------------------------------------------------
+
+QString Application::errorBoxText(const QString& text) {
+    if (!text.isEmpty() && text.back() > QLatin1Char('.')) return text + QLatin1Char('.');
+    return text;
+}
+
+void Application::showException(const std::exception& e) { showErrorText(QString::fromUtf8(e.what())); }
+
+void Application::showErrorText(const QString& text) {
+    try {
+        messages().showError(QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow_.data(), title_,
+                             errorBoxText(text));
+    } catch (...) {
+        // Nothing more can be shown.
+    }
+}
+
+void Application::showMessage(const QString& text, bool centreOnScreen) {
+    messages().showMessage(QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow_.data(), title_, text,
+                           centreOnScreen);
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_F1) {
+            if (auto* menu = qobject_cast<QMenu*>(watched)) {
+                if (QAction* a = menu->activeAction()) helpTopic(actionHelpContext(a, menu));
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        if (Application* a = Application::instance()) a->showException(e);
+    } catch (...) {
+        if (Application* a = Application::instance()) a->showErrorText(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+}  // namespace varnel

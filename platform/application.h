@@ -1,0 +1,156 @@
+#pragma once
+// The application object: title, current hint and hint handler, idle work,
+// program folder, help file, the services and the default error handler.
+//
+// Hints. Widgets and actions carry their hint in the dynamic property "hint"
+// ("short|long"). When the event loop is about to block, the current hint
+// becomes the long part of the hint of the widget under the pointer (or of its
+// nearest ancestor that has one; empty when none has). A highlighted entry of a
+// watched menu sets it to the long part of the entry's hint (empty without one),
+// and closing the menu empties it. The hint handler runs whenever the text changes.
+//
+// Help contexts are carried in the dynamic property "helpContext" (int).
+//
+// Errors. guard() runs a handler and turns any exception into the error box,
+// so no error reaches the event loop.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "platform/services.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QWidget>
+
+namespace varnel {
+
+class Application : public QObject {
+    Q_OBJECT
+public:
+    // One per run; needs a QApplication. Starts with the Qt services unless
+    // others are given.
+    explicit Application(Services services = {}, QObject* parent = nullptr);
+    ~Application() override;
+    static Application* instance();
+
+    QString title() const { return title_; }
+    void setTitle(const QString& t);
+
+    // ---- hints
+    QString hint() const { return hint_; }
+    // Sets the current hint; runs the hint handler when the text differs.
+    void setHint(const QString& text);
+    using HintHandler = std::function<void()>;
+    // The handler is dropped automatically when `context` is destroyed.
+    void setHintHandler(HintHandler handler, QObject* context);
+    static QString longHint(const QString& hint);
+    // The full hint of a widget or of its nearest ancestor that has one.
+    static QString hintOf(const QWidget* w);
+    // The help context of a widget or its nearest ancestor with one (0 when none).
+    static int helpContextOf(const QWidget* w);
+    // Idle step for the pointer: the hint of the widget under the pointer.
+    void hintFromPointer();
+    // The same for a given widget (nullptr: the pointer is outside the program).
+    void hintFromWidget(const QWidget* w);
+    // Menus whose highlighted entries feed the hint and answer F1.
+    void watchMenu(QMenu* menu);
+
+    // ---- idle work: runs each time the event loop is about to block
+    // (and on processIdle()); dropped when `context` is destroyed.
+    void addIdleHandler(QObject* context, std::function<void()> fn);
+    void processIdle();
+
+    // ---- program file and folder
+    QString exeName() const;             // full path of the program file
+    void setExeName(const QString& path);  // tests
+    QString programFolder() const;       // with its trailing separator
+
+    // ---- help
+    QString helpFile() const { return helpFile_; }
+    void setHelpFile(const QString& f) { helpFile_ = f; }
+    // Topic request for a menu entry or control; does nothing while no help file is set.
+    void helpTopic(int context);
+    void helpContents();
+
+    // ---- services
+    Services& services() { return services_; }
+    void setServices(Services s);
+    IMessageBoxes& messages() { return *services_.messages; }
+    IShell& shell() { return *services_.shell; }
+    IHelpViewer& help() { return *services_.help; }
+
+    // ---- errors
+    // The text of the error box: a "." is added when the last character sorts after ".".
+    static QString errorBoxText(const QString& text);
+    void showException(const std::exception& e);
+    void showErrorText(const QString& text);
+    // The plain message box titled with the application title.
+    void showMessage(const QString& text, bool centreOnScreen = false);
+
+    template <class F>
+    bool guard(F&& f) noexcept {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            showException(e);
+        } catch (...) {
+            showErrorText(QStringLiteral("Unknown error"));
+        }
+        return false;
+    }
+
+    // The main window, owner of the message boxes.
+    QWidget* mainWindow() const { return mainWindow_.data(); }
+    void setMainWindow(QWidget* w) { mainWindow_ = w; }
+
+signals:
+    void hintChanged(const QString& hint);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void runHintHandler();
+    struct IdleEntry {
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+    static Application* instance_;
+    Services services_;
+    QString title_;
+    QString hint_;
+    HintHandler hintHandler_;
+    QPointer<QObject> hintContext_;
+    std::vector<IdleEntry> idle_;
+    QString exeName_;
+    QString helpFile_;
+    QPointer<QWidget> mainWindow_;
+    QPointer<QMenu> openMenu_;
+    bool inIdle_ = false;
+};
+
+// The toolkit's application, with a last guard: an exception that escapes a
+// handler anyway is shown in the error box instead of reaching the event loop.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Wraps a handler so that it runs under the application's guard.
+template <class F>
+auto guarded(F f) {
+    return [f = std::move(f)](auto&&... args) mutable {
+        if (Application* a = Application::instance()) a->guard([&] { f(std::forward<decltype(args)>(args)...); });
+        else f(std::forward<decltype(args)>(args)...);
+    };
+}
+
+}  // namespace varnel

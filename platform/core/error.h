@@ -1,0 +1,29 @@
+#pragma once
+// The program's one error type. Every failure the user may see (a missing file,
+// an invalid bitmap, a refused registry write, a division by zero ...) is raised
+// as a varnel::Error carrying the text shown in the error box. Texts are UTF-8.
+// This header is free of Qt so that the registry store can use it on its own.
+
+#include <stdexcept>
+#include <string>
+
+namespace varnel {
+
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The texts of the errors raised in several places.
+namespace msg {
+inline std::string cannotOpenFile(const std::string& path) { return "Cannot open file " + path; }
+inline std::string cannotCreateFile(const std::string& path) { return "Cannot create file " + path; }
+inline constexpr const char* bitmapNotValid = "Bitmap image is not valid";
+inline constexpr const char* divisionByZero = "Division by zero";
+inline constexpr const char* floatDivisionByZero = "Floating point division by zero";
+inline std::string notValidInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+inline std::string invalidDataType(const std::string& name) { return "Invalid data type for '" + name + "'"; }
+inline std::string failedToSetData(const std::string& name) { return "Failed to set data for '" + name + "'"; }
+}  // namespace msg
+
+}  // namespace varnel

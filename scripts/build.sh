@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds one configuration. Usage: scripts/build.sh DIR [cmake options...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="$1"; shift
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$root/$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+cmake --build "$root/$dir" --parallel "$(nproc)"

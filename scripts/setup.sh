@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what Varnel needs to build, run and test on Debian/Ubuntu, skipping
+# what is already there. Usage: scripts/setup.sh [run|test]
+set -euo pipefail
+
+need=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev libjpeg-dev cmake g++ ninja-build fonts-liberation)
+case "${1:-}" in
+  run)  need+=(xvfb xauth x11vnc) ;;
+  test) need+=(xvfb xauth) ;;
+esac
+
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,5 @@
+#include "tools/varnel-fx/commands.h"
+#include "platform/core/error.h"
+namespace varnel::fx {
+int runCompose(const Args&) { throw Error("not built yet"); }
+}
