@@ -48,7 +48,17 @@ struct ComposeResult {
     std::vector<QString> messages;  // plain message boxes to show, in order
 };
 
-// Raises varnel::Error for the errors of the bitmap operations and effects.
+// The plain messages "Create" may show.
+namespace composeMsg {
+inline constexpr const char* openBmpFirst = "Open BMP first";
+inline constexpr const char* backgroundTooSmall = "The background must be bigger then the image to perform this operation";
+}  // namespace composeMsg
+
+// Raises varnel::Error for the errors of the bitmap operations and effects, and
+// for the cases that cannot give a picture: a background width or height below 1
+// (mode 6 takes its width from the picture instead), modes 4 and 6 when no
+// picture has been accepted, and SoftMirror on a background narrower than the
+// picture. Nothing is to be saved after an error.
 ComposeResult composeBackground(ComposeInputs inputs);
 
 // 256 vertical bands from `start` to `end` over [left, left + width), rows top to the bitmap's height.

@@ -1,7 +1,10 @@
 #include "graphics/bitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "graphics/bmp_io.h"
 #include "platform/core/error.h"
@@ -19,7 +22,7 @@ Bgr bgrOf(Color c) {
             static_cast<std::uint8_t>(colorRed(c))};
 }
 
-int bytesPerPixel(QImage::Format f) {
+int pixelBytes(QImage::Format f) {
     switch (f) {
     case QImage::Format_BGR888: return 3;
     case QImage::Format_Indexed8: return 1;
@@ -41,48 +44,85 @@ int nearestIndex(const QList<QRgb>& table, Bgr c) {
     return best;
 }
 
-// Reads pixel x of a row in the image's format.
-inline Bgr readPixel(const QImage& img, const std::uint8_t* row, int x) {
-    switch (img.format()) {
-    case QImage::Format_BGR888: return {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
-    case QImage::Format_Indexed8: {
-        QRgb c = img.color(row[x]);
-        return {static_cast<std::uint8_t>(qBlue(c)), static_cast<std::uint8_t>(qGreen(c)),
-                static_cast<std::uint8_t>(qRed(c))};
-    }
-    default: {
-        QRgb c = reinterpret_cast<const QRgb*>(row)[x];
-        return {static_cast<std::uint8_t>(qBlue(c)), static_cast<std::uint8_t>(qGreen(c)),
-                static_cast<std::uint8_t>(qRed(c))};
-    }
-    }
+// Colours of an 8-bit picture's indices; indices past its palette show black.
+std::array<Bgr, 256> paletteOf(const QImage& img) {
+    std::array<Bgr, 256> lut{};
+    const QList<QRgb> table = img.colorTable();
+    for (qsizetype i = 0; i < std::min<qsizetype>(256, table.size()); ++i)
+        lut[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qBlue(table[i])), static_cast<std::uint8_t>(qGreen(table[i])),
+                                            static_cast<std::uint8_t>(qRed(table[i]))};
+    return lut;
 }
 
-inline void writePixel(QImage& img, std::uint8_t* row, int x, Bgr c) {
-    switch (img.format()) {
-    case QImage::Format_BGR888:
-        row[3 * x] = c.b;
-        row[3 * x + 1] = c.g;
-        row[3 * x + 2] = c.r;
-        break;
-    case QImage::Format_Indexed8: row[x] = static_cast<std::uint8_t>(nearestIndex(img.colorTable(), c)); break;
-    default: reinterpret_cast<QRgb*>(row)[x] = qRgb(c.r, c.g, c.b); break;
+// Writes colours into rows of one picture, in that picture's format. For an
+// 8-bit picture each colour becomes the nearest palette entry (remembered).
+class PixelStore {
+public:
+    explicit PixelStore(const QImage& img) : format_(img.format()), bpp_(pixelBytes(img.format())) {
+        if (format_ == QImage::Format_Indexed8) table_ = img.colorTable();
     }
-}
-
-void fillRowSpan(QImage& img, std::uint8_t* row, int x0, int x1, Bgr c) {
-    switch (img.format()) {
-    case QImage::Format_BGR888:
-        for (int x = x0; x < x1; ++x) {
-            row[3 * x] = c.b;
-            row[3 * x + 1] = c.g;
-            row[3 * x + 2] = c.r;
+    int bytesPerPixel() const { return bpp_; }
+    void put(std::uint8_t* p, Bgr c) {
+        switch (format_) {
+        case QImage::Format_BGR888:
+            p[0] = c.b;
+            p[1] = c.g;
+            p[2] = c.r;
+            break;
+        case QImage::Format_Indexed8: *p = index(c); break;
+        default: {
+            const QRgb v = qRgb(c.r, c.g, c.b);
+            std::memcpy(p, &v, 4);
+            break;
         }
+        }
+    }
+
+private:
+    std::uint8_t index(Bgr c) {
+        const std::uint32_t key = c.b | (c.g << 8) | (c.r << 16);
+        auto it = cache_.find(key);
+        if (it == cache_.end()) it = cache_.emplace(key, static_cast<std::uint8_t>(nearestIndex(table_, c))).first;
+        return it->second;
+    }
+    QImage::Format format_;
+    int bpp_;
+    QList<QRgb> table_;
+    std::unordered_map<std::uint32_t, std::uint8_t> cache_;
+};
+
+// Reads one row of a picture as colours.
+void readRow(const QImage& img, const std::array<Bgr, 256>& palette, const std::uint8_t* row, int width, Bgr* out) {
+    switch (img.format()) {
+    case QImage::Format_BGR888:
+        for (int x = 0; x < width; ++x) out[x] = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
         break;
     case QImage::Format_Indexed8:
-        std::memset(row + x0, nearestIndex(img.colorTable(), c), static_cast<std::size_t>(std::max(0, x1 - x0)));
+        for (int x = 0; x < width; ++x) out[x] = palette[row[x]];
         break;
-    default: std::fill(reinterpret_cast<QRgb*>(row) + x0, reinterpret_cast<QRgb*>(row) + x1, qRgb(c.r, c.g, c.b)); break;
+    default: {
+        const auto* px = reinterpret_cast<const QRgb*>(row);
+        for (int x = 0; x < width; ++x)
+            out[x] = {static_cast<std::uint8_t>(qBlue(px[x])), static_cast<std::uint8_t>(qGreen(px[x])), static_cast<std::uint8_t>(qRed(px[x]))};
+        break;
+    }
+    }
+}
+
+// Fills pixels x0..x1-1 of a row with one pixel's bytes.
+void fillSpan(std::uint8_t* row, int x0, int x1, const std::uint8_t* pixel, int bpp) {
+    if (x1 <= x0) return;
+    switch (bpp) {
+    case 1: std::memset(row + x0, pixel[0], static_cast<std::size_t>(x1 - x0)); break;
+    case 4: {
+        QRgb v;
+        std::memcpy(&v, pixel, 4);
+        std::fill(reinterpret_cast<QRgb*>(row) + x0, reinterpret_cast<QRgb*>(row) + x1, v);
+        break;
+    }
+    default:
+        for (int x = x0; x < x1; ++x) std::memcpy(row + static_cast<std::ptrdiff_t>(x) * bpp, pixel, static_cast<std::size_t>(bpp));
+        break;
     }
 }
 
@@ -144,7 +184,7 @@ void Bitmap::resize(int w, int h) {
     if (w < 0 || h < 0) throw Error("Invalid bitmap size " + std::to_string(w) + " x " + std::to_string(h));
     if (w == width_ && h == height_) return;
     if (w == 0 || h == 0) {
-        // Keep the colour table of an 8-bit picture for a later growth.
+        // An 8-bit picture that grows again from nothing starts with a grey palette.
         image_ = QImage();
         width_ = w;
         height_ = h;
@@ -158,18 +198,17 @@ void Bitmap::resize(int w, int h) {
             for (int i = 0; i < 256; ++i) table.push_back(qRgb(i, i, i));
         img.setColorTable(table);
     }
-    const Bgr brush = bgrOf(canvas_.brushColor_);
+    PixelStore store(img);
+    std::uint8_t brush[4];
+    store.put(brush, bgrOf(canvas_.brushColor_));
     const int keepW = image_.isNull() ? 0 : std::min(w, width_);
     const int keepH = image_.isNull() ? 0 : std::min(h, height_);
-    const int bpp = bytesPerPixel(f);
+    const int bpp = store.bytesPerPixel();
     for (int y = 0; y < h; ++y) {
         std::uint8_t* dst = img.scanLine(y);
-        if (y < keepH) {
-            std::memcpy(dst, image_.constScanLine(y), static_cast<std::size_t>(keepW) * bpp);
-            fillRowSpan(img, dst, keepW, w, brush);
-        } else {
-            fillRowSpan(img, dst, 0, w, brush);
-        }
+        const int kept = y < keepH ? keepW : 0;
+        if (kept) std::memcpy(dst, image_.constScanLine(y), static_cast<std::size_t>(kept) * bpp);
+        fillSpan(dst, kept, w, brush, bpp);
     }
     image_ = std::move(img);
     width_ = w;
@@ -285,19 +324,34 @@ void Canvas::fillRect(const Rect& r) {
     const int x0 = std::max(0, r.left), x1 = std::min(owner_->width_, r.right);
     const int y0 = std::max(0, r.top), y1 = std::min(owner_->height_, r.bottom);
     if (x0 >= x1 || y0 >= y1) return;
+    PixelStore store(img);
+    const int bpp = store.bytesPerPixel();
     if (!pattern_) {
-        const Bgr c = bgrOf(brushColor_);
-        for (int y = y0; y < y1; ++y) fillRowSpan(img, img.scanLine(y), x0, x1, c);
+        std::uint8_t pixel[4];
+        store.put(pixel, bgrOf(brushColor_));
+        for (int y = y0; y < y1; ++y) fillSpan(img.scanLine(y), x0, x1, pixel, bpp);
         return;
     }
+    // The pattern in this bitmap's pixel format, then laid in tiles whose grid
+    // starts at the bitmap's top-left corner.
     const QImage& pat = *pattern_;
     const int pw = pat.width(), ph = pat.height();
+    const std::size_t tileRow = static_cast<std::size_t>(pw) * bpp;
+    std::vector<std::uint8_t> tile(tileRow * static_cast<std::size_t>(ph));
+    for (int py = 0; py < ph; ++py) {
+        const std::uint8_t* src = pat.constScanLine(py);
+        std::uint8_t* out = tile.data() + tileRow * py;
+        for (int px = 0; px < pw; ++px) store.put(out + px * bpp, {src[3 * px], src[3 * px + 1], src[3 * px + 2]});
+    }
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* dst = img.scanLine(y);
-        const std::uint8_t* src = pat.constScanLine(y % ph);
-        for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* src = tile.data() + tileRow * static_cast<std::size_t>(y % ph);
+        int x = x0;
+        while (x < x1) {
             const int px = x % pw;
-            writePixel(img, dst, x, {src[3 * px], src[3 * px + 1], src[3 * px + 2]});
+            const int n = std::min(pw - px, x1 - x);
+            std::memcpy(dst + static_cast<std::ptrdiff_t>(x) * bpp, src + static_cast<std::ptrdiff_t>(px) * bpp, static_cast<std::size_t>(n) * bpp);
+            x += n;
         }
     }
 }
@@ -305,29 +359,49 @@ void Canvas::fillRect(const Rect& r) {
 void Canvas::copyRect(const Rect& d, const Bitmap& source, const Rect& s) {
     used_ = true;
     QImage& img = owner_->image_;
-    const QImage& src = source.image_;
-    if (img.isNull() || src.isNull()) return;
-    const int dw = d.width(), dh = d.height(), sw = s.width(), sh = s.height();
+    if (img.isNull() || source.image_.isNull()) return;
+    const long long dw = static_cast<long long>(d.right) - d.left, dh = static_cast<long long>(d.bottom) - d.top;
+    const long long sw = static_cast<long long>(s.right) - s.left, sh = static_cast<long long>(s.bottom) - s.top;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     const int x0 = std::max(0, d.left), x1 = std::min(owner_->width_, d.right);
     const int y0 = std::max(0, d.top), y1 = std::min(owner_->height_, d.bottom);
     if (x0 >= x1 || y0 >= y1) return;
-    // A copy of the source when it is this very bitmap.
-    QImage srcCopy;
-    const QImage* from = &src;
-    if (&source == owner_) {
-        srcCopy = src.copy();
-        from = &srcCopy;
+    // Copying within one bitmap reads from a snapshot of it.
+    const QImage from = &source == owner_ ? source.image_.copy() : source.image_;
+    const int fw = from.width(), fh = from.height();
+
+    // Nearest-pixel scaling: destination pixel x takes source pixel
+    // s.left + (x - d.left) * sw / dw; pixels that fall outside the source stay.
+    std::vector<int> mapX(static_cast<std::size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x) {
+        const long long sx = s.left + (static_cast<long long>(x) - d.left) * sw / dw;
+        mapX[static_cast<std::size_t>(x - x0)] = sx >= 0 && sx < fw ? static_cast<int>(sx) : -1;
     }
+    PixelStore store(img);
+    const int bpp = store.bytesPerPixel();
+    const bool sameBytes = from.format() == img.format() && (img.format() != QImage::Format_Indexed8 || from.colorTable() == img.colorTable());
+    const std::array<Bgr, 256> palette = from.format() == QImage::Format_Indexed8 ? paletteOf(from) : std::array<Bgr, 256>{};
+    std::vector<Bgr> colours(sameBytes ? 0 : static_cast<std::size_t>(fw));
+    long long lastSy = -1;
     for (int y = y0; y < y1; ++y) {
-        const int sy = s.top + static_cast<int>(static_cast<long long>(y - d.top) * sh / dh);
-        if (sy < 0 || sy >= from->height()) continue;
-        const std::uint8_t* srow = from->constScanLine(sy);
+        const long long sy = s.top + (static_cast<long long>(y) - d.top) * sh / dh;
+        if (sy < 0 || sy >= fh) continue;
+        const std::uint8_t* srow = from.constScanLine(static_cast<int>(sy));
         std::uint8_t* drow = img.scanLine(y);
+        if (sameBytes) {
+            for (int x = x0; x < x1; ++x) {
+                const int sx = mapX[static_cast<std::size_t>(x - x0)];
+                if (sx >= 0) std::memcpy(drow + static_cast<std::ptrdiff_t>(x) * bpp, srow + static_cast<std::ptrdiff_t>(sx) * bpp, static_cast<std::size_t>(bpp));
+            }
+            continue;
+        }
+        if (sy != lastSy) {
+            readRow(from, palette, srow, fw, colours.data());
+            lastSy = sy;
+        }
         for (int x = x0; x < x1; ++x) {
-            const int sx = s.left + static_cast<int>(static_cast<long long>(x - d.left) * sw / dw);
-            if (sx < 0 || sx >= from->width()) continue;
-            writePixel(img, drow, x, readPixel(*from, srow, sx));
+            const int sx = mapX[static_cast<std::size_t>(x - x0)];
+            if (sx >= 0) store.put(drow + static_cast<std::ptrdiff_t>(x) * bpp, colours[static_cast<std::size_t>(sx)]);
         }
     }
 }

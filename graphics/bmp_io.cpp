@@ -1,54 +1,511 @@
-// Provisional reader and writer on Qt's BMP plug-in; to be replaced by a strict
-// reader of our own.
+// Reading and writing Windows bitmap files.
+//
+// The reader knows every header the format has had (OS/2 1.x with 12 bytes,
+// OS/2 2.x with 16 or 64 bytes, the Windows info header of 40 bytes and its
+// 52, 56, 108 and 124 byte extensions), 1, 2, 4, 8, 16, 24 and 32 bits per
+// pixel, RLE4 and RLE8, bit-field masks and top-down rows. It trusts nothing a
+// file says: every size is checked against the file's real length before
+// anything is allocated, and every offset and product is computed so that it
+// cannot overflow. Pixel rows are read straight into the picture's rows where
+// the layouts agree (8 and 24 bits), otherwise one row at a time through a
+// small buffer.
 #include "graphics/bmp_io.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <vector>
 
 #include "platform/core/error.h"
 
 namespace varnel::bmp {
 
-Decoded readBytes(const unsigned char* data, std::size_t size) {
-    Decoded d;
-    if (size == 0) return d;
-    if (size < 2 || data[0] != 'B' || data[1] != 'M') throw Error(msg::bitmapNotValid);
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QImage img;
-    if (!img.loadFromData(bytes, "BMP")) throw Error(msg::bitmapNotValid);
-    if (img.format() == QImage::Format_Indexed8) {
-        d.format = PixelFormat::Bit8;
-    } else {
-        img = img.convertToFormat(QImage::Format_BGR888);
-        d.format = PixelFormat::Bit24;
+namespace {
+
+[[noreturn]] void invalid() { throw Error(msg::bitmapNotValid); }
+
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+void put16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+// Random access to the bytes of a file or of a block of memory.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual std::uint64_t size() const = 0;
+    // Reads exactly n bytes from offset; false when they are not all there.
+    virtual bool read(std::uint64_t offset, void* dst, std::size_t n) = 0;
+};
+
+class MemorySource final : public Source {
+public:
+    MemorySource(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint64_t size() const override { return size_; }
+    bool read(std::uint64_t offset, void* dst, std::size_t n) override {
+        if (offset > size_ || n > size_ - offset) return false;
+        if (n) std::memcpy(dst, data_ + offset, n);
+        return true;
     }
-    d.image = img;
-    return d;
+
+private:
+    const unsigned char* data_;
+    std::size_t size_;
+};
+
+class FileSource final : public Source {
+public:
+    FileSource(QFile& file, std::uint64_t size) : file_(file), size_(size) {}
+    std::uint64_t size() const override { return size_; }
+    bool read(std::uint64_t offset, void* dst, std::size_t n) override {
+        if (offset > size_ || n > size_ - offset) return false;
+        if (offset != pos_) {
+            if (!file_.seek(static_cast<qint64>(offset))) return false;
+            pos_ = offset;
+        }
+        auto* out = static_cast<char*>(dst);
+        std::size_t done = 0;
+        while (done < n) {
+            const qint64 got = file_.read(out + done, static_cast<qint64>(n - done));
+            if (got <= 0) {  // the file shrank under us
+                pos_ = UINT64_MAX;
+                return false;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        pos_ += n;
+        return true;
+    }
+
+private:
+    QFile& file_;
+    std::uint64_t size_;
+    std::uint64_t pos_ = 0;
+};
+
+enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
+
+struct Header {
+    std::uint64_t offBits = 0;
+    std::uint64_t width = 0, height = 0;
+    bool topDown = false;
+    unsigned bpp = 0;
+    std::uint32_t compression = kRgb;
+    std::uint32_t sizeImage = 0;
+    std::array<std::uint32_t, 3> masks{};  // red, green, blue
+    QList<QRgb> palette;                   // as many entries as the file gives (bpp <= 8)
+};
+
+// One colour channel of a 16- or 32-bit pixel: its mask and the scaling of the
+// masked value to 0..255.
+class Channel {
+public:
+    explicit Channel(std::uint32_t mask) : mask_(mask) {
+        if (!mask) return;
+        shift_ = std::countr_zero(mask);
+        max_ = mask >> shift_;
+        if (max_ <= 0xFFFF) {
+            lut_.resize(max_ + 1);
+            for (std::uint32_t v = 0; v <= max_; ++v) lut_[v] = scale(v);
+        }
+    }
+    std::uint8_t operator()(std::uint32_t px) const {
+        if (!mask_) return 0;
+        const std::uint32_t v = (px & mask_) >> shift_;
+        return lut_.empty() ? scale(v) : lut_[v];
+    }
+
+private:
+    std::uint8_t scale(std::uint32_t v) const {
+        return static_cast<std::uint8_t>((static_cast<std::uint64_t>(v) * 255 + max_ / 2) / max_);
+    }
+    std::uint32_t mask_;
+    int shift_ = 0;
+    std::uint32_t max_ = 0;
+    std::vector<std::uint8_t> lut_;
+};
+
+Header readHeader(Source& src) {
+    const std::uint64_t fileSize = src.size();
+    std::uint8_t fh[18];
+    if (!src.read(0, fh, sizeof fh)) invalid();
+    if (fh[0] != 'B' || fh[1] != 'M') invalid();
+
+    Header h;
+    h.offBits = le32(fh + 10);
+    const std::uint32_t infoSize = le32(fh + 14);
+    switch (infoSize) {
+    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: break;
+    default: invalid();
+    }
+    const bool core = infoSize == 12;
+    const bool os2v2 = infoSize == 16 || infoSize == 64;
+
+    std::uint8_t ih[124] = {};
+    if (!src.read(14, ih, infoSize)) invalid();
+
+    std::int64_t width = 0, height = 0;
+    unsigned planes = 0;
+    std::uint32_t clrUsed = 0;
+    if (core) {
+        width = le16(ih + 4);
+        height = le16(ih + 6);
+        planes = le16(ih + 8);
+        h.bpp = le16(ih + 10);
+    } else {
+        width = static_cast<std::int32_t>(le32(ih + 4));
+        height = static_cast<std::int32_t>(le32(ih + 8));
+        planes = le16(ih + 12);
+        h.bpp = le16(ih + 14);
+        if (infoSize >= 20) h.compression = le32(ih + 16);
+        if (infoSize >= 24) h.sizeImage = le32(ih + 20);
+        if (infoSize >= 36) clrUsed = le32(ih + 32);
+    }
+    if (planes != 1 || width <= 0 || height == 0) invalid();
+    if (height < 0) {
+        h.topDown = true;
+        height = -height;  // 64-bit: no overflow for INT32_MIN
+    }
+    h.width = static_cast<std::uint64_t>(width);
+    h.height = static_cast<std::uint64_t>(height);
+    if (h.height > INT_MAX) invalid();
+
+    switch (h.bpp) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    default: invalid();
+    }
+
+    // OS/2 2.x numbers 3 and 4 are Huffman 1D and RLE24, which nobody writes.
+    std::uint64_t maskBytes = 0;
+    switch (h.compression) {
+    case kRgb: break;
+    case kRle8: if (h.bpp != 8 || h.topDown) invalid(); break;
+    case kRle4: if (h.bpp != 4 || h.topDown) invalid(); break;
+    case kBitFields:
+    case kAlphaBitFields:
+        if (os2v2 || (h.bpp != 16 && h.bpp != 32)) invalid();
+        if (infoSize >= 52) {
+            for (int i = 0; i < 3; ++i) h.masks[i] = le32(ih + 40 + 4 * i);
+        } else {
+            maskBytes = h.compression == kAlphaBitFields ? 16 : 12;
+            std::uint8_t m[12];
+            if (!src.read(14 + infoSize, m, sizeof m)) invalid();
+            for (int i = 0; i < 3; ++i) h.masks[i] = le32(m + 4 * i);
+        }
+        break;
+    default: invalid();  // JPEG, PNG and the like are no bitmaps of ours
+    }
+    if (h.compression == kRgb) {
+        if (h.bpp == 16) h.masks = {0x7C00, 0x03E0, 0x001F};
+        if (h.bpp == 32) h.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+    }
+
+    const std::uint64_t paletteStart = 14 + infoSize + maskBytes;
+    if (h.offBits < paletteStart || h.offBits > fileSize) invalid();
+
+    if (h.bpp <= 8) {
+        const std::uint32_t maxColors = 1u << h.bpp;
+        if (clrUsed > maxColors) invalid();
+        const std::uint64_t entry = core ? 3 : 4;
+        // The palette ends where the pixels begin: OS/2 files give no count.
+        const std::uint64_t count = std::min<std::uint64_t>(clrUsed ? clrUsed : maxColors, (h.offBits - paletteStart) / entry);
+        std::uint8_t raw[256 * 4];
+        if (!src.read(paletteStart, raw, static_cast<std::size_t>(count * entry))) invalid();
+        h.palette.reserve(maxColors);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint8_t* p = raw + i * entry;
+            h.palette.push_back(qRgb(p[2], p[1], p[0]));
+        }
+    }
+    return h;
+}
+
+// Most pixels an RLE stream may stand for per byte of it. A 4-byte delta moves
+// across at most 255 x 255 pixels; anything beyond that is a header claiming a
+// picture its data cannot describe.
+constexpr std::uint64_t kRlePixelsPerByte = 32768;
+constexpr std::uint64_t kRleMinPixels = std::uint64_t(1) << 24;
+
+void decodeRle(const std::uint8_t* d, std::size_t n, const Header& h, QImage& img) {
+    const bool four = h.compression == kRle4;
+    const std::uint64_t w = h.width, rows = h.height;
+    std::uint64_t x = 0, y = 0;  // y counts rows from the bottom
+    std::size_t pos = 0;
+    auto rowAt = [&](std::uint64_t count) {
+        if (y >= rows || count > w - x) invalid();
+        return img.scanLine(static_cast<int>(rows - 1 - y)) + x;
+    };
+    while (n - pos >= 2) {
+        const unsigned a = d[pos], b = d[pos + 1];
+        pos += 2;
+        if (a > 0) {  // a run of a pixels
+            std::uint8_t* out = rowAt(a);
+            if (four) {
+                for (unsigned i = 0; i < a; ++i) out[i] = static_cast<std::uint8_t>(i & 1 ? b & 15 : b >> 4);
+            } else {
+                std::memset(out, static_cast<int>(b), a);
+            }
+            x += a;
+        } else if (b == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (b == 1) {  // end of bitmap
+            return;
+        } else if (b == 2) {  // delta
+            if (n - pos < 2) invalid();
+            x += d[pos];
+            y += d[pos + 1];
+            pos += 2;
+            if (x > w || y > rows) invalid();
+        } else {  // b literal pixels, padded to an even number of bytes
+            const std::size_t bytes = four ? (b + 1) / 2 : b;
+            if (n - pos < bytes) invalid();
+            std::uint8_t* out = rowAt(b);
+            const std::uint8_t* in = d + pos;
+            if (four) {
+                for (unsigned i = 0; i < b; ++i) out[i] = static_cast<std::uint8_t>(i & 1 ? in[i / 2] & 15 : in[i / 2] >> 4);
+            } else {
+                std::memcpy(out, in, b);
+            }
+            x += b;
+            pos += std::min(n - pos, (bytes + 1) & ~std::size_t(1));
+        }
+    }
+    // A stream that stops without its end-of-bitmap mark leaves the rest at index 0.
+}
+
+void expandIndices(const std::uint8_t* in, std::uint8_t* out, std::uint64_t width, unsigned bpp) {
+    const unsigned perByte = 8 / bpp, mask = (1u << bpp) - 1;
+    for (std::uint64_t x = 0; x < width; ++x) {
+        const unsigned shift = 8 - bpp * (1 + static_cast<unsigned>(x % perByte));
+        out[x] = static_cast<std::uint8_t>((in[x / perByte] >> shift) & mask);
+    }
+}
+
+Decoded decode(Source& src) {
+    Decoded result;
+    if (src.size() == 0) return result;
+    const Header h = readHeader(src);
+    const std::uint64_t fileSize = src.size();
+
+    const std::uint64_t stride = ((h.width * h.bpp + 31) / 32) * 4;  // < 2^38
+    const unsigned depth = h.bpp <= 8 ? 8 : h.bpp == 32 ? 32 : 24;
+    if (h.width > static_cast<std::uint64_t>((INT_MAX - 31) / depth)) invalid();
+
+    const bool isRle = h.compression == kRle4 || h.compression == kRle8;
+    std::vector<std::uint8_t> rle;
+    if (isRle) {
+        std::uint64_t n = fileSize - h.offBits;
+        if (h.sizeImage && h.sizeImage < n) n = h.sizeImage;
+        const std::uint64_t limit = std::max(kRleMinPixels, std::min<std::uint64_t>(n, std::uint64_t(1) << 40) * kRlePixelsPerByte);
+        if (h.height > limit / h.width) invalid();
+        rle.resize(static_cast<std::size_t>(n));
+        if (!src.read(h.offBits, rle.data(), rle.size())) invalid();
+    } else if (h.height > (fileSize - h.offBits) / stride) {
+        invalid();  // the file is too short for the rows its header claims
+    }
+
+    const QImage::Format format = h.bpp <= 8 ? QImage::Format_Indexed8 : h.bpp == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
+    QImage img(static_cast<int>(h.width), static_cast<int>(h.height), format);
+    if (img.isNull()) invalid();  // not enough memory
+    if (h.bpp <= 8) img.setColorTable(h.palette);
+
+    if (isRle) {
+        img.fill(0u);
+        decodeRle(rle.data(), rle.size(), h, img);
+    } else {
+        const int rows = static_cast<int>(h.height);
+        const bool direct = (h.bpp == 8 || h.bpp == 24) && static_cast<std::uint64_t>(img.bytesPerLine()) == stride;
+        std::vector<std::uint8_t> buf(direct ? 0 : static_cast<std::size_t>(stride));
+        const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
+        const bool plain32 = h.bpp == 32 && h.masks == std::array<std::uint32_t, 3>{0x00FF0000, 0x0000FF00, 0x000000FF};
+        const std::size_t w = static_cast<std::size_t>(h.width);
+        for (int r = 0; r < rows; ++r) {
+            std::uint8_t* out = img.scanLine(h.topDown ? r : rows - 1 - r);
+            const std::uint64_t offset = h.offBits + static_cast<std::uint64_t>(r) * stride;
+            if (direct) {
+                if (!src.read(offset, out, static_cast<std::size_t>(stride))) invalid();
+                continue;
+            }
+            if (!src.read(offset, buf.data(), buf.size())) invalid();
+            const std::uint8_t* in = buf.data();
+            switch (h.bpp) {
+            case 1: case 2: case 4: expandIndices(in, out, w, h.bpp); break;
+            case 8: std::memcpy(out, in, w); break;
+            case 24: std::memcpy(out, in, w * 3); break;
+            case 16:
+                for (std::size_t x = 0; x < w; ++x, out += 3) {
+                    const std::uint32_t px = le16(in + 2 * x);
+                    out[0] = blue(px);
+                    out[1] = green(px);
+                    out[2] = red(px);
+                }
+                break;
+            case 32: {
+                auto* px = reinterpret_cast<QRgb*>(out);
+                if (plain32) {
+                    for (std::size_t x = 0; x < w; ++x) px[x] = 0xFF000000u | le32(in + 4 * x);
+                } else {
+                    for (std::size_t x = 0; x < w; ++x) {
+                        const std::uint32_t v = le32(in + 4 * x);
+                        px[x] = qRgb(red(v), green(v), blue(v));
+                    }
+                }
+                break;
+            }
+            }
+        }
+    }
+    if (h.bpp <= 8) {
+        // Indices past a short palette show black; the palette grows to cover them.
+        std::uint8_t top = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            const std::uint8_t* row = img.constScanLine(y);
+            top = std::max(top, *std::max_element(row, row + img.width()));
+        }
+        if (top >= h.palette.size()) {
+            QList<QRgb> palette = h.palette;
+            palette.resize(top + 1, qRgb(0, 0, 0));
+            img.setColorTable(palette);
+        }
+    }
+    result.format = h.bpp <= 8 ? PixelFormat::Bit8 : h.bpp == 32 ? PixelFormat::Bit32 : PixelFormat::Bit24;
+    result.image = std::move(img);
+    return result;
+}
+
+// Writes the file's bytes to out; false when a write fails.
+bool encodeTo(QIODevice& out, const Bitmap& bitmap) {
+    if (bitmap.empty()) return true;
+    QImage img = bitmap.image();
+    switch (img.format()) {
+    case QImage::Format_Indexed8:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB32: break;
+    default: img = img.convertToFormat(QImage::Format_RGB32); break;
+    }
+    if (img.isNull()) return false;
+    const bool indexed = img.format() == QImage::Format_Indexed8;
+    const std::uint64_t w = static_cast<std::uint64_t>(img.width()), rows = static_cast<std::uint64_t>(img.height());
+    const unsigned bpp = indexed ? 8 : 24;
+    const std::uint64_t stride = ((w * bpp + 31) / 32) * 4;
+
+    QList<QRgb> palette;
+    if (indexed) {
+        palette = img.colorTable();
+        if (palette.size() > 256) palette.resize(256);
+        if (palette.isEmpty())
+            for (int i = 0; i < 256; ++i) palette.push_back(qRgb(i, i, i));
+    }
+    const std::uint64_t offBits = 14 + 40 + 4 * static_cast<std::uint64_t>(palette.size());
+    const std::uint64_t imageSize = stride * rows;
+    if (imageSize > 0xFFFFFFFFu - offBits) return false;  // beyond what the format can describe
+
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(offBits), 0);
+    std::uint8_t* p = head.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    put32(p + 2, static_cast<std::uint32_t>(offBits + imageSize));
+    put32(p + 10, static_cast<std::uint32_t>(offBits));
+    put32(p + 14, 40);
+    put32(p + 18, static_cast<std::uint32_t>(w));
+    put32(p + 22, static_cast<std::uint32_t>(rows));  // bottom-up
+    put16(p + 26, 1);
+    put16(p + 28, bpp);
+    put32(p + 30, kRgb);
+    put32(p + 34, static_cast<std::uint32_t>(imageSize));
+    put32(p + 38, 3780);  // 96 dots per inch
+    put32(p + 42, 3780);
+    put32(p + 46, static_cast<std::uint32_t>(palette.size()));
+    for (qsizetype i = 0; i < palette.size(); ++i) {
+        std::uint8_t* e = p + 54 + 4 * i;
+        e[0] = static_cast<std::uint8_t>(qBlue(palette[i]));
+        e[1] = static_cast<std::uint8_t>(qGreen(palette[i]));
+        e[2] = static_cast<std::uint8_t>(qRed(palette[i]));
+    }
+    if (out.write(reinterpret_cast<const char*>(head.data()), static_cast<qint64>(head.size())) != static_cast<qint64>(head.size()))
+        return false;
+
+    // Rows go out bottom row first, a block of them at a time, padding zeroed.
+    const std::size_t rowBytes = static_cast<std::size_t>(stride);
+    const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
+    std::vector<std::uint8_t> block(perBlock * rowBytes);
+    const std::size_t wz = static_cast<std::size_t>(w);
+    std::size_t filled = 0;
+    for (std::uint64_t i = 0; i < rows; ++i) {
+        const std::uint8_t* in = img.constScanLine(static_cast<int>(rows - 1 - i));
+        std::uint8_t* o = block.data() + filled * rowBytes;
+        std::size_t used = 0;
+        if (indexed) {
+            std::memcpy(o, in, wz);
+            used = wz;
+        } else if (img.format() == QImage::Format_BGR888) {
+            std::memcpy(o, in, wz * 3);
+            used = wz * 3;
+        } else {
+            const auto* px = reinterpret_cast<const QRgb*>(in);
+            for (std::size_t x = 0; x < wz; ++x, o += 3) {
+                o[0] = static_cast<std::uint8_t>(qBlue(px[x]));
+                o[1] = static_cast<std::uint8_t>(qGreen(px[x]));
+                o[2] = static_cast<std::uint8_t>(qRed(px[x]));
+            }
+            o = block.data() + filled * rowBytes;
+            used = wz * 3;
+        }
+        std::memset(o + used, 0, rowBytes - used);
+        if (++filled == perBlock || i + 1 == rows) {
+            const qint64 bytes = static_cast<qint64>(filled * rowBytes);
+            if (out.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes) return false;
+            filled = 0;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Decoded readBytes(const unsigned char* data, std::size_t size) {
+    MemorySource src(data, size);
+    return decode(src);
 }
 
 Decoded readFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw Error(msg::cannotOpenFile(path.toStdString()));
-    QByteArray all = f.readAll();
-    return readBytes(reinterpret_cast<const unsigned char*>(all.constData()), static_cast<std::size_t>(all.size()));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw Error(msg::cannotOpenFile(path.toStdString()));
+    const qint64 size = f.size();
+    if (size < 0) throw Error(msg::cannotOpenFile(path.toStdString()));
+    FileSource src(f, static_cast<std::uint64_t>(size));
+    return decode(src);
 }
 
 QByteArray encode(const Bitmap& bitmap) {
-    QByteArray out;
-    if (bitmap.empty()) return out;
-    QBuffer buf(&out);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    QImage img = bitmap.image();
-    if (img.format() != QImage::Format_Indexed8) img = img.convertToFormat(QImage::Format_RGB888);
-    img.save(&buf, "BMP");
-    return out;
+    if (!encodeTo(buf, bitmap)) return {};
+    return bytes;
 }
 
 void writeFile(const QString& path, const Bitmap& bitmap) {
-    QByteArray bytes = encode(bitmap);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    // The picture goes to a temporary file beside the target, which then takes
+    // the target's place: a failed write leaves the old file as it was.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !encodeTo(f, bitmap) || !f.commit())
         throw Error(msg::cannotCreateFile(path.toStdString()));
 }
 

@@ -21,11 +21,17 @@ struct Decoded {
 Decoded readFile(const QString& path);
 Decoded readBytes(const unsigned char* data, std::size_t size);
 
-// Encodes the bitmap in its own pixel format (Device and Bit32 are written with
-// 24 bits per pixel, Bit8 with its palette). An empty bitmap gives no bytes.
+// Files with 8 bits per pixel or less load as Bit8 with the file's palette
+// (indices past its end show black), 16 and 24 bits as Bit24, 32 bits as Bit32
+// (alpha ignored).
+
+// Encodes the bitmap as an uncompressed bottom-up file: Bit8 with 8 bits per
+// pixel and its palette, every other format (Device included) with 24 bits per
+// pixel. An empty bitmap gives no bytes.
 QByteArray encode(const Bitmap& bitmap);
-// Writes atomically-enough for the program's working files: raises
-// "Cannot create file %s" when the file cannot be written.
+// Writes the file through a temporary file in the same folder that then
+// replaces the target, so a failed write leaves an existing file untouched.
+// Raises "Cannot create file %s" when the file cannot be written.
 void writeFile(const QString& path, const Bitmap& bitmap);
 
 }  // namespace varnel::bmp

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -42,8 +43,10 @@ Application* Application::instance() { return instance_; }
 
 void Application::setTitle(const QString& t) {
     title_ = t;
+    // The application name also names the user's configuration folder. The
+    // display name stays unset: the toolkit would append it to every window
+    // caption, and the main window's caption is a status line of its own.
     QCoreApplication::setApplicationName(t);
-    if (qApp) QGuiApplication::setApplicationDisplayName(t);
 }
 
 // ---- hints -------------------------------------------------------------------
@@ -89,20 +92,28 @@ int Application::helpContextOf(const QWidget* w) {
 
 void Application::hintFromWidget(const QWidget* w) { setHint(longHint(hintOf(w))); }
 
-void Application::hintFromPointer() {
-    if (openMenu_ && openMenu_->isVisible()) return;  // the menu feeds the hint while it is open
-    if (QApplication::activePopupWidget()) return;
-    hintFromWidget(QApplication::widgetAt(QCursor::pos()));
-}
-
 static QString actionHint(const QAction* a) {
-    const QVariant v = a->property("hint");
+    const QVariant v = a ? a->property("hint") : QVariant();
     return v.isValid() ? v.toString() : QString();
 }
 
-static int actionHelpContext(const QAction* a, const QMenu* menu) {
-    int c = a->property("helpContext").toInt();
-    // An entry without a context takes its parent's.
+QString Application::hintUnderPointer() const {
+    QWidget* w = QApplication::widgetAt(QCursor::pos());
+    // A highlighted entry of the menu bar keeps its own hint while the pointer is on it.
+    if (auto* bar = qobject_cast<QMenuBar*>(w))
+        if (QAction* a = bar->activeAction()) return longHint(actionHint(a));
+    return longHint(hintOf(w));
+}
+
+void Application::hintFromPointer() {
+    if (openMenu_ && openMenu_->isVisible()) return;  // the menu feeds the hint while it is open
+    if (QApplication::activePopupWidget()) return;
+    setHint(hintUnderPointer());
+}
+
+int Application::menuHelpContext(const QAction* entry, const QWidget* menu) {
+    int c = entry ? entry->property("helpContext").toInt() : 0;
+    // An entry without a context takes its menu's, and so on up.
     for (const QObject* p = menu; c == 0 && p; p = p->parent()) {
         if (const auto* m = qobject_cast<const QMenu*>(p)) {
             if (QAction* ma = m->menuAction()) c = ma->property("helpContext").toInt();
@@ -113,15 +124,23 @@ static int actionHelpContext(const QAction* a, const QMenu* menu) {
 }
 
 void Application::watchMenu(QMenu* menu) {
-    if (!menu) return;
+    if (!menu || menu->property("varnelWatched").toBool()) return;
+    menu->setProperty("varnelWatched", true);
     connect(menu, &QMenu::hovered, this, [this, menu](QAction* a) {
         openMenu_ = menu;
-        setHint(a ? longHint(actionHint(a)) : QString());
+        setHint(longHint(actionHint(a)));
     });
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { openMenu_ = menu; });
     connect(menu, &QMenu::aboutToHide, this, [this] { setHint(QString()); });
-    menu->installEventFilter(this);
     for (QAction* a : menu->actions())
+        if (a->menu()) watchMenu(a->menu());
+}
+
+void Application::watchMenuBar(QMenuBar* bar) {
+    if (!bar || bar->property("varnelWatched").toBool()) return;
+    bar->setProperty("varnelWatched", true);
+    connect(bar, &QMenuBar::hovered, this, [this](QAction* a) { setHint(longHint(actionHint(a))); });
+    for (QAction* a : bar->actions())
         if (a->menu()) watchMenu(a->menu());
 }
 
@@ -198,11 +217,15 @@ void Application::showMessage(const QString& text, bool centreOnScreen) {
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() == Qt::Key_F1) {
-            if (auto* menu = qobject_cast<QMenu*>(watched)) {
-                if (QAction* a = menu->activeAction()) helpTopic(actionHelpContext(a, menu));
+    // F1 on a highlighted menu entry asks for the entry's help topic.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            if (QAction* a = menu->activeAction()) helpTopic(menuHelpContext(a, menu));
+            return true;
+        }
+        if (auto* bar = qobject_cast<QMenuBar*>(watched)) {
+            if (QAction* a = bar->activeAction()) {
+                helpTopic(menuHelpContext(a, a->menu()));
                 return true;
             }
         }

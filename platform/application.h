@@ -26,7 +26,11 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
+
+#include <type_traits>
+#include <utility>
 
 namespace varnel {
 
@@ -58,8 +62,12 @@ public:
     void hintFromPointer();
     // The same for a given widget (nullptr: the pointer is outside the program).
     void hintFromWidget(const QWidget* w);
-    // Menus whose highlighted entries feed the hint and answer F1.
+    // Menus whose highlighted entries feed the hint and answer F1 (their
+    // submenus are watched too).
     void watchMenu(QMenu* menu);
+    void watchMenuBar(QMenuBar* bar);
+    // The help context of a menu entry: its own, else its menu's, else 0.
+    static int menuHelpContext(const QAction* entry, const QWidget* menu);
 
     // ---- idle work: runs each time the event loop is about to block
     // (and on processIdle()); dropped when `context` is destroyed.
@@ -133,6 +141,7 @@ private:
     QString helpFile_;
     QPointer<QWidget> mainWindow_;
     QPointer<QMenu> openMenu_;
+    QString hintUnderPointer() const;
     bool inIdle_ = false;
 };
 
@@ -144,10 +153,14 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Wraps a handler so that it runs under the application's guard.
+// Wraps a handler so that it runs under the application's guard. The wrapper
+// accepts exactly the arguments the handler does, so a handler without
+// parameters can be connected to a signal that has some.
 template <class F>
 auto guarded(F f) {
-    return [f = std::move(f)](auto&&... args) mutable {
+    return [f = std::move(f)](auto&&... args) mutable -> void
+               requires std::is_invocable_v<F&, decltype(args)...>
+    {
         if (Application* a = Application::instance()) a->guard([&] { f(std::forward<decltype(args)>(args)...); });
         else f(std::forward<decltype(args)>(args)...);
     };

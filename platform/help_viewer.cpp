@@ -5,43 +5,44 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTextBrowser>
-#include <QUrl>
+#include <QTimer>
 
 namespace varnel {
 
 QtHelpViewer::~QtHelpViewer() { delete browser_.data(); }
 
-bool QtHelpViewer::load(const QString& helpFile) {
+void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
     QFile f(helpFile);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(helpFile).isFile() || !f.open(QIODevice::ReadOnly)) {
         QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Help"),
-                             QStringLiteral("Cannot find the help file %1.").arg(helpFile));
-        return false;
+                             QStringLiteral("Cannot open the help file %1.").arg(helpFile));
+        return;
     }
     if (!browser_) {
         browser_ = new QTextBrowser;
         browser_->setAttribute(Qt::WA_DeleteOnClose);
         browser_->setOpenExternalLinks(false);
+        browser_->setWindowTitle(QStringLiteral("Varnel Help"));
         browser_->resize(560, 480);
+        loaded_.clear();
     }
-    if (loaded_ != helpFile || !browser_->isVisible()) {
+    if (loaded_ != helpFile) {
         browser_->setSearchPaths({QFileInfo(helpFile).absolutePath()});
         browser_->setHtml(QString::fromUtf8(f.readAll()));
         loaded_ = helpFile;
     }
-    browser_->setWindowTitle(QStringLiteral("Varnel Help"));
     browser_->show();
     browser_->raise();
     browser_->activateWindow();
-    return true;
+    // Scroll once the window has its size, so that the topic lands at the top.
+    QPointer<QTextBrowser> b = browser_;
+    QTimer::singleShot(0, b, [b, anchor] {
+        if (b) b->scrollToAnchor(anchor);
+    });
 }
 
-void QtHelpViewer::showContents(const QString& helpFile) {
-    if (load(helpFile)) browser_->scrollToAnchor(QStringLiteral("contents"));
-}
+void QtHelpViewer::showContents(const QString& helpFile) { show(helpFile, QStringLiteral("contents")); }
 
-void QtHelpViewer::showTopic(const QString& helpFile, int topic) {
-    if (load(helpFile)) browser_->scrollToAnchor(QStringLiteral("topic%1").arg(topic));
-}
+void QtHelpViewer::showTopic(const QString& helpFile, int topic) { show(helpFile, QStringLiteral("topic%1").arg(topic)); }
 
 }  // namespace varnel

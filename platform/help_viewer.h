@@ -1,6 +1,7 @@
 #pragma once
-// The help viewer: shows "Varnel.hlp", an HTML file whose topics are the
-// anchors "topic1", "topic2" ... A missing file is reported by the viewer.
+// The help viewer: shows "Varnel.hlp", an HTML file whose contents start at the
+// anchor "contents" and whose numbered topics are the anchors "topic1",
+// "topic2" ... A missing or unreadable file is reported by the viewer itself.
 #include <QPointer>
 #include "platform/services.h"
 
@@ -15,7 +16,7 @@ public:
     void showTopic(const QString& helpFile, int topic) override;
 
 private:
-    bool load(const QString& helpFile);
+    void show(const QString& helpFile, const QString& anchor);
     QPointer<QTextBrowser> browser_;
     QString loaded_;
 };

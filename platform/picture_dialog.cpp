@@ -1,8 +1,19 @@
 #include "platform/picture_dialog.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
 #include <QStringList>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "graphics/bmp_io.h"
+#include "graphics/jpeg_convert.h"
 
 namespace varnel {
 
@@ -17,6 +28,69 @@ QString QtPictureDialog::qtFilter(const QString& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+PicturePreview loadPicturePreview(const QString& path, QSize box) {
+    PicturePreview out;
+    const QFileInfo info(path);
+    if (!info.isFile() || box.isEmpty()) return out;
+    try {
+        // A bitmap file starts with "BM"; anything else is tried as a JPEG picture.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return out;
+        const QByteArray head = f.read(2);
+        f.close();
+        if (head == "BM") {
+            bmp::Decoded d = bmp::readFile(path);
+            if (d.image.isNull()) return out;
+            out.size = d.image.size();
+            out.image = d.image.width() > box.width() || d.image.height() > box.height()
+                            ? d.image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            : d.image;
+        } else {
+            out.size = jpegSize(path);
+            if (!out.size.isValid()) return out;
+            out.image = loadJpegPreview(path, box);
+            if (out.image.isNull()) out.size = QSize();
+        }
+    } catch (const std::exception&) {
+        // No preview for a file the program cannot read; choosing it reports why.
+        return PicturePreview{};
+    }
+    return out;
+}
+
+namespace {
+
+// The pane beside the file list.
+class PreviewPane : public QWidget {
+public:
+    explicit PreviewPane(QWidget* parent) : QWidget(parent) {
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(6, 0, 0, 0);
+        picture_ = new QLabel(this);
+        picture_->setFixedSize(kBox + QSize(4, 4));
+        picture_->setAlignment(Qt::AlignCenter);
+        picture_->setFrameShape(QFrame::StyledPanel);
+        picture_->setFrameShadow(QFrame::Sunken);
+        size_ = new QLabel(this);
+        size_->setAlignment(Qt::AlignCenter);
+        box->addWidget(picture_);
+        box->addWidget(size_);
+        box->addStretch(1);
+    }
+    void showFile(const QString& path) {
+        const PicturePreview p = loadPicturePreview(path, kBox);
+        picture_->setPixmap(p.image.isNull() ? QPixmap() : QPixmap::fromImage(p.image));
+        size_->setText(p.size.isValid() ? QStringLiteral("%1 x %2").arg(p.size.width()).arg(p.size.height()) : QString());
+    }
+
+private:
+    static constexpr QSize kBox{160, 160};
+    QLabel* picture_;
+    QLabel* size_;
+};
+
+}  // namespace
+
 bool QtPictureDialog::execute(QWidget* parent) {
     QFileDialog dlg(parent);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -28,13 +102,19 @@ bool QtPictureDialog::execute(QWidget* parent) {
         ext.remove(QStringLiteral("*.")).remove(QLatin1Char('.'));
         dlg.setDefaultSuffix(ext);
     } else {
+        // The typed file need not exist.
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(QFileDialog::AnyFile);
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+        auto* pane = new PreviewPane(&dlg);
+        grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+        QObject::connect(&dlg, &QFileDialog::currentChanged, pane, [pane](const QString& p) { pane->showFile(p); });
     }
     if (!initialDir().isEmpty()) dlg.setDirectory(initialDir());
     if (!fileName().isEmpty()) dlg.selectFile(QFileInfo(fileName()).fileName());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-    setFileName(QFileInfo(dlg.selectedFiles().first()).absoluteFilePath());
+    setFileName(QDir::toNativeSeparators(QFileInfo(dlg.selectedFiles().first()).absoluteFilePath()));
     return true;
 }
 

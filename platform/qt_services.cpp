@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -15,19 +16,36 @@ namespace varnel {
 
 namespace {
 
+// Keeps a window at the centre of its screen while it is shown and sized.
+class CentreOnShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+            if (auto* w = qobject_cast<QWidget*>(watched)) {
+                if (QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
+                    w->move(s->availableGeometry().center() - w->rect().center());
+            }
+        }
+        return false;
+    }
+};
+
 class QtMessageBoxes : public IMessageBoxes {
 public:
     void showMessage(QWidget* owner, const QString& title, const QString& text, bool centreOnScreen) override {
-        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner);
-        if (centreOnScreen) {
-            box.adjustSize();
-            QScreen* s = owner ? owner->screen() : QGuiApplication::primaryScreen();
-            if (s) box.move(s->availableGeometry().center() - box.rect().center());
-        }
+        // A line feed followed by a carriage return is one line break on screen.
+        QString shown = text;
+        shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Ok, owner);
+        box.setTextFormat(Qt::PlainText);
+        CentreOnShow centre;
+        if (centreOnScreen) box.installEventFilter(&centre);
         box.exec();
     }
     void showError(QWidget* owner, const QString& title, const QString& text) override {
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner);
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
 };

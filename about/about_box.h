@@ -1,0 +1,121 @@
+#pragma once
+// TAboutBox: the about window. A fixed-size white dialog with a header
+// picture, the program icon, product name, version, release and build of the
+// program file, a copyright line, a box of comments scrolled by dragging the
+// text, a web link, a mail link, a system report button and a close button.
+//
+// The about dialog component (TAboutBoxDlg) creates it for one showing, writes
+// the system texts into its fields, fills the labels and shows it modally.
+// The layout comes from the form description aboutbox.ui.
+
+#include <QBrush>
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+#include "about/version_info.h"
+
+namespace Ui {
+class TAboutBox;
+}
+
+class QLabel;
+class QFrame;
+class QToolButton;
+
+namespace varnel {
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+    ~TAboutBox() override;
+
+    // ---- components
+    QLabel* Image1;
+    QLabel* ProductName;
+    QLabel* Copyright;
+    QFrame* Bevel1;
+    QLabel* Label5;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* URLlink;
+    QLabel* Label9;
+    QLabel* BuildL;
+    QLabel* Build;
+    QLabel* ReleaseLbl;
+    QLabel* Release;
+    QToolButton* SpeedButton1;
+    QLabel* VersNo;
+    QLabel* ProgramIcon2;
+    QLabel* Label10;
+    QLabel* Label11;
+    QToolButton* SpeedButton2;
+    QFrame* Panel2;
+    QFrame* Panel1;
+    QLabel* Comments;
+
+    // ---- fields written by the about dialog
+    int DragStartY = 0;
+    bool TileBackground = false;
+    QString OSName;
+    QString OSVersion;
+    QString DiskInfo;
+    QString MemoryInfo;
+    QString DiskInfoMore;
+
+    // Fills `record` from the named file's version information; leaves it
+    // untouched when the file has none.
+    static void FileInfo(const QString& fileName, VersionRecord& record);
+    // The program file's version as "major.minor".
+    QString VersionText() const;
+    // Moves `control` vertically while the comments are dragged; x is not used.
+    void setobj(QWidget* control, int x, int y);
+    // The text the report button shows.
+    QString systemReport() const;
+    // The brush the form tiles its background with when TileBackground is set.
+    void setBackgroundBrush(const QBrush& brush);
+    // Sets a label's caption and sizes the label to it.
+    static void setCaption(QLabel* label, const QString& text);
+
+    // ---- the maker's addresses
+    // The web page opened by "Keltmoor (Themes)": an https address.
+    static QString webAddress();
+    // The second web address shown in the tooltip of the link text.
+    static QString webAddress2();
+    // The mail address (without "mailto:") of "Mail me!".
+    static QString mailAddress();
+    // Addresses that are not https web addresses or plain mail addresses are
+    // refused (the previous one stays) and false is returned.
+    static bool setWebAddress(const QString& address);
+    static bool setWebAddress2(const QString& address);
+    static bool setMailAddress(const QString& address);
+
+    // ---- handlers
+    void FormCreate();
+    void FormActivate();
+    void CommentsMouseDown(Qt::MouseButton button, int x, int y);
+    void CommentsMouseMove(Qt::MouseButtons buttons, int x, int y);
+    void CommentsMouseUp(Qt::MouseButton button, int x, int y);
+    void Label10Click();
+    void Label11Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormPaint(class QPainter& painter);
+    void applyLinkTooltips();
+
+    std::unique_ptr<Ui::TAboutBox> ui_;
+    QBrush backgroundBrush_;
+    bool handCursor_ = false;
+};
+
+}  // namespace varnel

@@ -1,0 +1,229 @@
+#include "about/movie_scroll.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace varnel {
+
+namespace {
+
+// Font sizes beyond this are taken as this many points: a mistyped size must
+// not make every frame render glyphs of many megapixels.
+constexpr int kMaxFontSize = 1000;
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
+}
+
+// The paint device the text is measured on: the frame, or a stand-in of the
+// same resolution while the frame is empty (a zero-sized widget).
+const QPaintDevice* measureDevice(const QImage& frame) {
+    static const QImage standIn(1, 1, QImage::Format_RGB32);
+    return frame.isNull() ? static_cast<const QPaintDevice*>(&standIn) : &frame;
+}
+
+}  // namespace
+
+std::optional<int> parseInteger(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == QLatin1Char(' ')) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    bool hex = false;
+    if (i < n && text[i] == QLatin1Char('$')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && text[i] == QLatin1Char('0') && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= n) return std::nullopt;
+    std::uint64_t value = 0;
+    for (; i < n; ++i) {
+        const int d = hex ? hexDigit(text[i]) : (text[i].isDigit() && text[i].unicode() < 128 ? text[i].unicode() - '0' : -1);
+        if (d < 0) return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
+        if (value > 0xFFFFFFFFull) return std::nullopt;
+    }
+    if (hex) {
+        // Hexadecimal covers the full 32 bits; the sign applies to the wrapped value.
+        const auto bits = static_cast<std::uint32_t>(value);
+        const auto v = static_cast<std::int32_t>(bits);
+        return negative ? static_cast<int>(0u - static_cast<std::uint32_t>(v)) : v;
+    }
+    if (negative) {
+        if (value > 2147483648ull) return std::nullopt;
+        return static_cast<int>(-static_cast<std::int64_t>(value));
+    }
+    if (value > 2147483647ull) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+TMovieScroll::TMovieScroll(QWidget* parent) : QWidget(parent) {
+    // Every frame covers the whole widget.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(200, 100);
+    scrollPos_ = height() + 1;
+    timer_.setInterval(timerInterval_);
+    connect(&timer_, &QTimer::timeout, this, &TMovieScroll::TimerTick);
+    frame_ = QImage(width(), height(), QImage::Format_RGB32);
+    frame_.fill(Qt::black);
+    updateTimer(false);
+}
+
+TMovieScroll::~TMovieScroll() { timer_.stop(); }
+
+void TMovieScroll::setTimerInterval(int ms) {
+    if (ms == timerInterval_) return;
+    timerInterval_ = ms;
+    if (ms > 0) timer_.setInterval(ms);
+    updateTimer(isVisible());
+}
+
+void TMovieScroll::updateTimer(bool shown) {
+    // An interval of 0 or less gives a timer that never fires.
+    const bool run = timerEnabled_ && timerInterval_ > 0 && shown;
+    if (run && !timer_.isActive()) timer_.start();
+    else if (!run && timer_.isActive()) timer_.stop();
+}
+
+void TMovieScroll::TimerTick() {
+    --scrollPos_;
+    Paint();
+}
+
+void TMovieScroll::Paint() {
+    composeFrame();
+    if (isVisible()) {
+        blitOnly_ = true;
+        repaint();
+        blitOnly_ = false;
+    }
+}
+
+void TMovieScroll::Resize() {
+    scrollPos_ = height() + 1;
+    const QSize client = contentsRect().size().expandedTo(QSize(0, 0));
+    if (frame_.size() != client) frame_ = QImage(client, QImage::Format_RGB32);
+}
+
+void TMovieScroll::applyDirective(const QString& d, QFont& font, QColor& color, bool& centre) const {
+    if (d.startsWith(QLatin1String("size="))) {
+        if (const auto v = parseInteger(QStringView(d).mid(5)); v && *v > 0) font.setPointSize(std::min(*v, kMaxFontSize));
+    }
+    if (d.startsWith(QLatin1String("font="))) font.setFamily(d.mid(5));
+    if (d == QLatin1String("center")) centre = true;
+    if (d == QLatin1String("b")) font.setBold(true);
+    if (d == QLatin1String("i")) font.setItalic(true);
+    if (d == QLatin1String("u")) font.setUnderline(true);
+    if (d.startsWith(QLatin1String("color="))) {
+        if (const auto v = parseInteger(QStringView(d).mid(6))) color = toQColor(static_cast<Color>(*v));
+    }
+}
+
+void TMovieScroll::drawLine(QPainter* p, const QString& text, const QFont& font, const QColor& color, int y,
+                            bool& centre) {
+    const QFontMetrics fm(font, measureDevice(frame_));
+    int x = 1;
+    if (centre) x = (width() - fm.horizontalAdvance(text)) / 2;
+    if (p) {
+        p->setFont(font);
+        const int baseline = y + fm.ascent();
+        if (shadow_) {
+            p->setPen(toQColor(shadowColor_));
+            p->drawText(x + shadowOffset_, baseline + shadowOffset_, text);
+        }
+        p->setPen(color);
+        p->drawText(x, baseline, text);
+    }
+    centre = false;
+}
+
+void TMovieScroll::composeFrame() {
+    // A frame of the wrong size restarts the scroll (normally the bounds
+    // notification has already done this).
+    if (frame_.width() != width()) Resize();
+    if (frame_.height() != height()) Resize();
+    QPainter painter;
+    if (!frame_.isNull() && painter.begin(&frame_)) {
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.fillRect(frame_.rect(), toQColor(backColor_));
+    }
+    QPainter* p = painter.isActive() ? &painter : nullptr;
+
+    bool inDirective = false;
+    int y = 0;
+    bool centre = false;
+    for (qsizetype i = 0; i < scrollText_.size(); ++i) {
+        QFont font = defaultFont_.toQFont();
+        QColor color = toQColor(defaultFont_.color);
+        QString display;
+        QString directive;
+        for (const QChar c : scrollText_[i]) {
+            const bool open = c == QLatin1Char('[');
+            const bool close = c == QLatin1Char(']');
+            if (inDirective && close) {
+                inDirective = false;
+                applyDirective(directive, font, color, centre);
+                directive.clear();
+            }
+            if (inDirective && !open && !close) directive += c;
+            if (!inDirective && open) inDirective = true;
+            if (!inDirective && !open && !close) display += c;
+        }
+        drawLine(p, display, font, color, scrollPos_ + y, centre);
+        // The height of a line does not depend on its characters: an empty line
+        // is as high as "W" in its font.
+        const int lineHeight = QFontMetrics(font, measureDevice(frame_)).height();
+        y += lineHeight;
+        if (i == scrollText_.size() - 1 && lineHeight + scrollPos_ + y < 0) {
+            if (loop_) {
+                scrollPos_ = height() + 1;
+            } else {
+                timerEnabled_ = false;
+                updateTimer(false);
+                TextFont endFont = defaultFont_;
+                endFont.size = 20;
+                endFont.bold = true;
+                endFont.italic = false;
+                endFont.underline = false;
+                const QFont f = endFont.toQFont();
+                const QFontMetrics fm(f, measureDevice(frame_));
+                const int x = (width() - fm.horizontalAdvance(completeText_)) / 2;
+                const int top = (height() - fm.height()) / 2;
+                if (p) {
+                    p->setFont(f);
+                    p->setPen(toQColor(defaultFont_.color));
+                    p->drawText(x, top + fm.ascent(), completeText_);
+                }
+            }
+        }
+    }
+}
+
+void TMovieScroll::paintEvent(QPaintEvent*) {
+    if (!blitOnly_) composeFrame();
+    QPainter p(this);
+    p.drawImage(0, 0, frame_);
+}
+
+void TMovieScroll::resizeEvent(QResizeEvent*) { Resize(); }
+
+void TMovieScroll::moveEvent(QMoveEvent*) { Resize(); }
+
+void TMovieScroll::showEvent(QShowEvent*) { updateTimer(true); }
+
+void TMovieScroll::hideEvent(QHideEvent*) { updateTimer(false); }
+
+}  // namespace varnel

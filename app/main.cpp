@@ -1,0 +1,39 @@
+// Varnel: shows, replaces and clears the picture behind the web browser's toolbar.
+#include <QDir>
+#include <QStandardPaths>
+
+#include <memory>
+
+#include "app/varnel_form.h"
+#include "platform/application.h"
+#include "platform/registry/registry_store.h"
+
+namespace {
+
+std::shared_ptr<varnel::registry::Store> openStore() {
+#ifdef _WIN32
+    return varnel::registry::makeWindowsStore();
+#else
+    // Without a system registry the settings live in a registry export file in
+    // the user's configuration folder (~/.config/Varnel/registry.reg).
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(dir);
+    return varnel::registry::makeFileStore(QDir(dir).filePath(QStringLiteral("registry.reg")).toStdString());
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    varnel::GuardedApplication qapp(argc, argv);
+    varnel::Application app;
+    app.setTitle(QStringLiteral("Varnel"));
+
+    varnel::TForm1 form(app, openStore());
+    varnel::Form1 = &form;
+
+    form.show();
+    const int rc = qapp.exec();
+    varnel::Form1 = nullptr;
+    return rc;
+}

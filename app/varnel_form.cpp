@@ -1,0 +1,267 @@
+#include "app/varnel_form.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <string>
+
+#include "graphics/bitmap.h"
+#include "graphics/jpeg_convert.h"
+#include "platform/core/error.h"
+
+static void initIcons() { Q_INIT_RESOURCE(varnel_icons); }
+
+namespace varnel {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Runs a function when leaving the scope, also on an error.
+template <class F>
+struct Finally {
+    F f;
+    ~Finally() { f(); }
+};
+template <class F>
+Finally(F) -> Finally<F>;
+
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('/');
+}
+
+qsizetype lastSeparator(const QString& path) {
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (isSeparator(path[i])) return i;
+    return -1;
+}
+
+}  // namespace
+
+QString TForm1::fileNamePart(const QString& path) { return path.mid(lastSeparator(path) + 1); }
+
+QString TForm1::folderPart(const QString& path) { return path.left(lastSeparator(path) + 1); }
+
+TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget* parent)
+    : QMainWindow(parent), app_(app), store_(std::move(store)) {
+    initIcons();
+    setupUi(this);
+    // A fixed-size window with a caption and a close box only. It stays a normal
+    // top-level window so that it keeps its place in the task bar.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    centralwidget->setFixedSize(465, 75);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(192, 112);
+
+    CoolBar1->addBand(ToolBar1, ToolBar1->property("minHeight").toInt());
+    CoolBar1->addBand(ToolBar2, ToolBar2->property("minHeight").toInt());
+    bindActions();
+
+    // Only the address panel shows tooltips.
+    for (QToolButton* b : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5}) b->installEventFilter(this);
+    Panel1->installEventFilter(this);
+
+    OpenPictureDialog1 = app_.services().newFileDialog(FileDialogKind::OpenPicture);
+    if (QScreen* s = QGuiApplication::primaryScreen()) reduceColours_ = s->depth() <= 8;
+    app_.setMainWindow(this);
+    app_.watchMenuBar(MainMenu1);
+
+    app_.guard([&] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::bindActions() {
+    const struct {
+        QAction* action;
+        void (TForm1::*handler)(QObject*);
+    } handlers[] = {
+        {OpenAction, &TForm1::OpenActionExecute},   {ShowinIEAction, &TForm1::ShowinIEActionExecute},
+        {AboutAction, &TForm1::AboutActionExecute}, {DelimgAction, &TForm1::DelimgActionExecute},
+        {actCreate, &TForm1::actCreateExecute},     {actHelp, &TForm1::actHelpExecute},
+    };
+    for (const auto& h : handlers) {
+        QAction* a = h.action;
+        connect(a, &QAction::triggered, this, guarded([this, a, fn = h.handler] { (this->*fn)(a); }));
+    }
+
+    // Tool buttons and menu entries name their action in the property "action";
+    // they take its caption and hint unless they carry their own.
+    const auto actionOf = [this](QObject* entry) {
+        return findChild<QAction*>(entry->property("action").toString(), Qt::FindDirectChildrenOnly);
+    };
+    const auto takeHint = [](QObject* entry, const QAction* action) {
+        if (entry->property("hint").toString().isEmpty()) entry->setProperty("hint", action->property("hint"));
+    };
+    for (QToolButton* b : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5}) {
+        QAction* a = actionOf(b);
+        Q_ASSERT(a);
+        takeHint(b, a);
+        b->setDefaultAction(a);
+    }
+    for (QAction* entry : {Open1, ShowinIE1, DeleteImage1, MnuOptions, AboutVarnel2, Helpme2}) {
+        QAction* a = actionOf(entry);
+        Q_ASSERT(a);
+        takeHint(entry, a);
+        if (entry->text().isEmpty()) entry->setText(a->text());
+        entry->setEnabled(a->isEnabled());
+        connect(a, &QAction::enabledChanged, entry, &QAction::setEnabled);
+        connect(entry, &QAction::triggered, a, [a] { a->trigger(); });
+    }
+}
+
+void TForm1::setComposerButtons(QObject* btnLoad, QObject* btnTileBack) {
+    btnLoad_ = btnLoad;
+    btnTileBack_ = btnTileBack;
+}
+
+void TForm1::setWebAddress(const QString& address) {
+    webAddress_ = address;
+    setProperty("hint", address);
+    Panel1->setProperty("hint", address);
+    Panel1->setToolTip(address);
+    Panel1->setText(address);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && watched != Panel1) return true;
+    if (watched == Panel1 && event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && Panel1->rect().contains(me->position().toPoint()))
+            app_.guard([&] { Panel1Click(Panel1); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- this window's own commands -------------------------------------------------
+
+void TForm1::FormCreate(QObject*) {
+    app_.setHintHandler([this] { MyOnHint(&app_); }, this);
+    readToolbarPicture();
+}
+
+void TForm1::MyOnHint(QObject*) { Panel1->setText(app_.hint()); }
+
+void TForm1::Panel1Click(QObject* sender) {
+    if (!qobject_cast<QLabel*>(sender)) return;
+    // Only the maker's page is ever opened, never whatever the panel happens to show.
+    app_.shell().open(this, webAddress_);
+}
+
+void TForm1::AboutActionExecute(QObject*) {
+    if (aboutBox_) aboutBox_();
+}
+
+void TForm1::actCreateExecute(QObject*) {
+    // The composer takes the hint line while it is open; it comes back here
+    // however the dialog ends.
+    Finally restore{[this] { app_.setHintHandler([this] { MyOnHint(&app_); }, this); }};
+    if (composer_) composer_->exec();
+}
+
+void TForm1::actHelpExecute(QObject*) {
+    app_.setHelpFile(app_.programFolder() + QStringLiteral("Varnel.hlp"));
+    app_.helpContents();
+}
+
+// ---- the browser's toolbar picture -------------------------------------------------
+
+void TForm1::readToolbarPicture() {
+    std::string text;
+    {
+        std::unique_ptr<registry::Key> key = store_ ? store_->openKey(registry::Root::CurrentUser, kToolbarKey) : nullptr;
+        if (key) text = key->readString(kBackBitmap);
+    }
+    const QString path = QString::fromStdString(text);
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        loadPreview(path);
+        SetCurrentPicture(path);
+    }
+}
+
+void TForm1::loadPreview(const QString& path) {
+    Bitmap b;
+    b.loadFromFile(path);  // raises before the preview changes
+    CoolBar1->setPicture(b.toDisplayImage());
+}
+
+void TForm1::clearPreview() { CoolBar1->clearPicture(); }
+
+void TForm1::SetCurrentPicture(const QString& path) {
+    CurrentPicture = !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+void TForm1::ShowPicture(const QString& path) {
+    if (path.isEmpty()) return;
+    SetCurrentPicture(path);
+    loadPreview(path);
+}
+
+void TForm1::WriteToolbarPicture() {
+    std::unique_ptr<registry::Key> key = store_ ? store_->createKey(registry::Root::CurrentUser, kToolbarKey) : nullptr;
+    if (!key) return;
+    key->writeString(kBackBitmap, ToolbarPicture.toStdString());
+    setWindowTitle(QStringLiteral("IE Pic <= ") + fileNamePart(ToolbarPicture));
+}
+
+void TForm1::DelimgActionExecute(QObject*) {
+    std::unique_ptr<registry::Key> key = store_ ? store_->createKey(registry::Root::CurrentUser, kToolbarKey) : nullptr;
+    // The preview and the current picture are cleared in every case, before a
+    // refused write is reported.
+    Finally clear{[this] {
+        clearPreview();
+        SetCurrentPicture(QString());
+    }};
+    if (key) key->writeString(kBackBitmap, std::string());
+}
+
+// ---- picture import and sending ---------------------------------------------------
+
+void TForm1::PreparePicture(const QString& path, QString& result) {
+    if (path.isEmpty()) return;
+    if (isBitmapPath(path)) {
+        result = path;
+        return;
+    }
+    const QString target = app_.programFolder() + kConversionFile;
+    convertJpegToBitmapFile(path, target, reduceColours_);
+    result = target;
+}
+
+QString TForm1::BrowsePicture(QObject* sender) {
+    QString path;
+    const bool tileButton = sender && sender == btnTileBack_;
+    const bool composerButton = tileButton || (sender && sender == btnLoad_);
+    IFileDialog& dlg = openPictureDialog();
+    dlg.setFilter(tileButton ? kBitmapFilter : kPictureFilter);
+    if (!dlg.execute(this)) return path;
+    const QString chosen = dlg.fileName();
+    QString prepared;
+    PreparePicture(chosen, prepared);
+    CurrentPicture = prepared;
+    if (!composerButton) ShowPicture(CurrentPicture);
+    setWindowTitle(QStringLiteral("Varnel: Current IE Image = ") + fileNamePart(ToolbarPicture));
+    path = CurrentPicture;
+    dlg.setInitialDir(folderPart(chosen));
+    return path;
+}
+
+void TForm1::OpenActionExecute(QObject* sender) { BrowsePicture(sender); }
+
+void TForm1::ShowinIEActionExecute(QObject*) {
+    QString result;
+    PreparePicture(CurrentPicture, result);
+    ToolbarPicture = result;
+    WriteToolbarPicture();
+    app_.showMessage(kSendReminder, true);
+}
+
+}  // namespace varnel

@@ -1,0 +1,208 @@
+// Times `varnel-fx compose` in each of the eight background modes at 1400 x 512
+// with a 600 x 100 picture, alternating with ImageMagick's `convert` producing
+// the nearest equivalent picture as a 24-bit BMP (a colour, a gradient, two
+// gradients, a tile, an edge-colour strip, blended ends, a mirror, a mirror
+// average, each with the picture composited), and prints the medians of the wall
+// times end to end (process start to exit) and their ratios.
+//
+//   compose_bench [--runs N] [--dir FOLDER] [--fx PATH] [--convert PATH]
+//
+// The picture and the tile are written once into FOLDER (default: the system's
+// temporary folder). The goal for varnel-fx is about 15 ms per mode.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 1400, kHeight = 512, kPicW = 600, kPicH = 100;
+
+void put16(std::vector<unsigned char>& d, unsigned v) {
+    d.push_back(v & 0xFF);
+    d.push_back((v >> 8) & 0xFF);
+}
+void put32(std::vector<unsigned char>& d, std::uint32_t v) {
+    put16(d, v & 0xFFFF);
+    put16(d, v >> 16);
+}
+
+// A 24-bit bottom-up BMP; pixel(x, y) gives red, green, blue.
+template <typename F>
+void writeBmp(const std::string& path, int w, int h, F pixel) {
+    const std::uint32_t stride = (static_cast<std::uint32_t>(w) * 3 + 3) & ~3u;
+    std::vector<unsigned char> d;
+    d.push_back('B');
+    d.push_back('M');
+    put32(d, 54 + stride * h);
+    put32(d, 0);
+    put32(d, 54);
+    put32(d, 40);
+    put32(d, w);
+    put32(d, h);
+    put16(d, 1);
+    put16(d, 24);
+    put32(d, 0);
+    put32(d, stride * h);
+    put32(d, 2835);
+    put32(d, 2835);
+    put32(d, 0);
+    put32(d, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        std::size_t start = d.size();
+        for (int x = 0; x < w; ++x) {
+            unsigned char rgb[3];
+            pixel(x, y, rgb);
+            d.push_back(rgb[2]);
+            d.push_back(rgb[1]);
+            d.push_back(rgb[0]);
+        }
+        while (d.size() - start < stride) d.push_back(0);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(d.data(), 1, d.size(), f) != d.size()) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    std::fclose(f);
+}
+
+double run(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        execvp(args[0], args.data());
+        std::perror(args[0]);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto t1 = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed:");
+        for (const std::string& a : argv) std::fprintf(stderr, " %s", a.c_str());
+        std::fprintf(stderr, "\n");
+        std::exit(1);
+    }
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+bool exists(const std::string& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 15;
+    std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    std::string fx = VARNEL_FX_PATH;
+    // ImageMagick's own program (the distribution's binary name first).
+    std::string convert = exists("/usr/bin/convert-im6.q16") ? "/usr/bin/convert-im6.q16" : "convert";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string k = argv[i];
+        if (k == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (k == "--dir") dir = argv[i + 1];
+        else if (k == "--fx") fx = argv[i + 1];
+        else if (k == "--convert") convert = argv[i + 1];
+    }
+
+    const std::string pic = dir + "/varnel-bench-picture-600x100.bmp";
+    const std::string tile = dir + "/varnel-bench-tile-32x32.bmp";
+    const std::string outFx = dir + "/varnel-bench-compose-fx.bmp", outIm = dir + "/varnel-bench-compose-im.bmp";
+    writeBmp(pic, kPicW, kPicH, [](int x, int y, unsigned char* c) {
+        c[0] = static_cast<unsigned char>(128 + 100 * std::sin(x / 40.0));
+        c[1] = static_cast<unsigned char>(y * 2 + (x % 7) * 5);
+        c[2] = static_cast<unsigned char>((x * 255) / kPicW);
+    });
+    writeBmp(tile, 32, 32, [](int x, int y, unsigned char* c) {
+        c[0] = static_cast<unsigned char>(x * 8);
+        c[1] = static_cast<unsigned char>(y * 8);
+        c[2] = static_cast<unsigned char>(((x / 8 + y / 8) % 2) * 200);
+    });
+
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const std::string strip = std::to_string(kWidth - kPicW) + "x" + std::to_string(kPicH) + "!";
+    const std::string ends = "150x" + std::to_string(kPicH) + "!";
+    const std::string c1 = "#3060C0", c2 = "#F0E020";
+    auto fxCmd = [&](int mode) {
+        return std::vector<std::string>{fx,       "compose", "--mode",           std::to_string(mode),
+                                        "--color1", c1,      "--color2",         c2,
+                                        "--size",  size,     "--gradient-offset", "100",
+                                        "--merge",  "4",     "--offset",         "0,0",
+                                        "--picture", pic,    "--tile",           tile,
+                                        outFx};
+    };
+    // The nearest ImageMagick picture for each mode.
+    auto imCmd = [&](int mode) {
+        std::vector<std::string> a = {convert};
+        auto add = [&](std::initializer_list<std::string> more) { a.insert(a.end(), more); };
+        switch (mode) {
+        case 0: add({"-size", size, "xc:" + c1}); break;
+        case 1: add({"-size", size, "-define", "gradient:direction=east", "gradient:" + c1 + "-" + c2}); break;
+        case 2:
+            add({"-define", "gradient:direction=east", "(", "-size", "700x512", "gradient:" + c1 + "-" + c2, ")", "(",
+                 "-size", "700x512", "gradient:" + c2 + "-" + c1, ")", "+append"});
+            break;
+        case 3: add({"-size", size, "tile:" + tile}); break;
+        case 4:  // a strip from the right-edge colours to the left-edge colours
+            add({"-size", size, "xc:white", "(", pic, "-crop", "1x100+599+0", "+repage", "-scale", strip, ")", "(", pic,
+                 "-crop", "1x100+0+0", "+repage", "-scale", strip, ")", "(", "-size", "100x800", "gradient:white-black",
+                 "-rotate", "90", ")", "-composite", "-geometry", "+600+0", "-composite"});
+            break;
+        case 5:  // the picture's ends replaced by ramps between edge columns
+            add({"-size", size, "xc:white", "(", pic, "(", pic, "-crop", "1x100+0+0", "+repage", "-scale", ends, ")", "(",
+                 pic, "-crop", "1x100+149+0", "+repage", "-scale", ends, ")", "(", "-size", "100x150",
+                 "gradient:white-black", "-rotate", "90", ")", "-composite", "-composite", ")", "-geometry", "+0+0",
+                 "-composite"});
+            break;
+        case 6: add({"(", pic, "(", pic, "-flop", ")", "+append", ")", "-background", c1, "-extent", "1200x512"}); break;
+        case 7:
+            add({"-size", size, "xc:white", "(", pic, "(", pic, "-flop", ")", "-evaluate-sequence", "mean", ")",
+                 "-geometry", "+0+0", "-composite"});
+            break;
+        }
+        if (mode != 4 && mode != 5 && mode != 7) add({pic, "-geometry", "+0+0", "-composite"});
+        add({"-type", "TrueColor", "BMP3:" + outIm});
+        return a;
+    };
+
+    const char* names[] = {"No gradient",   "One way gradient", "Two way gradient", "Tiled Background",
+                           "Merge Borders (Grad)", "Merge Borders", "Mirror", "SoftMirror"};
+    std::printf("%d x %d background, %d x %d picture, median of %d runs each (wall time, process start to exit)\n",
+                kWidth, kHeight, kPicW, kPicH, runs);
+    std::printf("%-24s %12s %14s %8s\n", "mode", "varnel-fx", "ImageMagick", "ratio");
+    bool allWithinGoal = true;
+    for (int mode = 0; mode < 8; ++mode) {
+        const auto a = fxCmd(mode), b = imCmd(mode);
+        run(a), run(b);  // warm the caches
+        std::vector<double> tf, ti;
+        for (int i = 0; i < runs; ++i) {
+            tf.push_back(run(a));
+            ti.push_back(run(b));
+        }
+        const double mf = median(tf) * 1000, mi = median(ti) * 1000;
+        allWithinGoal = allWithinGoal && mf <= 15.0;
+        std::printf("%d %-22s %9.1f ms %11.1f ms %8.2f\n", mode, names[mode], mf, mi, mf / mi);
+    }
+    std::printf("goal (every mode within about 15 ms): %s\n", allWithinGoal ? "met" : "NOT met");
+    unlink(outFx.c_str()), unlink(outIm.c_str());
+    return 0;
+}

@@ -1,0 +1,481 @@
+#include "composer/tile_opt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "composer/comon.h"
+#include "composer/composition.h"
+#include "composer/picture_host.h"
+#include "graphics/resample.h"
+#include "platform/application.h"
+#include "platform/core/error.h"
+#include "platform/services.h"
+#include "platform/spin_edit.h"
+#include "ui_tileopt.h"
+
+// The button pictures live in the library's resources.
+static void initComposerResources() { Q_INIT_RESOURCE(composer); }
+
+namespace varnel {
+
+namespace {
+
+// The hourglass while a long command runs; the normal cursor comes back however it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A picture counts only when a file (not a folder) of that name exists.
+bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+int toInt(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The largest picture the resample makes: beyond this the allocation is refused
+// up front rather than left to the memory manager.
+constexpr long long kMaxResamplePixels = 1LL << 26;  // 64 megapixels, 192 MB at 24 bits
+
+QColor toQColor(Color c) { return QColor(colorRed(c), colorGreen(c), colorBlue(c)); }
+
+}  // namespace
+
+// ---- RadioGroup ------------------------------------------------------------------
+
+RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {}
+
+void RadioGroup::collectItems() {
+    items_.clear();
+    for (QObject* child : children()) {
+        auto* button = qobject_cast<QRadioButton*>(child);
+        if (!button) continue;
+        const int index = static_cast<int>(items_.size());
+        items_.push_back(button);
+        connect(button, &QRadioButton::toggled, this, [this, index](bool checked) {
+            if (checked) emit itemPicked(index);
+        });
+    }
+}
+
+QRadioButton* RadioGroup::item(int index) const {
+    return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+int RadioGroup::itemIndex() const {
+    for (int i = 0; i < count(); ++i)
+        if (items_[static_cast<std::size_t>(i)]->isChecked()) return i;
+    return -1;
+}
+
+void RadioGroup::setItemIndex(int index) {
+    if (QRadioButton* b = item(index)) b->setChecked(true);
+}
+
+// ---- TTileOpt: construction --------------------------------------------------------
+
+TTileOpt::TTileOpt(IPictureHost* host, QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TileOpt>()), host_(host) {
+    initComposerResources();
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui_->RadPicture->collectItems();
+    ui_->RadAspect->collectItems();
+    ui_->radUseGradient->collectItems();
+    BtnLoad = ui_->BtnLoad;
+    BtnTileBack = ui_->BtnTileBack;
+
+    ui_->PageControl1->setCurrentIndex(0);
+    ui_->Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (QFrame* swatch : {ui_->PnlColor, ui_->pnlColor2}) swatch->setAutoFillBackground(true);
+    setColor(1, colors::white);
+    setColor(2, colors::white);
+
+    auto bind = [this](auto* sender, auto signal, void (TTileOpt::*handler)()) {
+        connect(sender, signal, this, guarded([this, handler](auto&&...) { (this->*handler)(); }));
+    };
+    bind(ui_->RadPicture, &RadioGroup::itemPicked, &TTileOpt::actRadioPictureUpdate);
+    bind(ui_->BtnLoad, &QToolButton::clicked, &TTileOpt::actLoadNewPicExecute);
+    bind(ui_->btnBack1, &QToolButton::clicked, &TTileOpt::actBackColorExecute);
+    bind(ui_->BtnBack2, &QToolButton::clicked, &TTileOpt::actBackColor2Execute);
+    bind(ui_->BtnTileBack, &QToolButton::clicked, &TTileOpt::actBackImgExecute);
+    bind(ui_->CbxStretch, &QCheckBox::clicked, &TTileOpt::CbxStretchClick);
+    bind(ui_->RadAspect, &RadioGroup::itemPicked, &TTileOpt::RadAspectClick);
+    bind(ui_->SpnStretchW1, &SpinEdit::changed, &TTileOpt::SpnStretchW1Change);
+    bind(ui_->SpnStretchH1, &SpinEdit::changed, &TTileOpt::SpnStretchH1Change);
+    bind(ui_->SpeedButton4, &QToolButton::clicked, &TTileOpt::SpeedButton4Click);
+    bind(ui_->SpeedButton2, &QToolButton::clicked, &TTileOpt::actMakeFrameImageExecute);
+    bind(ui_->SpeedButton3, &QToolButton::clicked, &TTileOpt::SpeedButton3Click);
+    bind(ui_->SpeedButton1, &QToolButton::clicked, &TTileOpt::SpeedButton1Click);
+
+    // The stretch controls' idle update runs only while they are on screen.
+    if (Application* app = Application::instance())
+        app->addIdleHandler(this, [this] {
+            if (ui_->CbxStretch->isVisible()) actStretchUpdate();
+        });
+}
+
+TTileOpt::~TTileOpt() = default;
+
+QObject* TTileOpt::loadButton() const { return ui_->BtnLoad; }
+QObject* TTileOpt::tileButton() const { return ui_->BtnTileBack; }
+
+// ---- opening -------------------------------------------------------------------------
+
+void TTileOpt::setVisible(bool visible) {
+    if (visible && !isVisible()) centreOnMainWindow();
+    QDialog::setVisible(visible);
+}
+
+void TTileOpt::centreOnMainWindow() {
+    QWidget* main = Application::instance() ? Application::instance()->mainWindow() : nullptr;
+    if (!main && parentWidget()) main = parentWidget()->window();
+    QRect area;
+    if (main && main->isVisible()) area = main->frameGeometry();
+    else if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
+    if (area.isNull()) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+}
+
+void TTileOpt::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) guarded([this] { FormActivate(); })();
+}
+
+void TTileOpt::FormActivate() {
+    Application* app = Application::instance();
+    // 1. Our memo shows the hints while the dialog is open.
+    if (app) app->setHintHandler([this] { MyOnHint(); }, this);
+    // 2.
+    if (QScreen* s = QGuiApplication::primaryScreen()) ui_->SpnWidth1->setValue(s->geometry().width());
+    // 3.
+    ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
+    // 4. With the paths left from the previous opening.
+    actRadioPictureUpdate();
+    // 5.
+    ExplorerPicture = host_ ? host_->GetCurrentPicture() : QString();
+    // 6.
+    const QString folder = app ? app->programFolder() : QDir::currentPath() + QLatin1Char('/');
+    BackGndFile = folder + QStringLiteral("BackGnd.bmp");
+    ForeGndFile = folder + QStringLiteral("ForeGnd.bmp");
+    // 7. Whatever the picture choice.
+    LoadSourcePicture(ExplorerPicture);
+}
+
+void TTileOpt::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        QWidget* focused = focusWidget() ? focusWidget() : this;
+        if (Application* app = Application::instance()) app->helpTopic(Application::helpContextOf(focused));
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TTileOpt::MyOnHint() {
+    if (Application* app = Application::instance()) ui_->Memo->setPlainText(app->hint());
+}
+
+// ---- the source picture ------------------------------------------------------------------
+
+void TTileOpt::showPreview(const Bitmap& picture) {
+    preview_ = picture;
+    if (preview_.empty()) ui_->ImgPreview->clear();
+    else ui_->ImgPreview->setPixmap(QPixmap::fromImage(preview_.toDisplayImage()));
+}
+
+void TTileOpt::loadPreview(const QString& path) {
+    Bitmap picture;
+    picture.loadFromFile(path);
+    showPreview(picture);
+}
+
+void TTileOpt::LoadSourcePicture(const QString& path) {
+    // 1.
+    if (!fileExists(path)) {
+        showPreview(Bitmap());
+        return;
+    }
+    // 2.
+    Bitmap picture;
+    picture.loadFromFile(path);
+    picture.saveToFile(ForeGndFile);
+    const int w = picture.width(), h = picture.height();
+    // 3. Each text change runs the aspect rule with the previous ratio.
+    ui_->SpnStretchH1->setText(QString::number(h));
+    ui_->SpnStretchW1->setText(QString::number(w));
+    // 4. - 6.
+    ui_->SpnWidth1->setValue(w);
+    StretchWidth = w;
+    StretchHeight = h;
+    ui_->SpnBackOffs1->setText(w < 1 ? QStringLiteral("0") : QString::number(w));
+    // 7. An empty picture (a zero-byte file) has no ratio: 0, as before the first picture.
+    AspectRatio = h > 0 ? toInt(static_cast<long long>(w) * 1000 / h) : 0;
+    // 8.
+    SourcePicture = path;
+    loadPreview(SourcePicture);
+}
+
+void TTileOpt::actRadioPictureUpdate() {
+    const int choice = ui_->RadPicture->itemIndex();
+    // 1.
+    if (choice == static_cast<int>(PictureChoice::None)) {
+        ui_->PnlSettings->hide();
+        LoadSourcePicture(QString());
+        ui_->SpnBackOffs1->setText(QStringLiteral("0"));
+    } else {
+        ui_->PnlSettings->show();
+    }
+    // 2.
+    if (choice == static_cast<int>(PictureChoice::LoadNew)) {
+        ui_->BtnLoad->show();
+        LoadSourcePicture(NewPicture);
+    } else {
+        ui_->BtnLoad->hide();
+    }
+    // 3.
+    if (choice == static_cast<int>(PictureChoice::FromExplorer)) LoadSourcePicture(ExplorerPicture);
+}
+
+void TTileOpt::actLoadNewPicExecute() {
+    NewPicture = host_ ? host_->BrowsePicture(ui_->BtnLoad) : QString();
+    if (fileExists(NewPicture)) LoadSourcePicture(NewPicture);
+    // The text, not the value: the height may stay above its limit until the box is left.
+    ui_->SpnHeight1->setText(ui_->SpnStretchH1->text());
+}
+
+// ---- colours and tile ------------------------------------------------------------------------
+
+IColorDialog& TTileOpt::colorDialog() {
+    if (!CDlg) CDlg = Application::instance()->services().newColorDialog();
+    return *CDlg;
+}
+
+void TTileOpt::setColor(int which, Color c) {
+    QFrame* swatch = which == 1 ? ui_->PnlColor : ui_->pnlColor2;
+    (which == 1 ? color1_ : color2_) = c;
+    QPalette pal = swatch->palette();
+    pal.setColor(QPalette::Window, toQColor(c));
+    swatch->setPalette(pal);
+}
+
+void TTileOpt::actBackColorExecute() {
+    IColorDialog& dialog = colorDialog();
+    if (dialog.execute(this)) {
+        const QColor c = dialog.color();
+        setColor(1, rgbColor(c.red(), c.green(), c.blue()));
+    }
+}
+
+void TTileOpt::actBackColor2Execute() {
+    IColorDialog& dialog = colorDialog();
+    if (dialog.execute(this)) {
+        const QColor c = dialog.color();
+        setColor(2, rgbColor(c.red(), c.green(), c.blue()));
+    }
+}
+
+void TTileOpt::actBackImgExecute() {
+    TilePicture = host_ ? host_->BrowsePicture(ui_->BtnTileBack) : QString();
+    if (!fileExists(TilePicture)) return;
+    Bitmap tile;
+    tile.loadFromFile(TilePicture);
+    tile_ = tile;
+    if (tile_.empty()) ui_->Image1->clear();
+    else ui_->Image1->setPixmap(QPixmap::fromImage(tile_.toDisplayImage()));
+    // The old result no longer matches: it becomes a zero-byte file.
+    Bitmap().saveToFile(BackGndFile);
+}
+
+// ---- stretch controls --------------------------------------------------------------------------
+
+int TTileOpt::WidthFromHeight() {
+    ui_->SpnStretchW1->setEnabled(false);
+    return toInt(static_cast<long long>(ui_->SpnStretchH1->value()) * AspectRatio / 1000);
+}
+
+int TTileOpt::HeightFromWidth() {
+    ui_->SpnStretchH1->setEnabled(false);
+    // Without a ratio (no picture yet, or one far taller than wide) the height stays.
+    if (AspectRatio == 0) return ui_->SpnStretchH1->value();
+    return toInt(static_cast<long long>(ui_->SpnStretchW1->value()) * 1000 / AspectRatio);
+}
+
+void TTileOpt::aspectRule(bool heightChanged) {
+    // 1. Setting a box runs this rule once more, nested; the nested run computes
+    //    the same value, which changes no text, so the nesting ends there.
+    switch (ui_->RadAspect->itemIndex()) {
+    case 1:  // "Vertical": the width follows the height
+        ui_->SpnStretchW1->setValue(WidthFromHeight());
+        break;
+    case 2:  // "Horizontal": the height follows the width
+        ui_->SpnStretchH1->setValue(HeightFromWidth());
+        break;
+    default:
+        break;
+    }
+    // 2.
+    StretchWidth = ui_->SpnStretchW1->value();
+    StretchHeight = ui_->SpnStretchH1->value();
+    // 3.
+    if (heightChanged) ui_->SpnHeight1->setValue(ui_->SpnStretchH1->value());
+    else ui_->SpnBackOffs1->setValue(ui_->SpnStretchW1->value());
+}
+
+void TTileOpt::SpnStretchW1Change() { aspectRule(false); }
+void TTileOpt::SpnStretchH1Change() { aspectRule(true); }
+
+void TTileOpt::CbxStretchClick() {
+    const bool on = ui_->CbxStretch->isChecked();
+    ui_->SpnStretchW1->setEnabled(on);
+    ui_->SpnStretchH1->setEnabled(on);
+    ui_->RadAspect->setEnabled(on);
+}
+
+void TTileOpt::actStretchUpdate() {
+    if (ui_->RadAspect->itemIndex() != 0) return;
+    CbxStretchClick();
+}
+
+void TTileOpt::RadAspectClick() {
+    ui_->SpnStretchW1->setEnabled(true);
+    ui_->SpnStretchH1->setEnabled(true);
+    switch (ui_->RadAspect->itemIndex()) {
+    case 1:
+        ui_->SpnStretchW1->setEnabled(false);
+        break;
+    case 2:
+        ui_->SpnStretchH1->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- resample -------------------------------------------------------------------------------------
+
+void TTileOpt::SpeedButton4Click() { StretchPicture(); }
+
+void TTileOpt::StretchPicture() {
+    WaitCursor wait;
+    const long long w = StretchWidth, h = StretchHeight;
+    // A size without pixels would leave an empty working file, and the picture lost.
+    if (w < 1 || h < 1)
+        throw Error("The picture cannot be stretched to " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels: width and height must be at least 1");
+    if (w * h > kMaxResamplePixels)
+        throw Error("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    Bitmap target(static_cast<int>(w), static_cast<int>(h));
+    Bitmap source;
+    source.loadFromFile(ForeGndFile);
+    // The resampler's work picture is the target's width by the source's height.
+    if (w * source.height() > kMaxResamplePixels)
+        throw Error("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(source.height()) +
+                    " pixels");
+    const FilterEntry& hermite = FilterTable[2];
+    ResampleBitmap(source, target, hermite.Kernel, hermite.Support);
+    target.saveToFile(ForeGndFile);
+    loadPreview(ForeGndFile);
+}
+
+// ---- Create -----------------------------------------------------------------------------------------
+
+void TTileOpt::actMakeFrameImageExecute() {
+    Application* app = Application::instance();
+    // 1.
+    showPreview(Bitmap());
+    ComposeInputs in;
+    // 3.
+    if (!SourcePicture.isEmpty()) {
+        in.picture.loadFromFile(ForeGndFile);
+        in.havePicture = true;
+    }
+    // 4., 5. Written back to the boxes (the height box's own limit turns 800 into 512).
+    if (ui_->SpnWidth1->value() > 1400) ui_->SpnWidth1->setValue(1400);
+    if (ui_->SpnHeight1->value() > 1400) ui_->SpnHeight1->setValue(800);
+    // 6.
+    const int W = ui_->SpnWidth1->value();
+    const int H = ui_->SpnHeight1->value();
+    // 7. The gradient offset's text is read strictly here.
+    const QString offsetText = ui_->SpnBackOffs1->text();
+    const std::optional<int> offset = SpinEdit::parseInteger(offsetText);
+    if (!offset) throw Error(msg::notValidInteger(offsetText.toStdString()));
+    if (W < *offset) ui_->SpnBackOffs1->setText(QStringLiteral("0"));
+
+    in.choice = static_cast<PictureChoice>(std::max(0, ui_->RadPicture->itemIndex()));
+    in.mode = static_cast<BackgroundMode>(std::max(0, ui_->radUseGradient->itemIndex()));
+    in.color1 = color1_;
+    in.color2 = color2_;
+    in.width = W;
+    in.height = H;
+    in.gradientOffset = ui_->SpnBackOffs1->value();
+    in.mergeDivisor = ui_->SpnMerge->value();
+    in.offsetH = ui_->SpnOfsH1->value();
+    in.offsetV = ui_->SpnOfsV1->value();
+    in.stretch = ui_->CbxStretch->isChecked();
+    in.stretchWidth = ui_->SpnStretchW1->value();
+    in.stretchHeight = ui_->SpnStretchH1->value();
+    in.tile = tile_;
+
+    ComposeResult result;
+    {
+        WaitCursor wait;
+        result = composeBackground(std::move(in));
+    }
+    for (const QString& text : result.messages)
+        if (app) app->showMessage(text);
+    WaitCursor wait;
+    if (result.save) result.background.saveToFile(BackGndFile);
+    // 15.
+    loadPreview(BackGndFile);
+}
+
+// ---- Save and hand-back ------------------------------------------------------------------------------
+
+void TTileOpt::SpeedButton3Click() {
+    if (!SavePic) {
+        SavePic = Application::instance()->services().newFileDialog(FileDialogKind::SavePicture);
+        SavePic->setDefaultExt(QStringLiteral("*.bmp"));
+    }
+    // 1. - 3.
+    SavePic->setFilter(QStringLiteral("Windows Bitmap |*.bmp;"));
+    if (SavePic->initialDir().isEmpty()) SavePic->setInitialDir(GetSpecialFolderPath(5));
+    if (!SavePic->execute(this)) return;
+    // 4. An empty preview writes nothing.
+    const QString name = SavePic->fileName();
+    if (!preview_.empty()) preview_.saveToFile(name);
+    // 5.
+    QString folder = QFileInfo(name).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    SavePic->setInitialDir(QDir::toNativeSeparators(folder));
+}
+
+void TTileOpt::SpeedButton1Click() {
+    preview_.saveToFile(BackGndFile);
+    if (host_) {
+        host_->SetCurrentPicture(BackGndFile);
+        host_->ShowPicture(BackGndFile);
+    }
+}
+
+}  // namespace varnel

@@ -1,0 +1,144 @@
+#pragma once
+// The composer dialog: builds a new toolbar picture from a source picture, a
+// background (colour, gradient, tile or one of the border effects), sizes and
+// offsets, previews it, saves it and hands it back to the main window.
+//
+// The dialog is created hidden at start and reused for the whole run; everything
+// it holds (choices, colours, sizes, paths, the tile image, the save folder)
+// carries over from one opening to the next. Its two working files live in the
+// program folder: "ForeGnd.bmp" (the working copy of the source picture) and
+// "BackGnd.bmp" (the result).
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "graphics/bitmap.h"
+
+class QRadioButton;
+class QToolButton;
+class QShowEvent;
+class QKeyEvent;
+
+namespace Ui {
+class TileOpt;
+}
+
+namespace varnel {
+
+class IPictureHost;
+class IColorDialog;
+class IFileDialog;
+class SpinEdit;
+
+// A group box of radio buttons with an item index, like a radio group: the
+// items are its direct QRadioButton children in creation order.
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit RadioGroup(QWidget* parent = nullptr);
+    // Takes the radio buttons created so far as the items (call once they exist).
+    void collectItems();
+    int count() const { return static_cast<int>(items_.size()); }
+    QRadioButton* item(int index) const;
+    // The checked item, -1 when none is.
+    int itemIndex() const;
+    void setItemIndex(int index);
+
+signals:
+    // Another item became the checked one (picked by the user or set by the program).
+    void itemPicked(int index);
+
+private:
+    std::vector<QRadioButton*> items_;
+};
+
+class TTileOpt : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTileOpt(IPictureHost* host, QWidget* parent = nullptr);
+    ~TTileOpt() override;
+
+    // The two browse buttons; the main window's BrowsePicture tells its callers apart by them.
+    QToolButton* BtnLoad = nullptr;
+    QToolButton* BtnTileBack = nullptr;
+    QObject* loadButton() const;
+    QObject* tileButton() const;
+
+    // ---- handlers (bound to their controls, each under the application's guard)
+    void FormActivate();           // the opening sequence, on each opening
+    void actRadioPictureUpdate();  // picture choice picked
+    void actLoadNewPicExecute();   // "Load New Picture"
+    void actBackColorExecute();    // colour 1
+    void actBackColor2Execute();   // colour 2
+    void actBackImgExecute();      // "Tiled Background"
+    void actStretchUpdate();       // idle update of the stretch controls
+    void CbxStretchClick();
+    void RadAspectClick();
+    void SpnStretchW1Change();
+    void SpnStretchH1Change();
+    void SpeedButton4Click();         // resample
+    void actMakeFrameImageExecute();  // "Create"
+    void SpeedButton3Click();         // "Save"
+    void SpeedButton1Click();         // "> Varnel"
+    void MyOnHint();                  // the application's hint changed
+
+    // ---- operations
+    // Accepts a picture file as the source: copies it to the picture working file,
+    // fills the size boxes from it and shows it. A path that names no file only
+    // clears the preview.
+    void LoadSourcePicture(const QString& path);
+    // The stretched width that keeps the aspect ratio of the stretched height (disables the width box).
+    int WidthFromHeight();
+    // The stretched height that keeps the aspect ratio of the stretched width (disables the height box).
+    int HeightFromWidth();
+    // Resamples the picture working file to StretchWidth x StretchHeight.
+    void StretchPicture();
+
+    // ---- state
+    QString backGndFile() const { return BackGndFile; }
+    QString foreGndFile() const { return ForeGndFile; }
+    QString explorerPicture() const { return ExplorerPicture; }
+    QString newPicture() const { return NewPicture; }
+    QString sourcePicture() const { return SourcePicture; }
+    QString tilePicturePath() const { return TilePicture; }
+    int aspectRatio() const { return AspectRatio; }
+    int stretchWidth() const { return StretchWidth; }
+    int stretchHeight() const { return StretchHeight; }
+    Color color1() const { return color1_; }
+    Color color2() const { return color2_; }
+    const Bitmap& previewPicture() const { return preview_; }
+    const Bitmap& tileImage() const { return tile_; }
+
+protected:
+    void setVisible(bool visible) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void aspectRule(bool heightChanged);
+    void showPreview(const Bitmap& picture);
+    void loadPreview(const QString& path);
+    void setColor(int which, Color c);
+    IColorDialog& colorDialog();
+    void centreOnMainWindow();
+
+    std::unique_ptr<Ui::TileOpt> ui_;
+    IPictureHost* host_;
+
+    QString BackGndFile, ForeGndFile;
+    QString ExplorerPicture, NewPicture, SourcePicture, TilePicture;
+    int AspectRatio = 0;
+    int StretchWidth = 0, StretchHeight = 0;
+
+    Color color1_ = colors::white, color2_ = colors::white;
+    Bitmap preview_;  // what ImgPreview shows
+    Bitmap tile_;     // what Image1 shows
+    std::unique_ptr<IColorDialog> CDlg;
+    std::unique_ptr<IFileDialog> SavePic;
+};
+
+}  // namespace varnel

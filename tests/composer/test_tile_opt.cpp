@@ -1,0 +1,692 @@
+// The composer dialog driven as the user drives it, with scripted dialogs and a
+// stand-in for the main window.
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <deque>
+#include <memory>
+
+#include "composer/comon.h"
+#include "composer/picture_host.h"
+#include "composer/tile_opt.h"
+#include "graphics/bitmap.h"
+#include "graphics/resample.h"
+#include "platform/application.h"
+#include "platform/spin_edit.h"
+#include "platform/testing/fakes.h"
+
+using namespace varnel;
+
+namespace {
+
+struct FakeHost : IPictureHost {
+    QString current;
+    std::deque<QString> answers;  // what the next browses return ("" = cancelled)
+    std::vector<QObject*> senders;
+    QStringList calls;
+    QString GetCurrentPicture() const override { return current; }
+    QString BrowsePicture(QObject* sender) override {
+        senders.push_back(sender);
+        if (answers.empty()) return {};
+        QString a = answers.front();
+        answers.pop_front();
+        if (!a.isEmpty()) current = a;
+        return a;
+    }
+    void SetCurrentPicture(const QString& path) override {
+        calls << "set " + path;
+        current = path;
+    }
+    void ShowPicture(const QString& path) override { calls << "show " + path; }
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Bitmap loaded(const QString& path) {
+    Bitmap b;
+    b.loadFromFile(path);
+    return b;
+}
+
+bool samePixels(const Bitmap& a, const Bitmap& b) {
+    return a.width() == b.width() && a.height() == b.height() &&
+           a.image().convertToFormat(QImage::Format_RGB32) == b.image().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+class TestTileOpt : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void formAndFirstOpening();
+    void openingTakesTheMainWindowsPicture();
+    void tallNewPictureKeepsTypedHeightUntilLeft();
+    void noPictureKeepsTheSourcePicture();
+    void tileImageEmptiesTheResultFile();
+    void colourButtonsShareOneDialog();
+    void saveOffersDocumentsThenLastFolder();
+    void handBackRightAfterOpening();
+    void aspectRule_data();
+    void aspectRule();
+    void enableRulesFollowCheckBoxAndAspect();
+    void resampleTwiceResamplesTheResampledFile();
+    void resampleErrorsKeepFileAndPreview_data();
+    void resampleErrorsKeepFileAndPreview();
+    void createClampsAndReadsOffsetStrictly();
+    void createPaintsWithTheChosenColourAndShowsMessages();
+    void emptyWorkingPictureLoadsWithoutRatio();
+    void choicesSurviveReopening();
+    void hintMemoTexts_data();
+    void hintMemoTexts();
+    void f1AsksForTheFocusedControlsTopic_data();
+    void f1AsksForTheFocusedControlsTopic();
+
+private:
+    template <class T>
+    T* w(const char* name) {
+        T* found = dlg->findChild<T*>(QString::fromLatin1(name));
+        if (!found) qFatal("no control %s", name);
+        return found;
+    }
+    QString picture(const QString& name, int width, int height);
+    void open() { dlg->show(); }
+    void pick(const char* radio) { w<QRadioButton>(radio)->click(); }
+    void type(const char* box, const QString& text) {
+        SpinEdit* s = w<SpinEdit>(box);
+        s->selectAll();
+        QTest::keyClicks(s, text);
+    }
+    void leave(const char* box) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(w<SpinEdit>(box), &out);
+    }
+    void click(const char* button) { w<QToolButton>(button)->click(); }
+    QString text(const char* box) { return w<SpinEdit>(box)->text(); }
+    std::vector<QString> errors() const { return fakes->messages->errors(); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<testing::Fakes> fakes;
+    std::unique_ptr<Application> app;
+    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<TTileOpt> dlg;
+};
+
+void TestTileOpt::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    fakes = std::make_unique<testing::Fakes>();
+    app = std::make_unique<Application>(fakes->services());
+    app->setTitle("Varnel");
+    app->setExeName(dir->path() + "/Varnel");
+    host = std::make_unique<FakeHost>();
+    dlg = std::make_unique<TTileOpt>(host.get());
+}
+
+void TestTileOpt::cleanup() {
+    dlg.reset();
+    host.reset();
+    app.reset();
+    fakes.reset();
+    dir.reset();
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// A picture whose every pixel differs from its neighbours, so that copies,
+// crops and resamples can be told apart.
+QString TestTileOpt::picture(const QString& name, int width, int height) {
+    Bitmap b(width, height, PixelFormat::Bit24);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = b.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(x * 7 + y);
+            row[3 * x + 1] = static_cast<std::uint8_t>(y * 13);
+            row[3 * x + 2] = static_cast<std::uint8_t>((x * x + y) / 3);
+        }
+    }
+    const QString path = dir->filePath(name);
+    b.saveToFile(path);
+    return path;
+}
+
+void TestTileOpt::formAndFirstOpening() {
+    QCOMPARE(dlg->windowTitle(), QString("Tiled or not Tiled ..."));
+    QCOMPARE(dlg->size(), QSize(620, 425));
+    QCOMPARE(dlg->minimumSize(), QSize(620, 425));
+    QCOMPARE(dlg->maximumHeight(), 710);
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(!w<QWidget>("PnlSettings")->isVisibleTo(dlg.get()));
+    for (const char* b : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "BtnLoad", "BtnTileBack",
+                          "btnBack1", "BtnBack2"})
+        QCOMPARE(w<QToolButton>(b)->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(dlg->loadButton(), static_cast<QObject*>(dlg->BtnLoad));
+    QCOMPARE(dlg->tileButton(), static_cast<QObject*>(dlg->BtnTileBack));
+
+    w<QTabWidget>("PageControl1")->setCurrentIndex(2);
+    open();
+    QCOMPARE(text("SpnWidth1"), QString::number(QGuiApplication::primaryScreen()->geometry().width()));
+    const std::pair<const char*, const char*> starts[] = {{"SpnHeight1", "0"},   {"SpnOfsV1", "0"},
+                                                          {"SpnOfsH1", "0"},     {"SpnStretchW1", "0"},
+                                                          {"SpnStretchH1", "0"}, {"SpnBackOffs1", "0"},
+                                                          {"SpnMerge", "1"}};
+    for (auto [box, start] : starts) QCOMPARE(text(box), QString(start));
+    QCOMPARE(w<QTabWidget>("PageControl1")->currentIndex(), 0);
+    QVERIFY(dlg->previewPicture().empty());
+    QVERIFY(dlg->sourcePicture().isEmpty());
+    QCOMPARE(dlg->aspectRatio(), 0);
+    QCOMPARE(dlg->backGndFile(), app->programFolder() + "BackGnd.bmp");
+    QCOMPARE(dlg->foreGndFile(), app->programFolder() + "ForeGnd.bmp");
+    QVERIFY(w<QWidget>("PnlSettings")->isVisibleTo(dlg.get()));
+    QVERIFY(!dlg->BtnLoad->isVisibleTo(dlg.get()));
+    // The dialog holds the hint handler now.
+    app->setHint("over here");
+    QCOMPARE(w<QPlainTextEdit>("Memo")->toPlainText(), QString("over here"));
+    QVERIFY(errors().empty());
+}
+
+void TestTileOpt::openingTakesTheMainWindowsPicture() {
+    host->current = picture("wide.bmp", 600, 100);
+    open();
+    QCOMPARE(text("SpnStretchW1"), QString("600"));
+    QCOMPARE(w<SpinEdit>("SpnStretchW1")->value(), 600);  // above its maximum of 512
+    QCOMPARE(text("SpnStretchH1"), QString("100"));
+    QCOMPARE(text("SpnWidth1"), QString("600"));
+    QCOMPARE(text("SpnHeight1"), QString("100"));
+    QCOMPARE(text("SpnBackOffs1"), QString("600"));
+    QCOMPARE(dlg->aspectRatio(), 6000);
+    QCOMPARE(dlg->stretchWidth(), 600);
+    QCOMPARE(dlg->stretchHeight(), 100);
+    QCOMPARE(dlg->sourcePicture(), host->current);
+    QCOMPARE(dlg->explorerPicture(), host->current);
+    QVERIFY(samePixels(loaded(dlg->foreGndFile()), loaded(host->current)));
+    QVERIFY(samePixels(dlg->previewPicture(), loaded(host->current)));
+    QVERIFY(errors().empty());
+}
+
+void TestTileOpt::tallNewPictureKeepsTypedHeightUntilLeft() {
+    open();
+    pick("RadPictureItem1");
+    QVERIFY(dlg->BtnLoad->isVisible());
+    const QString tall = picture("tall.bmp", 100, 900);
+    host->answers = {tall, ""};
+    click("BtnLoad");
+    QCOMPARE(host->senders.back(), static_cast<QObject*>(dlg->BtnLoad));
+    QCOMPARE(dlg->newPicture(), tall);
+    QCOMPARE(dlg->sourcePicture(), tall);
+    QCOMPARE(text("SpnHeight1"), QString("900"));
+
+    click("SpeedButton2");  // Create
+    QVERIFY(errors().empty());
+    QCOMPARE(dlg->previewPicture().height(), 900);
+    QCOMPARE(loaded(dlg->backGndFile()).height(), 900);
+
+    leave("SpnHeight1");
+    QCOMPARE(text("SpnHeight1"), QString("512"));
+
+    // A cancelled browse forgets the new picture, loads nothing, and still copies the height.
+    w<SpinEdit>("SpnStretchH1")->setText("77");
+    w<SpinEdit>("SpnHeight1")->setText("5");
+    click("BtnLoad");
+    QVERIFY(dlg->newPicture().isEmpty());
+    QCOMPARE(dlg->sourcePicture(), tall);
+    QCOMPARE(text("SpnHeight1"), QString("77"));
+}
+
+void TestTileOpt::noPictureKeepsTheSourcePicture() {
+    host->current = picture("wide.bmp", 600, 100);
+    open();
+    const QByteArray fore = fileBytes(dlg->foreGndFile());
+    pick("RadPictureItem2");
+    QVERIFY(!w<QWidget>("PnlSettings")->isVisibleTo(dlg.get()));
+    QVERIFY(!dlg->BtnLoad->isVisibleTo(dlg.get()));
+    QVERIFY(dlg->previewPicture().empty());
+    QCOMPARE(text("SpnBackOffs1"), QString("0"));
+    QCOMPARE(dlg->sourcePicture(), host->current);
+    QCOMPARE(fileBytes(dlg->foreGndFile()), fore);
+
+    pick("RadPictureItem0");  // back to the main window's picture
+    QVERIFY(w<QWidget>("PnlSettings")->isVisibleTo(dlg.get()));
+    QVERIFY(samePixels(dlg->previewPicture(), loaded(host->current)));
+}
+
+void TestTileOpt::tileImageEmptiesTheResultFile() {
+    host->current = picture("wide.bmp", 600, 100);
+    open();
+    click("SpeedButton1");  // a non-empty result file first
+    QVERIFY(QFileInfo(dlg->backGndFile()).size() > 0);
+
+    host->answers = {""};  // cancelled: nothing changes
+    click("BtnTileBack");
+    QVERIFY(dlg->tileImage().empty());
+    QVERIFY(QFileInfo(dlg->backGndFile()).size() > 0);
+
+    const QString tile = picture("tile.bmp", 16, 12);
+    host->answers = {tile};
+    click("BtnTileBack");
+    QCOMPARE(host->senders.back(), static_cast<QObject*>(dlg->BtnTileBack));
+    QCOMPARE(dlg->tilePicturePath(), tile);
+    QVERIFY(samePixels(dlg->tileImage(), loaded(tile)));
+    QCOMPARE(w<QLabel>("Image1")->pixmap().size(), QSize(16, 12));
+    QCOMPARE(QFileInfo(dlg->backGndFile()).size(), 0);
+    QVERIFY(errors().empty());
+}
+
+void TestTileOpt::colourButtonsShareOneDialog() {
+    open();
+    fakes->colors->answers = {QColor(255, 0, 0), std::nullopt, QColor(0, 0, 128)};
+    click("btnBack1");
+    QCOMPARE(dlg->color1(), colors::red);
+    QCOMPARE(w<QWidget>("PnlColor")->palette().color(QPalette::Window), QColor(255, 0, 0));
+    click("BtnBack2");  // cancelled
+    QCOMPARE(dlg->color2(), colors::white);
+    click("BtnBack2");
+    QCOMPARE(dlg->color2(), colors::navy);
+    QCOMPARE(dlg->color1(), colors::red);
+    // Not preset from the swatch: each showing starts with the colour last chosen.
+    QCOMPARE(fakes->colors->shownWith.size(), std::size_t(3));
+    QCOMPARE(fakes->colors->shownWith[1], QColor(255, 0, 0));
+    QCOMPARE(fakes->colors->shownWith[2], QColor(255, 0, 0));
+}
+
+void TestTileOpt::saveOffersDocumentsThenLastFolder() {
+    open();  // no picture: the preview is empty
+    const QString first = dir->filePath("sub/first.bmp");
+    QDir(dir->path()).mkdir("sub");
+    fakes->files->answers = {first};
+    click("SpeedButton3");
+    QVERIFY(!QFile::exists(first));  // an empty preview writes nothing
+    QCOMPARE(fakes->files->shown.size(), std::size_t(1));
+    QCOMPARE(fakes->files->shown[0].kind, FileDialogKind::SavePicture);
+    QCOMPARE(fakes->files->shown[0].filter, QString("Windows Bitmap |*.bmp;"));
+    QCOMPARE(fakes->files->shown[0].initialDir, GetSpecialFolderPath(5));
+    QVERIFY(!GetSpecialFolderPath(5).isEmpty());
+
+    host->current = picture("wide.bmp", 600, 100);
+    dlg->hide();
+    open();
+    fakes->files->answers = {std::nullopt};  // cancelled: the folder stays
+    click("SpeedButton3");
+    const QString second = dir->filePath("second.bmp");
+    fakes->files->answers = {second};
+    click("SpeedButton3");
+    QCOMPARE(fakes->files->shown[1].initialDir, QDir::toNativeSeparators(dir->path() + "/sub/"));
+    QCOMPARE(fakes->files->shown[2].initialDir, QDir::toNativeSeparators(dir->path() + "/sub/"));
+    QCOMPARE(fakes->files->shown[2].fileName, first);
+    QVERIFY(samePixels(loaded(second), loaded(host->current)));
+    QVERIFY(errors().empty());
+}
+
+void TestTileOpt::handBackRightAfterOpening() {
+    host->current = picture("wide.bmp", 600, 100);
+    const QString source = host->current;
+    open();
+    click("SpeedButton1");
+    QVERIFY(samePixels(loaded(dlg->backGndFile()), loaded(source)));
+    QCOMPARE(host->calls, QStringList({"set " + dlg->backGndFile(), "show " + dlg->backGndFile()}));
+    QVERIFY(dlg->isVisible());  // the dialog stays open
+}
+
+void TestTileOpt::aspectRule_data() {
+    QTest::addColumn<QString>("aspect");  // radio item picked
+    QTest::addColumn<QString>("box");     // where the user types
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("width");   // stretched width box afterwards
+    QTest::addColumn<QString>("height");  // stretched height box afterwards
+    QTest::addColumn<bool>("widthEnabled");
+    QTest::addColumn<bool>("heightEnabled");
+    QTest::addColumn<int>("stretchWidth");
+    QTest::addColumn<QString>("backHeight");  // SpnHeight1
+    QTest::addColumn<QString>("gradOffset");  // SpnBackOffs1
+    // A 600 x 100 picture: the ratio is 6000.
+    QTest::newRow("horizontal: height follows width")
+        << "RadAspectItem2" << "SpnStretchW1" << "300" << "300" << "50" << true << false << 300 << "50" << "300";
+    QTest::newRow("vertical: width follows height")
+        << "RadAspectItem1" << "SpnStretchH1" << "50" << "300" << "50" << false << true << 300 << "50" << "300";
+    QTest::newRow("vertical: width limited to 512")
+        << "RadAspectItem1" << "SpnStretchH1" << "90" << "512" << "90" << false << true << 512 << "90" << "512";
+    QTest::newRow("none: typed width read unclamped")
+        << "RadAspectItem0" << "SpnStretchW1" << "700" << "700" << "100" << true << true << 700 << "100" << "624";
+}
+
+void TestTileOpt::aspectRule() {
+    QFETCH(QString, aspect);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    host->current = picture("wide.bmp", 600, 100);
+    open();
+    w<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    w<QCheckBox>("CbxStretch")->click();
+    w<QRadioButton>(aspect.toLatin1())->click();
+    type(box.toLatin1(), typed);
+    QTEST(text("SpnStretchW1"), "width");
+    QTEST(text("SpnStretchH1"), "height");
+    QTEST(w<SpinEdit>("SpnStretchW1")->isEnabled(), "widthEnabled");
+    QTEST(w<SpinEdit>("SpnStretchH1")->isEnabled(), "heightEnabled");
+    QTEST(dlg->stretchWidth(), "stretchWidth");
+    QCOMPARE(dlg->stretchHeight(), w<SpinEdit>("SpnStretchH1")->value());
+    QTEST(text("SpnHeight1"), "backHeight");
+    QTEST(text("SpnBackOffs1"), "gradOffset");
+    QCOMPARE(dlg->aspectRatio(), 6000);
+    QVERIFY(errors().empty());
+}
+
+void TestTileOpt::enableRulesFollowCheckBoxAndAspect() {
+    host->current = picture("wide.bmp", 600, 100);
+    open();
+    auto* check = w<QCheckBox>("CbxStretch");
+    QWidget* controls[] = {w<QWidget>("SpnStretchW1"), w<QWidget>("SpnStretchH1"), w<QWidget>("RadAspect")};
+    auto enabled = [&] {
+        QList<bool> out;
+        for (QWidget* c : controls) out << c->isEnabled();
+        return out;
+    };
+    const QList<bool> on{true, true, true}, off{false, false, false};
+
+    check->click();  // ticked: enabled at once
+    QCOMPARE(enabled(), on);
+    check->click();  // unticked with "None": disabled at once ...
+    QCOMPARE(enabled(), off);
+    for (QWidget* c : controls) c->setEnabled(true);
+    app->processIdle();  // ... but the page is not shown, so the idle update does not run
+    QCOMPARE(enabled(), on);
+    w<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    app->processIdle();  // ... and at the next idle moment while it is
+    QCOMPARE(enabled(), off);
+
+    check->click();
+    pick("RadAspectItem1");  // "Vertical": the width box follows
+    QCOMPARE(enabled(), QList<bool>({false, true, true}));
+    check->setChecked(false);  // with an aspect chosen the idle update leaves them
+    app->processIdle();
+    QCOMPARE(enabled(), QList<bool>({false, true, true}));
+    pick("RadAspectItem2");
+    QCOMPARE(enabled(), QList<bool>({true, false, true}));
+    pick("RadAspectItem0");
+    QCOMPARE(enabled(), on);
+    app->processIdle();  // "None" again: the unticked box rules
+    QCOMPARE(enabled(), off);
+}
+
+void TestTileOpt::resampleTwiceResamplesTheResampledFile() {
+    const QString source = picture("wide.bmp", 600, 100);
+    host->current = source;
+    open();
+    w<QCheckBox>("CbxStretch")->click();
+    pick("RadAspectItem2");
+    type("SpnStretchW1", "300");
+    QCOMPARE(dlg->stretchWidth(), 300);
+    QCOMPARE(dlg->stretchHeight(), 50);
+    click("SpeedButton4");
+    type("SpnStretchW1", "150");
+    click("SpeedButton4");
+    QVERIFY(errors().empty());
+
+    Bitmap expected = loaded(source), once(300, 50), twice(150, 25);
+    ResampleBitmap(expected, once, FilterTable[2].Kernel, FilterTable[2].Support);
+    ResampleBitmap(once, twice, FilterTable[2].Kernel, FilterTable[2].Support);
+    Bitmap direct = loaded(source), fromSource(150, 25);
+    ResampleBitmap(direct, fromSource, FilterTable[2].Kernel, FilterTable[2].Support);
+    QVERIFY(!samePixels(twice, fromSource));  // the fixture tells the two roads apart
+
+    QVERIFY(samePixels(loaded(dlg->foreGndFile()), twice));
+    QVERIFY(samePixels(dlg->previewPicture(), twice));
+    // The resample changes no box, ratio or source.
+    QCOMPARE(dlg->aspectRatio(), 6000);
+    QCOMPARE(dlg->sourcePicture(), source);
+    QCOMPARE(text("SpnStretchW1"), QString("150"));
+}
+
+void TestTileOpt::resampleErrorsKeepFileAndPreview_data() {
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<bool>("removeWorkingFile");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("zero width") << "0" << "50" << false
+                                << "The picture cannot be stretched to 0 x 50 pixels: width and height must be at least 1.";
+    QTest::newRow("beyond memory") << "2000000000" << "2000000000" << false
+                                   << "Not enough memory for a bitmap of 2000000000 x 2000000000 pixels.";
+    QTest::newRow("height 1 from 100") << "300" << "1" << false << "Floating point division by zero.";
+    QTest::newRow("working file gone") << "300" << "50" << true << "Cannot open file %1.";
+}
+
+void TestTileOpt::resampleErrorsKeepFileAndPreview() {
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(bool, removeWorkingFile);
+    QFETCH(QString, error);
+    host->current = picture("wide.bmp", 600, 100);
+    open();
+    w<QCheckBox>("CbxStretch")->click();
+    type("SpnStretchW1", width);  // typed, not left: read unclamped
+    type("SpnStretchH1", height);
+    if (removeWorkingFile) QFile::remove(dlg->foreGndFile());
+    const QByteArray fore = fileBytes(dlg->foreGndFile());
+    const Bitmap preview = dlg->previewPicture();
+    click("SpeedButton4");
+    QCOMPARE(errors(), std::vector<QString>{error.contains("%1") ? error.arg(dlg->foreGndFile()) : error});
+    QCOMPARE(fileBytes(dlg->foreGndFile()), fore);
+    QVERIFY(samePixels(dlg->previewPicture(), preview));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestTileOpt::createClampsAndReadsOffsetStrictly() {
+    host->current = picture("small.bmp", 100, 50);
+    open();
+    // Width 2000 -> 1400, height 2000 -> 800 -> 512 by the box's limit.
+    type("SpnWidth1", "2000");
+    type("SpnHeight1", "2000");
+    type("SpnBackOffs1", "30");
+    click("SpeedButton2");
+    QVERIFY(errors().empty());
+    QCOMPARE(text("SpnWidth1"), QString("1400"));
+    QCOMPARE(text("SpnHeight1"), QString("512"));
+    QCOMPARE(dlg->previewPicture().width(), 1400);
+    QCOMPARE(dlg->previewPicture().height(), 512);
+    QCOMPARE(text("SpnBackOffs1"), QString("30"));
+
+    // An offset beyond the width becomes "0".
+    type("SpnWidth1", "300");
+    type("SpnBackOffs1", "400");
+    click("SpeedButton2");
+    QCOMPARE(text("SpnBackOffs1"), QString("0"));
+
+    // A text that is no integer stops the command with nothing painted or saved.
+    const QByteArray result = fileBytes(dlg->backGndFile());
+    type("SpnBackOffs1", "-");
+    click("SpeedButton2");
+    QCOMPARE(errors(), std::vector<QString>{"'-' is not a valid integer value."});
+    QVERIFY(dlg->previewPicture().empty());
+    QCOMPARE(fileBytes(dlg->backGndFile()), result);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestTileOpt::createPaintsWithTheChosenColourAndShowsMessages() {
+    host->current = picture("small.bmp", 100, 50);
+    open();
+    fakes->colors->answers = {QColor(255, 0, 0)};
+    click("btnBack1");
+    type("SpnWidth1", "200");
+    type("SpnHeight1", "60");
+    type("SpnOfsH1", "10");
+    type("SpnOfsV1", "5");
+    click("SpeedButton2");
+    const Bitmap result = loaded(dlg->backGndFile());
+    QCOMPARE(result.width(), 200);
+    QCOMPARE(result.height(), 60);
+    QCOMPARE(result.image().pixelColor(0, 0), QColor(255, 0, 0));
+    QCOMPARE(result.image().pixelColor(10, 5), loaded(host->current).image().pixelColor(0, 0));
+    QVERIFY(samePixels(dlg->previewPicture(), result));
+
+    // "Tiled Background" without a tile image: the message, then the picture on white.
+    pick("radUseGradientItem3");
+    click("SpeedButton2");
+    QCOMPARE(fakes->messages->messages(), std::vector<QString>{"Open BMP first"});
+    QCOMPARE(fakes->messages->shown.back().title, QString("Varnel"));
+    QCOMPARE(loaded(dlg->backGndFile()).image().pixelColor(0, 0), QColor(255, 255, 255));
+    QVERIFY(errors().empty());
+}
+
+void TestTileOpt::emptyWorkingPictureLoadsWithoutRatio() {
+    // "BackGnd.bmp" after a tile image was chosen and handed back is a zero-byte file.
+    host->current = dir->filePath("BackGnd.bmp");
+    QFile(host->current).open(QIODevice::WriteOnly);
+    open();
+    QVERIFY(errors().empty());
+    QCOMPARE(dlg->sourcePicture(), host->current);
+    QCOMPARE(dlg->aspectRatio(), 0);
+    QVERIFY(dlg->previewPicture().empty());
+    QCOMPARE(text("SpnStretchW1"), QString("0"));
+    QCOMPARE(text("SpnBackOffs1"), QString("0"));
+
+    // Without a ratio "Horizontal" leaves the height as it is.
+    w<QCheckBox>("CbxStretch")->click();
+    type("SpnStretchH1", "40");
+    pick("RadAspectItem2");
+    type("SpnStretchW1", "300");
+    QCOMPARE(text("SpnStretchH1"), QString("40"));
+    QCOMPARE(dlg->stretchWidth(), 300);
+    QCOMPARE(dlg->stretchHeight(), 40);
+    QVERIFY(errors().empty());
+}
+
+void TestTileOpt::choicesSurviveReopening() {
+    host->current = picture("wide.bmp", 600, 100);
+    open();
+    pick("radUseGradientItem2");
+    w<QCheckBox>("CbxStretch")->click();
+    pick("RadAspectItem1");
+    type("SpnMerge", "7");
+    fakes->colors->answers = {QColor(0, 0, 128)};
+    click("BtnBack2");
+    dlg->hide();
+    app->setHintHandler([] {}, app.get());  // the main window takes the hints back
+
+    open();
+    QCOMPARE(w<RadioGroup>("radUseGradient")->itemIndex(), 2);
+    QCOMPARE(w<RadioGroup>("RadAspect")->itemIndex(), 1);
+    QVERIFY(w<QCheckBox>("CbxStretch")->isChecked());
+    QCOMPARE(text("SpnMerge"), QString("7"));
+    QCOMPARE(dlg->color2(), colors::navy);
+    QCOMPARE(dlg->aspectRatio(), 6000);
+    app->setHint("back again");  // and the dialog takes them on each opening
+    QCOMPARE(w<QPlainTextEdit>("Memo")->toPlainText(), QString("back again"));
+}
+
+void TestTileOpt::hintMemoTexts_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("memo");
+    const QString preview = "Preview of the picture wich will be displayed in Varnel by pressing \">Varnel\" button.";
+    const QString radPicture =
+        "Choose whether you want to crate a bmp using the current picture of the toolbar, load a picture from a file, "
+        "or use  no picture.  The last option allows to create a plain (one color, gradient or tiled) background.";
+    const QString offset =
+        "Move Picture to the right and left. Enter value in Edit Box and  Press create to fix it at this position. The "
+        "value also can be negativ. ";
+    const QString stretch =
+        "Change size of the base Image. Value in Pixel! Only enabled when checkbox is checked. Visible after clicking "
+        "\"create\".";
+    const QString gradient =
+        " Choose whether you want to display a plain background,a one- or two way gradient or a tiled background image. "
+        "With merge background you may create a gradient connectin between the (tiled) pictures. The merge function is "
+        "very slow, so please be patient!";
+    const QString size =
+        "Setting for the background size. Usually you want to put your picture on an background wich is bigger the the "
+        "picture itself. By pressing create, you start painting something on the background and then the picture will "
+        "be added. If you like the design you might save the picture as new file name.";
+    const QString aspect = "You maintain the aspect ratio of the base image depending on the reference value. ";
+    QTest::newRow("GroupBox2") << "GroupBox2" << preview;
+    QTest::newRow("ImgPreview") << "ImgPreview" << preview;
+    QTest::newRow("GroupBox5") << "GroupBox5" << "Choose Pictuee";
+    QTest::newRow("BtnLoad") << "BtnLoad" << "Load another picture, rather then modifying the current toolbar picture.";
+    QTest::newRow("RadPicture") << "RadPicture" << radPicture;
+    QTest::newRow("RadPicture item") << "RadPictureItem2" << radPicture;
+    QTest::newRow("RadAspect") << "RadAspect" << aspect;
+    QTest::newRow("RadAspect item") << "RadAspectItem1" << aspect;
+    QTest::newRow("GroupBox6") << "GroupBox6" << offset;
+    QTest::newRow("offset box") << "SpnOfsV1" << offset;
+    QTest::newRow("Stretch Image group") << "GroupBox3" << stretch;
+    QTest::newRow("CbxStretch") << "CbxStretch" << stretch;
+    QTest::newRow("stretch box") << "SpnStretchH1" << stretch;
+    QTest::newRow("resample button") << "SpeedButton4" << stretch;
+    QTest::newRow("BtnTileBack") << "BtnTileBack"
+                                 << "You can also put another tile image as Background behind the chosen display image.";
+    QTest::newRow("Image1") << "Image1"
+                            << "Preview of the Tile Image. The size of the preview is not similar to the final "
+                               "background size.";
+    QTest::newRow("radUseGradient") << "radUseGradient" << gradient;
+    QTest::newRow("radUseGradient item") << "radUseGradientItem7" << gradient;
+    QTest::newRow("GroupBox1") << "GroupBox1" << "Choose a Color  Background.";
+    QTest::newRow("btnBack1") << "btnBack1" << "Background color 1";
+    QTest::newRow("PnlColor") << "PnlColor" << "Background color 1";
+    QTest::newRow("BtnBack2") << "BtnBack2" << "Background Color 2. Only for 2 way gradient";
+    QTest::newRow("pnlColor2") << "pnlColor2" << "Background Color 2. Only for 2 way gradient";
+    QTest::newRow("GroupBox4") << "GroupBox4" << size;
+    QTest::newRow("merge box") << "SpnMerge" << size;
+    QTest::newRow("Create") << "SpeedButton2"
+                            << "After you finished the picture - size and position and background you may merge this as "
+                               "a bmp image (Backgnd.bmp). Merging the picture boundary make a gradient line with the "
+                               "colors of the picture corner on the background. It looks nice for some pictures. This is "
+                               "a very slow process and may take a few minutes.";
+    QTest::newRow("> Varnel") << "SpeedButton1"
+                              << " Set Picture in Varnel Toolbar. From there you may st this picture into  Explorer.";
+    QTest::newRow("Save") << "SpeedButton3"
+                          << "Save Backgnd.bmp as seperate File. Choose a filename with the Save Dialog.";
+    QTest::newRow("memo itself: none") << "Memo" << "";
+}
+
+void TestTileOpt::hintMemoTexts() {
+    QFETCH(QString, control);
+    QFETCH(QString, memo);
+    open();
+    app->setHint("something else");
+    app->hintFromWidget(w<QWidget>(control.toLatin1()));
+    QCOMPARE(w<QPlainTextEdit>("Memo")->toPlainText(), memo);
+}
+
+void TestTileOpt::f1AsksForTheFocusedControlsTopic_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("topic");
+    QTest::newRow("RadPicture item") << "RadPictureItem1" << 5;
+    QTest::newRow("offset box") << "SpnOfsH1" << 7;
+    QTest::newRow("RadAspect item") << "RadAspectItem0" << 9;
+    QTest::newRow("stretch box") << "SpnStretchW1" << 6;
+    QTest::newRow("radUseGradient item") << "radUseGradientItem4" << 10;
+    QTest::newRow("background size box: the page control's") << "SpnWidth1" << 4;
+    QTest::newRow("memo: the panel's") << "Memo" << 14;
+}
+
+void TestTileOpt::f1AsksForTheFocusedControlsTopic() {
+    QFETCH(QString, control);
+    QFETCH(int, topic);
+    host->current = picture("wide.bmp", 600, 100);
+    open();
+    app->setHelpFile(dir->filePath("Varnel.hlp"));
+    QWidget* target = w<QWidget>(control.toLatin1());
+    for (int page = 0; page < 3; ++page)
+        if (w<QTabWidget>("PageControl1")->widget(page)->isAncestorOf(target))
+            w<QTabWidget>("PageControl1")->setCurrentIndex(page);
+    target->setEnabled(true);
+    target->setFocus();
+    QCOMPARE(dlg->focusWidget(), target);
+    QTest::keyClick(target, Qt::Key_F1);
+    QCOMPARE(fakes->help->requests.size(), std::size_t(1));
+    QCOMPARE(fakes->help->requests[0].topic, topic);
+}
+
+QTEST_MAIN(TestTileOpt)
+#include "test_tile_opt.moc"

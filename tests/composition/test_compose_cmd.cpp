@@ -1,0 +1,205 @@
+// varnel-fx compose: its options reach the composition, its file and messages.
+#include <QtTest>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "composer/composition.h"
+
+using namespace varnel;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+Run runTool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(VARNEL_FX), QStringList{"compose"} + args);
+    if (!p.waitForFinished(30000)) return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A 40 x 20 picture with a different colour in every pixel.
+Bitmap makePicture() {
+    Bitmap b(40, 20, PixelFormat::Bit24);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* p = b.scanLine(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(6 * x);
+            p[1] = static_cast<std::uint8_t>(12 * y);
+            p[2] = static_cast<std::uint8_t>(255 - 5 * x);
+        }
+    return b;
+}
+
+bool samePixels(const Bitmap& a, const Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    return a.image().convertToFormat(QImage::Format_RGB32) == b.image().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(ComposeInputs)
+
+class TestComposeCmd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void matchesTheComposition_data();
+    void matchesTheComposition();
+    void messagesAndNothingSaved();
+    void refusals_data();
+    void refusals();
+
+private:
+    QTemporaryDir dir_;
+    QString picturePath_, tilePath_;
+};
+
+void TestComposeCmd::initTestCase() {
+    QVERIFY(dir_.isValid());
+    picturePath_ = dir_.filePath("picture.bmp");
+    tilePath_ = dir_.filePath("tile.bmp");
+    makePicture().saveToFile(picturePath_);
+    Bitmap tile(5, 3, PixelFormat::Bit24);
+    tile.canvas().setBrushColor(rgbColor(10, 20, 30));
+    tile.canvas().fillRect({0, 0, 2, 3});
+    tile.saveToFile(tilePath_);
+}
+
+void TestComposeCmd::matchesTheComposition_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<ComposeInputs>("inputs");  // the picture and tile are filled in below
+    QTest::addColumn<bool>("tile");
+
+    ComposeInputs in;
+    in.havePicture = true;
+    in.mode = BackgroundMode::TwoWayGradient;
+    in.color1 = rgbColor(0x12, 0x34, 0x56);
+    in.color2 = rgbColor(0xAB, 0xCD, 0xEF);
+    in.width = 300;
+    in.height = 50;
+    in.gradientOffset = 60;
+    in.offsetH = -5;
+    in.offsetV = 7;
+    QTest::newRow("two way gradient by name")
+        << QStringList{"--mode", "two way gradient", "--color1", "#123456", "--color2", "#abcdef", "--size", "300x50",
+                       "--gradient-offset", "60", "--offset", "-5,7"}
+        << in << false;
+
+    in.mode = BackgroundMode::Tiled;
+    in.stretch = true;
+    in.stretchWidth = 100;
+    in.stretchHeight = 15;
+    QTest::newRow("tiled, stretched, by number")
+        << QStringList{"--mode", "3", "--size", "300x50", "--stretch", "100x15", "--offset", "-5,7"} << [in] {
+               ComposeInputs t = in;
+               t.gradientOffset = 0;
+               t.color1 = t.color2 = colors::white;
+               return t;
+           }() << true;
+
+    ComposeInputs mirror;
+    mirror.havePicture = true;
+    mirror.mode = BackgroundMode::Mirror;
+    mirror.choice = PictureChoice::None;
+    mirror.color1 = rgbColor(0, 255, 0);
+    mirror.width = 40;
+    mirror.height = 20;
+    QTest::newRow("mirror, no picture, size from the picture")
+        << QStringList{"--mode", "Mirror", "--no-picture", "--color1", "00FF00"} << mirror << false;
+
+    ComposeInputs clamped;
+    clamped.havePicture = true;
+    clamped.mode = BackgroundMode::MergeBorders;
+    clamped.mergeDivisor = 3;
+    clamped.width = 1400;
+    clamped.height = 512;
+    QTest::newRow("the composer's limits: 2000 x 2000 gives 1400 x 512")
+        << QStringList{"--mode", "merge-borders", "--merge", "3", "--size", "2000x2000", "--gradient-offset", "1500"}
+        << clamped << false;
+}
+
+void TestComposeCmd::matchesTheComposition() {
+    QFETCH(QStringList, args);
+    QFETCH(ComposeInputs, inputs);
+    QFETCH(bool, tile);
+    const QString out = dir_.filePath("out.bmp");
+    QFile::remove(out);
+
+    QStringList all = args;
+    all << "--picture" << picturePath_;
+    if (tile) all << "--tile" << tilePath_;
+    all << out;
+    const Run run = runTool(all);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString());
+
+    inputs.picture.loadFromFile(picturePath_);
+    if (tile) inputs.tile.loadFromFile(tilePath_);
+    const ComposeResult want = composeBackground(inputs);
+    Bitmap got;
+    got.loadFromFile(out);
+    QVERIFY(samePixels(got, want.background));
+}
+
+void TestComposeCmd::messagesAndNothingSaved() {
+    const QString out = dir_.filePath("kept.bmp");
+    QFile::remove(out);
+    Run run = runTool({"--mode", "tiled background", "--picture", picturePath_, "--size", "80x30", out});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString("Open BMP first\n"));
+    QVERIFY(QFileInfo(out).size() > 0);
+    const QByteArray before = [&] { QFile f(out); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+    // The same with "No picture": the message, and the file left as it was.
+    run = runTool({"--mode", "3", "--no-picture", "--picture", picturePath_, "--size", "60x30", out});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString("Open BMP first\n"));
+    QVERIFY(run.err.contains("nothing saved"));
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+
+    run = runTool({"--mode", "4", "--picture", picturePath_, "--size", "41x30", out});
+    QCOMPARE(run.out, QString("The background must be bigger then the image to perform this operation\n"));
+
+    run = runTool({"--help"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.contains("--no-picture"));
+}
+
+void TestComposeCmd::refusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("zero height") << QStringList{"--size", "100x0"} << 1 << "not possible";
+    QTest::newRow("merge divisor 0") << QStringList{"--mode", "5", "--merge", "0", "--size", "100x20"} << 1
+                                     << "Division by zero";
+    QTest::newRow("missing picture file") << QStringList{"--picture", "no-such-file.bmp"} << 1 << "Cannot open file";
+    QTest::newRow("mode 8") << QStringList{"--mode", "8", "--size", "100x20"} << 2 << "--mode";
+    QTest::newRow("unknown mode name") << QStringList{"--mode", "plaid", "--size", "100x20"} << 2 << "plaid";
+    QTest::newRow("bad colour") << QStringList{"--color1", "#12345", "--size", "100x20"} << 2 << "#RRGGBB";
+    QTest::newRow("bad size") << QStringList{"--size", "100"} << 2 << "--size";
+    QTest::newRow("no size, no picture") << QStringList{"--mode", "0"} << 2 << "--size";
+}
+
+void TestComposeCmd::refusals() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    const QString out = dir_.filePath("refused.bmp");
+    QFile::remove(out);
+    const Run run = runTool(args << out);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(error), qPrintable(run.err));
+    QVERIFY(!QFile::exists(out));
+}
+
+QTEST_GUILESS_MAIN(TestComposeCmd)
+#include "test_compose_cmd.moc"

@@ -1,0 +1,171 @@
+// The border effects on single rows with exact expected bytes, their errors,
+// and the flip.
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "graphics/bitmap.h"
+#include "graphics/effects.h"
+#include "platform/core/error.h"
+
+using namespace varnel;
+
+namespace {
+
+using Bytes = std::vector<int>;
+
+// A one-row picture with the values in byte `channel` of each pixel and the
+// other two bytes at 0 (so a mix-up of bytes shows).
+Bitmap rowPicture(const Bytes& values, int channel) {
+    Bitmap b(static_cast<int>(values.size()), 1, PixelFormat::Bit24);
+    for (std::size_t x = 0; x < values.size(); ++x)
+        for (int c = 0; c < 3; ++c) b.scanLine(0)[3 * x + c] = static_cast<std::uint8_t>(c == channel ? values[x] : 0);
+    return b;
+}
+
+Bytes rowValues(const Bitmap& b, int channel) {
+    Bytes v;
+    for (int x = 0; x < b.width(); ++x) {
+        for (int c = 0; c < 3; ++c)
+            if (c != channel && b.scanLine(0)[3 * x + c] != 0) return {-1};
+        v.push_back(b.scanLine(0)[3 * x + channel]);
+    }
+    return v;
+}
+
+QString errorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const Error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+Bitmap patterned(int w, int h, PixelFormat f) {
+    Bitmap b(w, h, PixelFormat::Bit24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 3 * w; ++x) b.scanLine(y)[x] = static_cast<std::uint8_t>((x * 37 + y * 91) % 256);
+    b.setPixelFormat(f);
+    return b;
+}
+
+}  // namespace
+
+class TestBorderEffects : public QObject {
+    Q_OBJECT
+
+private slots:
+    void blendEdges_data() {
+        QTest::addColumn<Bytes>("row");
+        QTest::addColumn<int>("divisor");
+        QTest::addColumn<Bytes>("expected");
+        QTest::newRow("strips overlap: left reads the rewritten last pixel")
+            << Bytes{0, 0, 0, 100} << 1 << Bytes{25, 39, 53, 81};
+        QTest::newRow("ties to even") << Bytes{0, 10, 20, 30, 40, 50, 60, 200} << 2 << Bytes{0, 6, 11, 22, 80, 120, 160, 200};
+        // 29 * 7 / 14 is exactly 14.5 (not 14.500000000000002): the even 14.
+        QTest::newRow("exact tie at D = 14")
+            << Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 29, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << 2
+            << Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 27, 25, 23, 21, 19, 17, 14, 12, 10, 8, 6, 4, 2, 0};
+        QTest::newRow("strip of 1 changes nothing") << Bytes{9, 200, 3, 77, 1} << 3 << Bytes{9, 200, 3, 77, 1};
+        QTest::newRow("strip of 0 changes nothing") << Bytes{9, 200, 3} << 4 << Bytes{9, 200, 3};
+        QTest::newRow("negative divisor changes nothing") << Bytes{9, 200, 3, 77} << -1 << Bytes{9, 200, 3, 77};
+    }
+    void blendEdges() {
+        QFETCH(Bytes, row);
+        QFETCH(int, divisor);
+        QFETCH(Bytes, expected);
+        for (int channel = 0; channel < 3; ++channel) {
+            Bitmap b = rowPicture(row, channel);
+            BlendEdges(b, divisor);
+            QCOMPARE(rowValues(b, channel), expected);
+        }
+    }
+
+    void blendEdgesDivisorZero() {
+        Bitmap b = rowPicture({1, 2, 3, 4}, 0);
+        const Bitmap before = b;
+        QCOMPARE(errorOf([&] { BlendEdges(b, 0); }), QString("Division by zero"));
+        QVERIFY(b.image() == before.image());
+    }
+
+    void edgeGradient_data() {
+        QTest::addColumn<Bytes>("row");
+        QTest::addColumn<int>("stripWidth");
+        QTest::addColumn<Bytes>("expected");
+        QTest::newRow("width 0 means the source's") << Bytes{10, 0, 0, 50} << 0 << Bytes{50, 39, 30, 19};
+        QTest::newRow("same width") << Bytes{10, 0, 0, 50} << 4 << Bytes{50, 39, 30, 19};
+        QTest::newRow("narrower: the largest i stays") << Bytes{10, 0, 0, 50} << 2 << Bytes{50, 19};
+        // Columns between written ones are interpolated; after the last one the
+        // strip leads toward the source's first pixel.
+        QTest::newRow("twice as wide") << Bytes{10, 0, 0, 50} << 8 << Bytes{50, 44, 39, 34, 30, 24, 19, 14};
+        QTest::newRow("one column more") << Bytes{10, 0, 0, 50} << 5 << Bytes{50, 39, 30, 19, 14};
+        QTest::newRow("one-pixel source") << Bytes{77} << 3 << Bytes{77, 77, 77};
+    }
+    void edgeGradient() {
+        QFETCH(Bytes, row);
+        QFETCH(int, stripWidth);
+        QFETCH(Bytes, expected);
+        for (int channel = 0; channel < 3; ++channel) {
+            const Bitmap src = rowPicture(row, channel);
+            Bitmap strip(3, 5, PixelFormat::Bit24);
+            EdgeGradient(src, strip, stripWidth);
+            QCOMPARE(strip.height(), 1);
+            QCOMPARE(rowValues(strip, channel), expected);
+        }
+    }
+
+    void edgeGradientOfEmptySource() {
+        Bitmap src(0, 0, PixelFormat::Bit24);
+        Bitmap strip(2, 2, PixelFormat::Bit24);
+        QCOMPARE(errorOf([&] { EdgeGradient(src, strip, 6); }), QString("Division by zero"));
+        QCOMPARE(strip.width(), 0);  // resized before the failure (0 high)
+    }
+
+    void mirrorBlend_data() {
+        QTest::addColumn<Bytes>("row");
+        QTest::addColumn<Bytes>("expected");
+        QTest::newRow("even width") << Bytes{0, 10, 21, 255} << Bytes{128, 16, 16, 128};
+        QTest::newRow("2.5 to even") << Bytes{2, 3} << Bytes{2, 2};
+        QTest::newRow("odd width keeps the middle") << Bytes{5, 9, 200} << Bytes{102, 9, 102};
+        QTest::newRow("symmetric unchanged") << Bytes{4, 250, 17, 250, 4} << Bytes{4, 250, 17, 250, 4};
+    }
+    void mirrorBlend() {
+        QFETCH(Bytes, row);
+        QFETCH(Bytes, expected);
+        for (int channel = 0; channel < 3; ++channel) {
+            const Bitmap src = rowPicture(row, channel);
+            Bitmap target(7, 3, PixelFormat::Bit24);
+            MirrorBlend(src, target);
+            QCOMPARE(target.width(), src.width());
+            QCOMPARE(target.height(), 1);
+            QCOMPARE(rowValues(target, channel), expected);
+        }
+    }
+
+    void flipHorizontal() {
+        const Bitmap original = patterned(7, 4, PixelFormat::Bit32);
+        Bitmap b = original;
+        FlipHorizontal(b);
+        QCOMPARE(b.pixelFormat(), PixelFormat::Bit24);
+        Bitmap original24 = original;
+        original24.setPixelFormat(PixelFormat::Bit24);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 7; ++x) QVERIFY(std::memcmp(b.scanLine(y) + 3 * x, original24.scanLine(y) + 3 * (6 - x), 3) == 0);
+        FlipHorizontal(b);
+        QVERIFY(b.image() == original24.image());
+    }
+
+    void otherFormatsAreRefused() {
+        Bitmap b = patterned(4, 2, PixelFormat::Bit8);
+        QVERIFY(!errorOf([&] { BlendEdges(b, 1); }).isEmpty());
+        Bitmap t(4, 2, PixelFormat::Bit24);
+        QVERIFY(!errorOf([&] { MirrorBlend(b, t); }).isEmpty());
+        QVERIFY(!errorOf([&] { EdgeGradient(b, t, 0); }).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBorderEffects)
+#include "test_border_effects.moc"

@@ -1,0 +1,392 @@
+// Filtered resampling: kernels, weight lists, exact bytes, errors, formats and
+// row layouts, and random pictures against a plain reference kept here.
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "graphics/bitmap.h"
+#include "graphics/resample.h"
+#include "platform/core/error.h"
+
+using namespace varnel;
+
+namespace {
+
+using Bytes = std::vector<int>;
+
+// A picture whose three bytes of pixel x in row y come from fn(x, y, byte).
+template <typename Fn>
+Bitmap picture24(int w, int h, Fn fn) {
+    Bitmap b(w, h, PixelFormat::Bit24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) b.scanLine(y)[3 * x + c] = static_cast<std::uint8_t>(fn(x, y, c));
+    return b;
+}
+
+Bitmap randomPicture(int w, int h, unsigned seed) {
+    std::mt19937 rng(seed);
+    // Mostly smooth with some hard edges, so that sums overshoot both ends.
+    return picture24(w, h, [&](int x, int y, int c) {
+        const int r = static_cast<int>(rng() % 256);
+        return (x / 3 + y / 2 + c) % 5 == 0 ? (r < 128 ? 0 : 255) : r;
+    });
+}
+
+bool samePixels(const Bitmap& a, const Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.scanLine(y), b.scanLine(y), static_cast<std::size_t>(a.width()) * 3) != 0) return false;
+    return true;
+}
+
+QString errorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const Error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// ---- The plain reference: the arithmetic written out once more, step by step.
+
+struct RefEntry {
+    int index;
+    float weight;
+};
+
+std::vector<std::vector<RefEntry>> refLists(int count, int n, float scale, FilterKernel k, float support) {
+    std::vector<std::vector<RefEntry>> lists(count);
+    const bool shrink = scale < 1.0f;
+    const float width = shrink ? support / scale : support;
+    const float f = shrink ? 1.0f / scale : 1.0f;
+    for (int i = 0; i < count; ++i) {
+        const float c = static_cast<float>(i) / scale;
+        const int left = static_cast<int>(std::floor(static_cast<long double>(c) - width));
+        const int right = static_cast<int>(std::ceil(static_cast<long double>(c) + width));
+        for (int j = left; j <= right; ++j) {
+            float w;
+            if (shrink)
+                w = static_cast<float>(k(static_cast<float>((static_cast<long double>(c) - j) / f)) / static_cast<long double>(f));
+            else
+                w = k(static_cast<float>(static_cast<long double>(c) - j));
+            if (w == 0.0f) continue;
+            int s = j < 0 ? -j : j >= n ? 2 * n - 1 - j : j;
+            s = std::clamp(s, 0, n - 1);
+            lists[i].push_back({s, w});
+        }
+    }
+    return lists;
+}
+
+std::uint8_t refByte(float sum) {
+    if (sum > 255.0f) return 255;
+    if (sum < 0.0f) return 0;
+    const float fl = std::floor(sum);
+    const float frac = sum - fl;
+    int v = static_cast<int>(fl);
+    if (frac > 0.5f || (frac == 0.5f && v % 2 == 1)) ++v;
+    return static_cast<std::uint8_t>(v);
+}
+
+// One step of a sum: the product is exact in double, the sum rounded to single.
+float refStep(float sum, int byte, float weight) {
+    return static_cast<float>(static_cast<double>(sum) + static_cast<double>(byte) * static_cast<double>(weight));
+}
+
+Bitmap refResample(const Bitmap& src, int tw, int th, const FilterEntry& filter) {
+    const int sw = src.width(), sh = src.height();
+    const float sx = sw == 1 ? static_cast<float>(tw) : static_cast<float>(static_cast<long double>(tw - 1) / (sw - 1));
+    const float sy = sh == 1 ? static_cast<float>(th) : static_cast<float>(static_cast<long double>(th - 1) / (sh - 1));
+    const auto hl = refLists(tw, sw, sx, filter.Kernel, filter.Support);
+    std::vector<std::uint8_t> work(static_cast<std::size_t>(tw) * sh * 3);
+    for (int y = 0; y < sh; ++y)
+        for (int i = 0; i < tw; ++i)
+            for (int c = 0; c < 3; ++c) {
+                float sum = 0.0f;
+                for (const RefEntry& e : hl[i]) sum = refStep(sum, src.scanLine(y)[3 * e.index + c], e.weight);
+                work[(static_cast<std::size_t>(y) * tw + i) * 3 + c] = refByte(sum);
+            }
+    const auto vl = refLists(th, sh, sy, filter.Kernel, filter.Support);
+    Bitmap out(tw, th, PixelFormat::Bit24);
+    for (int x = 0; x < tw; ++x)
+        for (int r = 0; r < th; ++r)
+            for (int c = 0; c < 3; ++c) {
+                float sum = 0.0f;
+                for (const RefEntry& e : vl[r]) sum = refStep(sum, work[(static_cast<std::size_t>(e.index) * tw + x) * 3 + c], e.weight);
+                out.scanLine(r)[3 * x + c] = refByte(sum);
+            }
+    return out;
+}
+
+int filterIndex(const char* name) {
+    for (int i = 0; i < static_cast<int>(FilterTable.size()); ++i)
+        if (QByteArray(FilterTable[i].DisplayName) == name) return i;
+    return -1;
+}
+
+}  // namespace
+
+class TestResample : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filterTable() {
+        const char* names[] = {"Box", "Triangle", "Hermite", "Bell", "B-Spline", "Lanczos3", "Mitchell"};
+        const float supports[] = {0.5f, 1.0f, 1.0f, 1.5f, 2.0f, 3.0f, 2.0f};
+        QCOMPARE(FilterTable.size(), std::size_t(7));
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(QByteArray(FilterTable[i].DisplayName), QByteArray(names[i]));
+            QCOMPARE(FilterTable[i].Support, supports[i]);
+        }
+    }
+
+    void kernelValues_data() {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<float>("x");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("Hermite(0.5)") << 2 << 0.5f << 0.5f;
+        QTest::newRow("Bell(1)") << 3 << 1.0f << 0.125f;
+        QTest::newRow("B-Spline(0)") << 4 << 0.0f << static_cast<float>(2.0L / 3.0L);
+        QTest::newRow("Mitchell(0)") << 6 << 0.0f << static_cast<float>(8.0L / 9.0L);
+        QTest::newRow("Lanczos3(0)") << 5 << 0.0f << 1.0f;
+        QTest::newRow("Box(0.5)") << 0 << 0.5f << 1.0f;
+        QTest::newRow("Box(-0.5)") << 0 << -0.5f << 0.0f;
+        QTest::newRow("Triangle(-0.25)") << 1 << -0.25f << 0.75f;
+        QTest::newRow("B-Spline(1.5)") << 4 << 1.5f << static_cast<float>(0.125L / 6.0L);
+        // Every kernel but Box is 0 at its support and beyond.
+        for (int f = 1; f < 7; ++f) {
+            const float s = FilterTable[f].Support;
+            QTest::addRow("%s at support", FilterTable[f].DisplayName) << f << s << 0.0f;
+            QTest::addRow("%s at -support", FilterTable[f].DisplayName) << f << -s << 0.0f;
+            QTest::addRow("%s beyond", FilterTable[f].DisplayName) << f << s + 0.25f << 0.0f;
+        }
+    }
+    void kernelValues() {
+        QFETCH(int, filter);
+        QFETCH(float, x);
+        QFETCH(float, expected);
+        QCOMPARE(FilterTable[filter].Kernel(x), expected);
+    }
+
+    void reflectIndex_data() {
+        QTest::addColumn<int>("j");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("inside") << 3 << 5 << 3;
+        QTest::newRow("-1 reads 1") << -1 << 5 << 1;
+        QTest::newRow("-2 reads 2") << -2 << 5 << 2;
+        QTest::newRow("n reads n-1") << 5 << 5 << 4;
+        QTest::newRow("n+1 reads n-2") << 6 << 5 << 3;
+        QTest::newRow("still left of 0: clamped") << 2 << 1 << 0;
+        QTest::newRow("still right: clamped") << -3 << 2 << 1;
+    }
+    void reflectIndex() {
+        QFETCH(int, j);
+        QFETCH(int, n);
+        QFETCH(int, expected);
+        QCOMPARE(ReflectIndex(j, n), expected);
+    }
+
+    void weightListsOfTheSameSize() {
+        const auto lists = BuildWeightLists(6, 6, ResampleScale(6, 6), HermiteKernel, 1.0f);
+        QCOMPARE(lists.size(), std::size_t(6));
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(lists[i].Count, 1);
+            QCOMPARE(lists[i].Entries[0].SourceIndex, i);
+            QCOMPARE(lists[i].Entries[0].Weight, 1.0f);
+        }
+    }
+
+    // One row (or column) of bytes resampled along one direction; every byte
+    // of a pixel alike.
+    void exactRows_data() {
+        QTest::addColumn<Bytes>("source");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<Bytes>("expected");
+        QTest::addColumn<bool>("vertical");
+        for (bool vertical : {false, true}) {
+            const char* dir = vertical ? "column" : "row";
+            QTest::addRow("%s (0,255) to 3: 127.5 to even", dir) << Bytes{0, 255} << 3 << Bytes{0, 128, 255} << vertical;
+            QTest::addRow("%s (0,255) to 5", dir) << Bytes{0, 255} << 5 << Bytes{0, 40, 128, 215, 255} << vertical;
+            QTest::addRow("%s reduce to 2 reflects at the right", dir) << Bytes{0, 100, 200, 255} << 2 << Bytes{84, 223} << vertical;
+        }
+    }
+    void exactRows() {
+        QFETCH(Bytes, source);
+        QFETCH(int, size);
+        QFETCH(Bytes, expected);
+        QFETCH(bool, vertical);
+        const int n = static_cast<int>(source.size());
+        Bitmap src = vertical ? picture24(1, n, [&](int, int y, int) { return source[y]; })
+                              : picture24(n, 1, [&](int x, int, int) { return source[x]; });
+        Bitmap dst(vertical ? 1 : size, vertical ? size : 1, PixelFormat::Bit24);
+        ResampleBitmap(src, dst, HermiteKernel, 1.0f);
+        Bytes got;
+        for (int k = 0; k < size; ++k) {
+            const std::uint8_t* p = vertical ? dst.scanLine(k) : dst.scanLine(0) + 3 * k;
+            QCOMPARE(p[1], p[0]);
+            QCOMPARE(p[2], p[0]);
+            got.push_back(p[0]);
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void sameSizeHermiteIsIdentity() {
+        Bitmap src = randomPicture(37, 11, 1);
+        const Bitmap before = src;
+        Bitmap dst(37, 11, PixelFormat::Bit24);
+        ResampleBitmap(src, dst, HermiteKernel, 1.0f);
+        QVERIFY(samePixels(dst, before));
+        QVERIFY(samePixels(src, before));
+    }
+
+    void onePixelSourceFillsTheTarget() {
+        Bitmap src = picture24(1, 1, [](int, int, int c) { return 10 + 100 * c; });
+        Bitmap dst(3, 2, PixelFormat::Device);
+        ResampleBitmap(src, dst, HermiteKernel, 1.0f);
+        QCOMPARE(dst.pixelFormat(), PixelFormat::Bit24);
+        QCOMPARE(dst.width(), 3);
+        QCOMPARE(dst.height(), 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                for (int c = 0; c < 3; ++c) QCOMPARE(int(dst.scanLine(y)[3 * x + c]), 10 + 100 * c);
+    }
+
+    void emptySourceChangesNothing_data() {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::newRow("width 0") << 0 << 4;
+        QTest::newRow("height 0") << 4 << 0;
+        QTest::newRow("0 x 0") << 0 << 0;
+    }
+    void emptySourceChangesNothing() {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        Bitmap src(w, h, PixelFormat::Bit8);
+        Bitmap dst = randomPicture(3, 3, 2);
+        dst.setPixelFormat(PixelFormat::Bit32);
+        const Bitmap before = dst;
+        QCOMPARE(errorOf([&] { ResampleBitmap(src, dst, HermiteKernel, 1.0f); }), QString("Source bitmap too small"));
+        QCOMPARE(src.pixelFormat(), PixelFormat::Bit8);
+        QCOMPARE(dst.pixelFormat(), PixelFormat::Bit32);
+        QVERIFY(dst.image() == before.image());
+    }
+
+    // A scale of exactly 0 stops the operation; the target keeps its pixels but
+    // both bitmaps are already 24-bit.
+    void zeroScale_data() {
+        QTest::addColumn<int>("sw");
+        QTest::addColumn<int>("sh");
+        QTest::addColumn<int>("tw");
+        QTest::addColumn<int>("th");
+        QTest::newRow("width to 1") << 5 << 4 << 1 << 3;
+        QTest::newRow("height to 1") << 5 << 4 << 3 << 1;
+        QTest::newRow("both to 1") << 5 << 4 << 1 << 1;
+    }
+    void zeroScale() {
+        QFETCH(int, sw);
+        QFETCH(int, sh);
+        QFETCH(int, tw);
+        QFETCH(int, th);
+        Bitmap src = randomPicture(sw, sh, 3);
+        src.setPixelFormat(PixelFormat::Bit32);
+        Bitmap dst = picture24(tw, th, [](int x, int y, int c) { return 7 * x + 3 * y + c; });
+        const Bitmap before = dst;
+        dst.setPixelFormat(PixelFormat::Bit32);
+        QCOMPARE(errorOf([&] { ResampleBitmap(src, dst, HermiteKernel, 1.0f); }), QString("Floating point division by zero"));
+        QCOMPARE(src.pixelFormat(), PixelFormat::Bit24);
+        QCOMPARE(dst.pixelFormat(), PixelFormat::Bit24);
+        QVERIFY(samePixels(dst, before));
+    }
+
+    void zeroTargetWidthWritesNothing() {
+        Bitmap src = randomPicture(5, 4, 4);
+        Bitmap dst;
+        ResampleBitmap(src, dst, HermiteKernel, 1.0f);
+        QVERIFY(dst.empty());
+        QCOMPARE(dst.pixelFormat(), PixelFormat::Bit24);
+    }
+
+    void sourceInAnotherFormatIsConverted() {
+        // An 8-bit grey picture: converted in place, then resampled like its 24-bit copy.
+        QImage grey(9, 5, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < 256; ++i) table.push_back(qRgb(i, i, i));
+        grey.setColorTable(table);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x) grey.scanLine(y)[x] = static_cast<uchar>((x * 31 + y * 57) % 256);
+        Bitmap src = Bitmap::fromImage(grey);
+        QCOMPARE(src.pixelFormat(), PixelFormat::Bit8);
+        Bitmap dst(14, 3, PixelFormat::Bit24);
+        ResampleBitmap(src, dst, FilterTable[6].Kernel, FilterTable[6].Support);
+        QCOMPARE(src.pixelFormat(), PixelFormat::Bit24);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x)
+                for (int c = 0; c < 3; ++c) QCOMPARE(int(src.scanLine(y)[3 * x + c]), (x * 31 + y * 57) % 256);
+        QVERIFY(samePixels(dst, refResample(src, 14, 3, FilterTable[6])));
+    }
+
+    // Bottom-up rows, as a bitmap file stores them, on both sides.
+    void negativeStrides() {
+        const int sw = 23, sh = 17, tw = 10, th = 29;
+        const Bitmap src = randomPicture(sw, sh, 5);
+        const std::ptrdiff_t sStride = 3 * sw + 3, tStride = 3 * tw + 2;
+        std::vector<std::uint8_t> sBuf(sStride * sh, 0xEE), tBuf(tStride * th, 0xEE);
+        for (int y = 0; y < sh; ++y) std::memcpy(&sBuf[(sh - 1 - y) * sStride], src.scanLine(y), 3 * sw);
+        const ConstRowsView sv(&sBuf[(sh - 1) * sStride], -sStride, sw, sh);
+        const RowsView tv{&tBuf[(th - 1) * tStride], -tStride, tw, th};
+        const Bitmap expected = refResample(src, tw, th, FilterTable[5]);
+        for (auto code : {detail::ResampleCode::Best, detail::ResampleCode::Plain}) {
+            std::fill(tBuf.begin(), tBuf.end(), 0xEE);
+            detail::ResampleRows(sv, tv, FilterTable[5].Kernel, FilterTable[5].Support, code);
+            for (int y = 0; y < th; ++y) {
+                QVERIFY(std::memcmp(tv.row(y), expected.scanLine(y), 3 * tw) == 0);
+                QCOMPARE(int(tv.row(y)[3 * tw]), 0xEE);  // padding untouched
+            }
+        }
+    }
+
+    // Random pictures of awkward sizes through both code paths, against the
+    // plain reference: every byte must match.
+    void matchesReference_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("sw");
+        QTest::addColumn<int>("sh");
+        QTest::addColumn<int>("tw");
+        QTest::addColumn<int>("th");
+        QTest::newRow("Hermite shrink") << "Hermite" << 203 << 61 << 17 << 9;
+        QTest::newRow("Hermite enlarge") << "Hermite" << 13 << 9 << 71 << 33;
+        QTest::newRow("Hermite mixed") << "Hermite" << 90 << 7 << 41 << 30;
+        QTest::newRow("Box shrink") << "Box" << 50 << 41 << 19 << 13;
+        QTest::newRow("Triangle enlarge") << "Triangle" << 5 << 6 << 19 << 23;
+        QTest::newRow("Bell mixed") << "Bell" << 33 << 12 << 20 << 25;
+        QTest::newRow("B-Spline shrink to 2") << "B-Spline" << 40 << 9 << 2 << 2;
+        QTest::newRow("Lanczos3 overshoots") << "Lanczos3" << 64 << 19 << 27 << 45;
+        QTest::newRow("Lanczos3 from 2 pixels") << "Lanczos3" << 2 << 2 << 9 << 3;
+        QTest::newRow("Mitchell from 1 pixel") << "Mitchell" << 1 << 3 << 5 << 8;
+        QTest::newRow("Mitchell wide") << "Mitchell" << 301 << 10 << 150 << 10;
+    }
+    void matchesReference() {
+        QFETCH(QString, filter);
+        QFETCH(int, sw);
+        QFETCH(int, sh);
+        QFETCH(int, tw);
+        QFETCH(int, th);
+        const FilterEntry& f = FilterTable[filterIndex(filter.toLatin1().constData())];
+        const Bitmap src = randomPicture(sw, sh, static_cast<unsigned>(sw * 131 + th));
+        const Bitmap expected = refResample(src, tw, th, f);
+        for (auto code : {detail::ResampleCode::Best, detail::ResampleCode::Plain}) {
+            Bitmap dst(tw, th, PixelFormat::Bit24);
+            detail::ResampleRows(src.rows(), dst.rows(), f.Kernel, f.Support, code);
+            QVERIFY2(samePixels(dst, expected), code == detail::ResampleCode::Best ? "best code" : "plain code");
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResample)
+#include "test_resample.moc"

@@ -1,0 +1,157 @@
+#pragma once
+// Test helpers: JPEG files written with libjpeg, an independent reference
+// decode with libjpeg's default settings, and a small strict reader of the
+// bitmap files the conversion writes.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace fixtures {
+
+// Pixel (x, y) -> `components` samples written at out[0..components).
+using PixelFn = std::function<void(int x, int y, JSAMPLE* out)>;
+
+struct JpegSpec {
+    int width = 16, height = 16;
+    int components = 3;
+    J_COLOR_SPACE input = JCS_RGB;       // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
+    J_COLOR_SPACE stored = JCS_UNKNOWN;  // colour space in the file; JCS_UNKNOWN: libjpeg's default
+    bool adobeMarker = true;             // for CMYK/YCCK
+    int quality = 90;
+};
+
+inline bool writeJpeg(const QString& path, const JpegSpec& spec, const PixelFn& pixel) {
+    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = static_cast<JDIMENSION>(spec.width);
+    c.image_height = static_cast<JDIMENSION>(spec.height);
+    c.input_components = spec.components;
+    c.in_color_space = spec.input;
+    jpeg_set_defaults(&c);
+    if (spec.stored != JCS_UNKNOWN) jpeg_set_colorspace(&c, spec.stored);
+    if (spec.input == JCS_CMYK) c.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
+    jpeg_set_quality(&c, spec.quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width * spec.components));
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) pixel(x, y, &row[static_cast<std::size_t>(x * spec.components)]);
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+    return true;
+}
+
+// A smooth colour picture with some detail.
+inline void colourPixel(int x, int y, JSAMPLE* p) {
+    p[0] = static_cast<JSAMPLE>((x * 7 + y * 3) & 0xFF);
+    p[1] = static_cast<JSAMPLE>((x * y) & 0xFF);
+    p[2] = static_cast<JSAMPLE>(255 - ((x * 5) & 0xFF));
+}
+inline void greyPixel(int x, int y, JSAMPLE* p) { p[0] = static_cast<JSAMPLE>((x * 9 + y * 4) & 0xFF); }
+
+// Independent decode with libjpeg's default settings (RGB or grey), rows top-down.
+struct Decoded {
+    int width = 0, height = 0, components = 0;
+    std::vector<JSAMPLE> pixels;
+    const JSAMPLE* at(int x, int y) const { return &pixels[static_cast<std::size_t>((y * width + x) * components)]; }
+};
+
+inline Decoded referenceDecode(const QString& path) {
+    Decoded d;
+    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!f) return d;
+    jpeg_decompress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    err.emit_message = [](j_common_ptr, int) {};  // warnings: the decoder carries on
+    jpeg_create_decompress(&c);
+    jpeg_stdio_src(&c, f);
+    jpeg_read_header(&c, TRUE);
+    jpeg_start_decompress(&c);
+    d.width = static_cast<int>(c.output_width);
+    d.height = static_cast<int>(c.output_height);
+    d.components = c.output_components;
+    d.pixels.resize(static_cast<std::size_t>(d.width * d.height * d.components));
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW p = &d.pixels[static_cast<std::size_t>(c.output_scanline) * d.width * d.components];
+        jpeg_read_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    std::fclose(f);
+    return d;
+}
+
+// A bitmap file as written by the conversion: BITMAPINFOHEADER, uncompressed,
+// bottom-up, 8 bits with a palette or 24 bits. `error` says what is wrong.
+struct BmpFile {
+    QString error;
+    int width = 0, height = 0, bits = 0;
+    std::vector<std::uint32_t> palette;  // 0x00RRGGBB
+    std::vector<std::vector<std::uint8_t>> rows;  // top-down, without padding
+
+    // Red, green, blue of pixel (x, y), through the palette for 8 bits.
+    void rgb(int x, int y, int& r, int& g, int& b) const {
+        const std::uint8_t* p = rows[static_cast<std::size_t>(y)].data();
+        if (bits == 24) {
+            b = p[3 * x], g = p[3 * x + 1], r = p[3 * x + 2];
+        } else {
+            std::uint32_t c = palette[p[x]];
+            r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        }
+    }
+};
+
+inline BmpFile readBmp(const QString& path) {
+    BmpFile bmp;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return bmp.error = "cannot open", bmp;
+    const QByteArray d = f.readAll();
+    auto u = [&](int at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(d[at + i]);
+        return v;
+    };
+    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return bmp.error = "no bitmap header", bmp;
+    if (u(14, 4) != 40 || u(26, 2) != 1 || u(30, 4) != 0) return bmp.error = "unexpected info header", bmp;
+    bmp.width = static_cast<int>(u(18, 4));
+    bmp.height = static_cast<int>(u(22, 4));
+    bmp.bits = static_cast<int>(u(28, 2));
+    if (bmp.bits != 8 && bmp.bits != 24) return bmp.error = "unexpected bit depth", bmp;
+    const std::uint32_t colours = bmp.bits == 8 ? u(46, 4) : 0;
+    if (bmp.bits == 8 && (colours == 0 || colours > 256)) return bmp.error = "bad palette size", bmp;
+    const std::uint32_t off = u(10, 4);
+    const std::size_t stride = (static_cast<std::size_t>(bmp.width) * bmp.bits / 8 + 3) & ~std::size_t(3);
+    if (off != 54 + 4 * colours) return bmp.error = "bad pixel offset", bmp;
+    if (u(2, 4) != static_cast<std::uint32_t>(d.size()) || static_cast<std::size_t>(d.size()) != off + stride * bmp.height)
+        return bmp.error = "wrong file size", bmp;
+    for (std::uint32_t i = 0; i < colours; ++i) bmp.palette.push_back(u(54 + 4 * static_cast<int>(i), 4) & 0xFFFFFF);
+    const std::size_t rowBytes = static_cast<std::size_t>(bmp.width) * bmp.bits / 8;
+    for (int y = 0; y < bmp.height; ++y) {
+        const char* row = d.constData() + off + stride * static_cast<std::size_t>(bmp.height - 1 - y);
+        bmp.rows.emplace_back(row, row + rowBytes);
+        for (std::size_t i = rowBytes; i < stride; ++i)
+            if (row[i] != 0) return bmp.error = "row padding not zero", bmp;
+        if (bmp.bits == 8)
+            for (std::uint8_t idx : bmp.rows.back())
+                if (idx >= colours) return bmp.error = "index beyond the palette", bmp;
+    }
+    return bmp;
+}
+
+}  // namespace fixtures
