@@ -532,9 +532,8 @@ bool RegDocument::setString(const std::string& keyPath, const std::string& name,
                     last = j;
             }
             // Comments that were part of the old line stay, on lines of their own.
-            std::vector<std::string> kept = entries_[last].comments;
-            kept.insert(kept.end(), entry.lines.begin(), entry.lines.end());
-            entry.lines = std::move(kept);
+            entry.comments = entries_[last].comments;
+            entry.lines.insert(entry.lines.begin(), entry.comments.begin(), entry.comments.end());
             entries_[last] = std::move(entry);
             return true;
         }

@@ -343,15 +343,17 @@ TEST_CASE(rewritingKeepsWhatIsNotOurs)
     writeBytes(file, ansiFile("REGEDIT4\n\n"
                               "[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar]\n"
                               "\"Path\"=hex(2):25,54,45,4d,50,25,00\n"
+                              "\"BackBitmap\"=\"old\" ; mine\n"
                               "; kept\n"));
     REQUIRE(key->readString("Path") == "%TEMP%");
-    key->writeString("BackBitmap", "a.bmp");
+    key->writeString("BackBitmap", "a\r\nb");
     CHECK_EQ(readBytes(file),
              unicodeFile("Windows Registry Editor Version 5.00\r\n"
                          "\r\n"
                          "[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar]\r\n"
                          "\"Path\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,00,00\r\n"
-                         "\"BackBitmap\"=\"a.bmp\"\r\n"
+                         "; mine\r\n"
+                         "\"BackBitmap\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n"
                          "; kept\r\n"));
     CHECK_EQ(key->readString("Path"), std::string("%TEMP%"));
 }
