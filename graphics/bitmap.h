@@ -62,14 +62,19 @@ class Canvas {
 public:
     Color brushColor() const { return brushColor_; }
     void setBrushColor(Color c);
-    // The pattern is copied; a fill repeats it from the canvas's top-left corner.
+    // The pattern is copied; a fill repeats it whole (any size) from the canvas's
+    // top-left corner.
     // Passing nullptr or an empty bitmap removes the pattern.
     void setBrushPattern(const Bitmap* pattern);
     bool hasBrushPattern() const;
     // Paints the rectangle (clipped to the bitmap) with the brush.
     void fillRect(const Rect& r);
     // Copies sourceRect of source into destRect, scaled without filtering when the
-    // sizes differ, clipped to this bitmap.
+    // sizes differ, clipped to this bitmap: destination pixel x takes source pixel
+    // sourceRect.left + (x - destRect.left) * sourceRect.width() / destRect.width()
+    // (rows alike). Pixels whose source lies outside the source bitmap, and
+    // rectangles with no width or height, are left alone. Colours are converted to
+    // this bitmap's format (the nearest palette entry for 8 bits).
     void copyRect(const Rect& destRect, const Bitmap& source, const Rect& sourceRect);
     bool used() const { return used_; }
 

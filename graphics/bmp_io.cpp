@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -485,8 +486,11 @@ Decoded readBytes(const unsigned char* data, std::size_t size) {
 }
 
 Decoded readFile(const QString& path) {
+    // Folders, pipes and devices are no files to read a picture from (opening a
+    // pipe would wait for a writer).
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw Error(msg::cannotOpenFile(path.toStdString()));
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw Error(msg::cannotOpenFile(path.toStdString()));
     const qint64 size = f.size();
     if (size < 0) throw Error(msg::cannotOpenFile(path.toStdString()));
     FileSource src(f, static_cast<std::uint64_t>(size));

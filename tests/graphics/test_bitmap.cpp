@@ -7,6 +7,10 @@
 
 #include <functional>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "graphics/bitmap.h"
 #include "platform/core/error.h"
 
@@ -344,6 +348,12 @@ void TestBitmap::errorTexts() {
     QCOMPARE(errorOf([&] { numbered(2, 2).saveToFile(noFolder); }), "Cannot create file " + noFolder);
     QCOMPARE(errorOf([&] { numbered(2, 2).saveToFile(dir.path()); }), "Cannot create file " + dir.path());
     QCOMPARE(errorOf([&] { Bitmap().loadFromFile(dir.path()); }), "Cannot open file " + dir.path());
+#ifdef Q_OS_UNIX
+    // A pipe is refused at once instead of waiting for a writer.
+    const QString fifo = dir.filePath("pipe.bmp");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(errorOf([&] { Bitmap().loadFromFile(fifo); }), "Cannot open file " + fifo);
+#endif
 }
 
 void TestBitmap::failedLoadKeepsThePicture() {
