@@ -170,7 +170,7 @@ void TestTileOpt::formAndFirstOpening() {
     QCOMPARE(dlg->minimumSize(), QSize(620, 425));
     QCOMPARE(dlg->maximumHeight(), 710);
     QVERIFY(!dlg->isVisible());
-    QVERIFY(!w<QWidget>("PnlSettings")->isVisibleTo(dlg.get()));
+    QVERIFY(w<QWidget>("PnlSettings")->isHidden());
     for (const char* b : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "BtnLoad", "BtnTileBack",
                           "btnBack1", "BtnBack2"})
         QCOMPARE(w<QToolButton>(b)->focusPolicy(), Qt::NoFocus);
@@ -191,7 +191,7 @@ void TestTileOpt::formAndFirstOpening() {
     QCOMPARE(dlg->aspectRatio(), 0);
     QCOMPARE(dlg->backGndFile(), app->programFolder() + "BackGnd.bmp");
     QCOMPARE(dlg->foreGndFile(), app->programFolder() + "ForeGnd.bmp");
-    QVERIFY(w<QWidget>("PnlSettings")->isVisibleTo(dlg.get()));
+    QVERIFY(!w<QWidget>("PnlSettings")->isHidden());
     QVERIFY(!dlg->BtnLoad->isVisibleTo(dlg.get()));
     // The dialog holds the hint handler now.
     app->setHint("over here");
@@ -252,7 +252,7 @@ void TestTileOpt::noPictureKeepsTheSourcePicture() {
     open();
     const QByteArray fore = fileBytes(dlg->foreGndFile());
     pick("RadPictureItem2");
-    QVERIFY(!w<QWidget>("PnlSettings")->isVisibleTo(dlg.get()));
+    QVERIFY(w<QWidget>("PnlSettings")->isHidden());
     QVERIFY(!dlg->BtnLoad->isVisibleTo(dlg.get()));
     QVERIFY(dlg->previewPicture().empty());
     QCOMPARE(text("SpnBackOffs1"), QString("0"));
@@ -260,7 +260,7 @@ void TestTileOpt::noPictureKeepsTheSourcePicture() {
     QCOMPARE(fileBytes(dlg->foreGndFile()), fore);
 
     pick("RadPictureItem0");  // back to the main window's picture
-    QVERIFY(w<QWidget>("PnlSettings")->isVisibleTo(dlg.get()));
+    QVERIFY(!w<QWidget>("PnlSettings")->isHidden());
     QVERIFY(samePixels(dlg->previewPicture(), loaded(host->current)));
 }
 
@@ -680,7 +680,7 @@ void TestTileOpt::f1AsksForTheFocusedControlsTopic() {
     for (int page = 0; page < 3; ++page)
         if (w<QTabWidget>("PageControl1")->widget(page)->isAncestorOf(target))
             w<QTabWidget>("PageControl1")->setCurrentIndex(page);
-    target->setEnabled(true);
+    w<QCheckBox>("CbxStretch")->click();  // the stretch controls take part
     target->setFocus();
     QCOMPARE(dlg->focusWidget(), target);
     QTest::keyClick(target, Qt::Key_F1);
