@@ -110,7 +110,7 @@ ComposeResult composeBackground(ComposeInputs in) {
     canvas.setBrushColor(in.color1);
 
     Bitmap work;
-    bool drawAndSave = drawPicture;  // step 14
+    const bool drawAndSave = drawPicture;  // the picture drawn, then saved
 
     switch (in.mode) {
     case BackgroundMode::NoGradient:

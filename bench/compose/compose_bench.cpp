@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,7 +76,11 @@ void writeBmp(const std::string& path, int w, int h, F pixel) {
     std::fclose(f);
 }
 
-double run(const std::vector<std::string>& argv) {
+struct Timing {
+    double wall, cpu;  // seconds; cpu: user + system time of the process
+};
+
+Timing run(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -87,7 +92,8 @@ double run(const std::vector<std::string>& argv) {
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage ru {};
+    wait4(pid, &status, 0, &ru);
     auto t1 = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "failed:");
@@ -95,7 +101,8 @@ double run(const std::vector<std::string>& argv) {
         std::fprintf(stderr, "\n");
         std::exit(1);
     }
-    return std::chrono::duration<double>(t1 - t0).count();
+    const double cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    return {std::chrono::duration<double>(t1 - t0).count(), cpu};
 }
 
 double median(std::vector<double> v) {
@@ -163,14 +170,14 @@ int main(int argc, char** argv) {
             break;
         case 3: add({"-size", size, "tile:" + tile}); break;
         case 4:  // a strip from the right-edge colours to the left-edge colours
-            add({"-size", size, "xc:white", "(", pic, "-crop", "1x100+599+0", "+repage", "-scale", strip, ")", "(", pic,
-                 "-crop", "1x100+0+0", "+repage", "-scale", strip, ")", "(", "-size", "100x800", "gradient:white-black",
-                 "-rotate", "90", ")", "-composite", "-geometry", "+600+0", "-composite"});
+            add({"-size", size, "xc:white", "(", "(", pic, "-crop", "1x100+599+0", "+repage", "-scale", strip, ")", "(",
+                 pic, "-crop", "1x100+0+0", "+repage", "-scale", strip, ")", "(", "-size", "100x800",
+                 "gradient:white-black", "-rotate", "90", ")", "-composite", ")", "-geometry", "+600+0", "-composite"});
             break;
         case 5:  // the picture's ends replaced by ramps between edge columns
-            add({"-size", size, "xc:white", "(", pic, "(", pic, "-crop", "1x100+0+0", "+repage", "-scale", ends, ")", "(",
-                 pic, "-crop", "1x100+149+0", "+repage", "-scale", ends, ")", "(", "-size", "100x150",
-                 "gradient:white-black", "-rotate", "90", ")", "-composite", "-composite", ")", "-geometry", "+0+0",
+            add({"-size", size, "xc:white", "(", pic, "(", "(", pic, "-crop", "1x100+0+0", "+repage", "-scale", ends, ")",
+                 "(", pic, "-crop", "1x100+149+0", "+repage", "-scale", ends, ")", "(", "-size", "100x150",
+                 "gradient:white-black", "-rotate", "90", ")", "-composite", ")", "-composite", ")", "-geometry", "+0+0",
                  "-composite"});
             break;
         case 6: add({"(", pic, "(", pic, "-flop", ")", "+append", ")", "-background", c1, "-extent", "1200x512"}); break;
@@ -186,23 +193,26 @@ int main(int argc, char** argv) {
 
     const char* names[] = {"No gradient",   "One way gradient", "Two way gradient", "Tiled Background",
                            "Merge Borders (Grad)", "Merge Borders", "Mirror", "SoftMirror"};
-    std::printf("%d x %d background, %d x %d picture, median of %d runs each (wall time, process start to exit)\n",
-                kWidth, kHeight, kPicW, kPicH, runs);
-    std::printf("%-24s %12s %14s %8s\n", "mode", "varnel-fx", "ImageMagick", "ratio");
+    std::printf("%d x %d background, %d x %d picture, median of %d runs each, process start to exit\n", kWidth,
+                kHeight, kPicW, kPicH, runs);
+    std::printf("(wall: elapsed time; cpu: user + system time, steadier on a busy machine)\n");
+    std::printf("%-24s %20s %20s %14s\n", "", "varnel-fx", "ImageMagick", "ratio");
+    std::printf("%-24s %9s %10s %9s %10s %6s %7s\n", "mode", "wall", "cpu", "wall", "cpu", "wall", "cpu");
     bool allWithinGoal = true;
     for (int mode = 0; mode < 8; ++mode) {
         const auto a = fxCmd(mode), b = imCmd(mode);
         run(a), run(b);  // warm the caches
-        std::vector<double> tf, ti;
+        std::vector<double> wf, cf, wi, ci;
         for (int i = 0; i < runs; ++i) {
-            tf.push_back(run(a));
-            ti.push_back(run(b));
+            const Timing x = run(a), y = run(b);
+            wf.push_back(x.wall), cf.push_back(x.cpu), wi.push_back(y.wall), ci.push_back(y.cpu);
         }
-        const double mf = median(tf) * 1000, mi = median(ti) * 1000;
-        allWithinGoal = allWithinGoal && mf <= 15.0;
-        std::printf("%d %-22s %9.1f ms %11.1f ms %8.2f\n", mode, names[mode], mf, mi, mf / mi);
+        const double mwf = median(wf) * 1000, mcf = median(cf) * 1000, mwi = median(wi) * 1000, mci = median(ci) * 1000;
+        allWithinGoal = allWithinGoal && mwf <= 15.0;
+        std::printf("%d %-22s %6.1f ms %7.1f ms %6.1f ms %7.1f ms %6.2f %7.2f\n", mode, names[mode], mwf, mcf, mwi, mci,
+                    mwf / mwi, mci > 0 ? mcf / mci : 0.0);
     }
-    std::printf("goal (every mode within about 15 ms): %s\n", allWithinGoal ? "met" : "NOT met");
+    std::printf("goal (every mode within about 15 ms wall): %s\n", allWithinGoal ? "met" : "NOT met");
     unlink(outFx.c_str()), unlink(outIm.c_str());
     return 0;
 }

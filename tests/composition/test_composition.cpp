@@ -1,6 +1,7 @@
 // "Create": the eight background modes, the picture placement and the gradient painter.
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 
