@@ -69,7 +69,6 @@ bool TAboutBoxDlg::Execute() {
     Application* app = Application::instance();
     // 1. The form; its creation handler fills product name, release and build.
     QPointer<TAboutBox> form = new TAboutBox(app ? app->mainWindow() : nullptr);
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
     // 2.
     form->TileBackground = useBackBMP_;
     // 3. The credits scroller, over the comments box.

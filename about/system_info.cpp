@@ -26,7 +26,9 @@ public:
     std::optional<OsVersion> osVersion() override {
         OSVERSIONINFOA vi{};
         vi.dwOSVersionInfoSize = sizeof vi;  // 148
+#ifdef _MSC_VER
 #pragma warning(suppress : 4996)
+#endif
         if (!GetVersionExA(&vi)) return std::nullopt;
         OsVersion v;
         v.platformId = static_cast<int>(vi.dwPlatformId);

@@ -11,7 +11,7 @@ import struct
 import zlib
 
 
-def png(path, width, height, rows, palette=None, depth=8):
+def png(path, width, height, rows, palette=None, depth=8, transparent=None):
     def chunk(kind, data):
         c = struct.pack(">I", len(data)) + kind + data
         return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
@@ -22,6 +22,8 @@ def png(path, width, height, rows, palette=None, depth=8):
     out += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0))
     if palette:
         out += chunk(b"PLTE", b"".join(bytes(c) for c in palette))
+        if transparent is not None:
+            out += chunk(b"tRNS", bytes(0 if i == transparent else 255 for i in range(len(palette))))
     out += chunk(b"IDAT", zlib.compress(raw, 9))
     out += chunk(b"IEND", b"")
     with open(path, "wb") as f:
@@ -46,10 +48,9 @@ def header():
             ring = 0.5 + 0.5 * math.cos(d / 9.0)
             fade = max(0.0, 1.0 - d / 170.0)
             c = mix(c, (150, 180, 226), ring * fade * 0.55)
-            # A band of toolbar-like stripes near the bottom of the visible part.
-            if 168 <= y < 186:
-                stripe = ((x // 24) % 2) * 0.12 + 0.18
-                c = mix(c, (40, 70, 140), stripe if y not in (168, 185) else 0.6)
+            # A thin rule under the title area.
+            if y == 140 and 20 <= x < 272:
+                c = mix(c, (40, 70, 140), 0.35)
             row.extend(c)
         rows.append(row)
     png("header.png", w, h, rows)
@@ -102,7 +103,8 @@ def report_button():
     rows = []
     for r in px:
         rows.append([(r[i] << 4) | r[i + 1] for i in range(0, size, 2)])
-    png("report.png", size, size, rows, palette=palette, depth=4)
+    # White is the see-through colour of the button picture.
+    png("report.png", size, size, rows, palette=palette, depth=4, transparent=15)
 
 
 def background():

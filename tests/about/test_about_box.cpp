@@ -1,0 +1,566 @@
+// The about form and the about dialog component: version record, drag limits,
+// system report, links, background, the system texts and Execute.
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <map>
+
+#include "about/about_box.h"
+#include "about/about_dlg.h"
+#include "about/movie_scroll.h"
+#include "platform/application.h"
+#include "platform/testing/fakes.h"
+
+using namespace varnel;
+
+namespace {
+
+struct FakeSystem : ISystemInfo {
+    std::optional<OsVersion> os = OsVersion{2, {}, 5, 1, 2600};
+    MemoryStatus memory{64ull << 20, 20ull << 20};
+    std::map<int, std::int64_t> drives{{3, 1500ll << 20}};
+    std::optional<OsVersion> osVersion() override { return os; }
+    MemoryStatus memoryStatus() override { return memory; }
+    std::int64_t freeBytes(int d) override {
+        const auto it = drives.find(d);
+        return it == drives.end() ? -1 : it->second;
+    }
+};
+
+// A version block of this build with another file version.
+QByteArray versionBlock(int major, int minor, int release, int build) {
+    QByteArray b = embeddedVersionBlock();
+    auto put32 = [&b](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(48, (quint32(major) << 16) | quint32(minor));
+    put32(52, (quint32(release) << 16) | quint32(build));
+    return b;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(bytes);
+    return path;
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void click(QWidget* w) {
+    sendMouse(w, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::LeftButton, Qt::NoButton);
+}
+
+}  // namespace
+
+class TestAboutBox : public QObject {
+    Q_OBJECT
+    testing::Fakes fakes;
+    std::unique_ptr<Application> app;
+
+private slots:
+    void initTestCase();
+    void init();
+
+    // form
+    void versionOfThisProgram();
+    void versionFromFile_data();
+    void versionFromFile();
+    void formCreateAndVersionText();
+    void formActivate();
+    void dragLimits_data();
+    void dragLimits();
+    void dragWithMouse();
+    void reportText();
+    void links();
+    void addressesMustBeSafe();
+    void tiledBackground();
+
+    // dialog component
+    void movieSpeed_data();
+    void movieSpeed();
+    void osTexts_data();
+    void osTexts();
+    void memoryText();
+    void diskWalk_data();
+    void diskWalk();
+    void executeWithoutMovie();
+    void executeWithMovie();
+    void executeResult();
+    void runningSystem();
+};
+
+void TestAboutBox::initTestCase() {
+    app = std::make_unique<Application>(fakes.services());
+    app->setTitle(QStringLiteral("Varnel"));
+}
+
+void TestAboutBox::init() {
+    fakes.messages->shown.clear();
+    fakes.shell->opened.clear();
+    fakes.shell->result = true;
+    app->setExeName(QString());
+}
+
+void TestAboutBox::versionOfThisProgram() {
+    // The build embeds the project's version in every program that links the about box.
+    VersionRecord r;
+    TAboutBox::FileInfo(QCoreApplication::applicationFilePath(), r);
+    QCOMPARE(r.signature, kVersionSignature);
+    QCOMPARE(QStringLiteral("%1.%2.%3.%4").arg(r.major()).arg(r.minor()).arg(r.release()).arg(r.build()),
+             QStringLiteral(VARNEL_VERSION_NUMBERS));
+}
+
+void TestAboutBox::versionFromFile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("found");
+    const QByteArray block = versionBlock(2, 5, 2, 4);
+    QByteArray key = block.mid(6, 32);
+    QTest::newRow("block in the middle") << QByteArray(1000, 'x') + block + QByteArray(50, 'y') << true;
+    // Straddles the reader's first chunk of 1 MB.
+    QTest::newRow("block across chunks") << QByteArray((1 << 20) - 40, '\0') + block + QByteArray(10, 'z') << true;
+    QTest::newRow("block at the very end") << QByteArray(3, 'a') + block << true;
+    QTest::newRow("key without record") << QByteArray(100, 'x') + key + QByteArray(100, '\0') << false;
+    QTest::newRow("truncated block") << QByteArray(100, 'x') + block.left(80) << false;
+    QTest::newRow("no version") << QByteArray(4096, 'q') << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+}
+
+void TestAboutBox::versionFromFile() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, found);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("prog.exe"), content);
+    VersionRecord r;
+    r.fileVersionMS = 0x00090008;  // what was there before
+    r.fileVersionLS = 0x00070006;
+    TAboutBox::FileInfo(path, r);
+    if (found) {
+        QCOMPARE(r.signature, kVersionSignature);
+        QCOMPARE(r.major(), 2);
+        QCOMPARE(r.minor(), 5);
+        QCOMPARE(r.release(), 2);
+        QCOMPARE(r.build(), 4);
+    } else {
+        QCOMPARE(r.fileVersionMS, 0x00090008u);
+        QCOMPARE(r.fileVersionLS, 0x00070006u);
+        QCOMPARE(r.signature, 0u);
+    }
+    // A missing file is no error either.
+    VersionRecord untouched;
+    TAboutBox::FileInfo(dir.filePath(QStringLiteral("missing.exe")), untouched);
+    QCOMPARE(untouched, VersionRecord{});
+}
+
+void TestAboutBox::formCreateAndVersionText() {
+    QTemporaryDir dir;
+    app->setExeName(writeFile(dir, QStringLiteral("My Prog.exe"), QByteArray(64, 'x') + versionBlock(2, 5, 12, 304)));
+    {
+        TAboutBox form;
+        QCOMPARE(form.ProductName->text(), QStringLiteral("My Prog.exe"));
+        QCOMPARE(form.Release->text(), QStringLiteral("12"));
+        QCOMPARE(form.Build->text(), QStringLiteral("304"));
+        QCOMPARE(form.VersionText(), QStringLiteral("2.5"));
+        // Labels size themselves to their captions.
+        QCOMPARE(form.ProductName->size(), form.ProductName->sizeHint());
+    }
+    // A program file without version information shows zeros.
+    app->setExeName(writeFile(dir, QStringLiteral("bare"), QByteArray(64, 'x')));
+    TAboutBox form;
+    QCOMPARE(form.Release->text(), QStringLiteral("0"));
+    QCOMPARE(form.Build->text(), QStringLiteral("0"));
+    QCOMPARE(form.VersionText(), QStringLiteral("0.0"));
+}
+
+void TestAboutBox::formActivate() {
+    TAboutBox form;
+    QCOMPARE(form.size(), QSize(292, 378));
+    QCOMPARE(form.Panel2->geometry(), QRect(5, 159, 282, 131));
+    form.FormActivate();
+    QCOMPARE(form.Panel2->x(), 4);
+    QCOMPARE(form.Panel1->width(), 264);
+    QCOMPARE(form.Comments->width(), 264);
+    QCOMPARE(form.Comments->x(), 0);
+    // A collapsed box gives width 0, not a negative one.
+    form.Panel2->resize(0, form.Panel2->height());
+    form.FormActivate();
+    QCOMPARE(form.Panel1->width(), 0);
+    QCOMPARE(form.Comments->width(), 0);
+}
+
+void TestAboutBox::dragLimits_data() {
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("startY");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("up one pixel") << 0 << 50 << 49 << -1;
+    QTest::newRow("down from the top is dropped") << 0 << 50 << 60 << 0;
+    QTest::newRow("back to top 0 is dropped") << -1 << 50 << 51 << -1;
+    QTest::newRow("past the top is dropped, not clamped") << -10 << 50 << 70 << -10;
+    QTest::newRow("down within range") << -100 << 50 << 80 << -70;
+    QTest::newRow("lowest reachable top") << 0 << 300 << 74 << -226;
+    QTest::newRow("bottom reached is dropped") << 0 << 300 << 73 << 0;
+    QTest::newRow("bottom passed is dropped, not clamped") << -200 << 100 << 50 << -200;
+    QTest::newRow("from -1 down to -226") << -1 << 225 << 0 << -226;
+}
+
+void TestAboutBox::dragLimits() {
+    QFETCH(int, top);
+    QFETCH(int, startY);
+    QFETCH(int, y);
+    QFETCH(int, expected);
+    TAboutBox form;
+    QCOMPARE(form.Panel1->height(), 123);
+    QCOMPARE(form.Comments->height(), 350);
+    form.Comments->move(0, top);
+    form.DragStartY = startY;
+    form.setobj(form.Comments, 10, y);
+    QCOMPARE(form.Comments->y(), expected);
+}
+
+void TestAboutBox::dragWithMouse() {
+    TAboutBox form;
+    QLabel* c = form.Comments;
+    QVERIFY(!QApplication::overrideCursor());
+    // Left button: the text follows the pointer and the hand cursor shows until release.
+    sendMouse(c, QEvent::MouseButtonPress, {20, 100}, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(form.DragStartY, 100);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    sendMouse(c, QEvent::MouseMove, {20, 60}, Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(c->y(), -40);
+    sendMouse(c, QEvent::MouseMove, {20, 90}, Qt::NoButton, Qt::LeftButton);  // pointer still at 100 - 40 + 30
+    QCOMPARE(c->y(), -50);
+    sendMouse(c, QEvent::MouseButtonRelease, {20, 90}, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!QApplication::overrideCursor());
+    // Right button: hand cursor, but no drag.
+    sendMouse(c, QEvent::MouseButtonPress, {20, 100}, Qt::RightButton, Qt::RightButton);
+    QVERIFY(QApplication::overrideCursor());
+    sendMouse(c, QEvent::MouseMove, {20, 40}, Qt::NoButton, Qt::RightButton);
+    QCOMPARE(c->y(), -50);
+    sendMouse(c, QEvent::MouseButtonRelease, {20, 40}, Qt::RightButton, Qt::NoButton);
+    QVERIFY(!QApplication::overrideCursor());
+    // A form closed in the middle of a drag gives the cursor back.
+    {
+        TAboutBox other;
+        sendMouse(other.Comments, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        QVERIFY(QApplication::overrideCursor());
+    }
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestAboutBox::reportText() {
+    TAboutBox form;
+    form.OSName = QStringLiteral("Windows NT");
+    form.OSVersion = QStringLiteral("5.1   Build : 2600");
+    form.MemoryInfo = QStringLiteral("Tot: 65536 KB     Avl: 20480 KB");
+    form.DiskInfo = QStringLiteral("C: 1500 MB  D: 20 MB  ");
+    form.DiskInfoMore = QStringLiteral("G: 7 MB  ");
+    const QString expected = QStringLiteral(
+        "You are probably Running Windows NT\n\rVersion Info: 5.1   Build : 2600\n\r"
+        "Free Memory: Tot: 65536 KB     Avl: 20480 KB\n\rFree Hard disk Space: \n\r"
+        "C: 1500 MB  D: 20 MB  \n\rG: 7 MB  ");
+    QCOMPARE(form.systemReport(), expected);
+    form.SpeedButton2->click();
+    QCOMPARE(fakes.messages->shown.size(), size_t(1));
+    QCOMPARE(fakes.messages->shown[0].error, false);
+    QCOMPARE(fakes.messages->shown[0].title, QStringLiteral("Varnel"));
+    QCOMPARE(fakes.messages->shown[0].text, expected);
+}
+
+void TestAboutBox::links() {
+    app->setExeName(QStringLiteral("/opt/x/my prog&cc=a@b.exe"));
+    TAboutBox form;
+    click(form.Label10);
+    QCOMPARE(fakes.shell->opened, std::vector<QString>{TAboutBox::webAddress()});
+    QVERIFY(TAboutBox::webAddress().startsWith(QLatin1String("https://")));
+    QCOMPARE(form.Label10->toolTip(), TAboutBox::webAddress());
+    QCOMPARE(form.Label11->toolTip(), TAboutBox::mailAddress());
+    QCOMPARE(form.URLlink->toolTip(), TAboutBox::webAddress() + "\n" + TAboutBox::webAddress2());
+    QVERIFY(fakes.messages->shown.empty());
+
+    // The mail link: the file name is encoded, so it cannot add fields.
+    fakes.shell->opened.clear();
+    click(form.Label11);
+    const QString mail = "mailto:" + TAboutBox::mailAddress() + "?subject=my%20prog%26cc%3Da%40b.exe";
+    QCOMPARE(fakes.shell->opened, std::vector<QString>{mail});
+    QVERIFY(fakes.messages->shown.empty());
+
+    // Without a mail program: one error per click.
+    fakes.shell->result = false;
+    click(form.Label11);
+    click(form.Label11);
+    QCOMPARE(fakes.messages->errors(), (std::vector<QString>{"An Error occurred with Mail!", "An Error occurred with Mail!"}));
+    // The web link reports nothing.
+    click(form.Label10);
+    QCOMPARE(fakes.messages->errors().size(), size_t(2));
+    // A press without release over the label is no click.
+    const size_t opened = fakes.shell->opened.size();
+    sendMouse(form.Label10, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(form.Label10, QEvent::MouseButtonRelease, {500, 2}, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(fakes.shell->opened.size(), opened);
+}
+
+void TestAboutBox::addressesMustBeSafe() {
+    const QString web = TAboutBox::webAddress();
+    const QString mail = TAboutBox::mailAddress();
+    QVERIFY(!TAboutBox::setWebAddress(QStringLiteral("http://plain.example.org/")));
+    QVERIFY(!TAboutBox::setWebAddress(QStringLiteral("file:///etc/passwd")));
+    QVERIFY(!TAboutBox::setWebAddress(QStringLiteral("javascript:alert(1)")));
+    QVERIFY(!TAboutBox::setMailAddress(QStringLiteral("me@example.org?cc=other@example.org")));
+    QVERIFY(!TAboutBox::setMailAddress(QStringLiteral("not an address")));
+    QCOMPARE(TAboutBox::webAddress(), web);
+    QCOMPARE(TAboutBox::mailAddress(), mail);
+    QVERIFY(TAboutBox::setWebAddress(QStringLiteral("https://other.example.org/page")));
+    QVERIFY(TAboutBox::setMailAddress(QStringLiteral("other@example.org")));
+    TAboutBox form;
+    click(form.Label10);
+    QCOMPARE(fakes.shell->opened.back(), QStringLiteral("https://other.example.org/page"));
+    QVERIFY(TAboutBox::setWebAddress(web));
+    QVERIFY(TAboutBox::setMailAddress(mail));
+}
+
+void TestAboutBox::tiledBackground() {
+    QImage tile(100, 100, QImage::Format_RGB888);
+    tile.fill(QColor(10, 200, 30));
+    const QImage header(QStringLiteral(":/about/header.png"));
+    QCOMPARE(header.size(), QSize(353, 265));
+    for (bool tiled : {false, true}) {
+        TAboutBox form;
+        form.TileBackground = tiled;
+        form.setBackgroundBrush(QBrush(QPixmap::fromImage(tile)));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.grab();  // paints once: the paint handler sets the header picture
+        const QImage shot = form.grab().toImage();
+        if (tiled) {
+            QCOMPARE(form.Image1->width(), 0);
+            QCOMPARE(shot.pixelColor(1, 1), QColor(10, 200, 30));
+            QCOMPARE(shot.pixelColor(290, 376), QColor(10, 200, 30));
+        } else {
+            QCOMPARE(form.Image1->geometry(), QRect(0, 0, 292, 193));
+            QCOMPARE(shot.pixelColor(1, 1), header.pixelColor(1, 1));
+            QCOMPARE(shot.pixelColor(290, 376), QColor(Qt::white));
+        }
+    }
+}
+
+void TestAboutBox::movieSpeed_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("0") << 0 << 50;
+    QTest::newRow("-5") << -5 << 50;
+    QTest::newRow("100") << 100 << 50;
+    QTest::newRow("1000") << 1000 << 50;
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("99") << 99 << 99;
+    QTest::newRow("40") << 40 << 40;
+}
+
+void TestAboutBox::movieSpeed() {
+    QFETCH(int, value);
+    QFETCH(int, stored);
+    TAboutBoxDlg box;
+    QCOMPARE(box.MovieSpeed(), 40);
+    box.setMovieSpeed(value);
+    QCOMPARE(box.MovieSpeed(), stored);
+}
+
+void TestAboutBox::osTexts_data() {
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<QString>("systemName");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<uint>("build");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("NT") << 2 << "" << 5 << 1 << 2600u << "Windows NT" << "5.1   Build : 2600";
+    QTest::newRow("95 family: low 16 bits of the build") << 1 << "" << 4 << 10 << 0x040A08AEu << "Windows 95" << "4.10   Build : 2222";
+    QTest::newRow("Win32s") << 0 << "" << 3 << 1 << 0u << "Windows 3.1" << "3.1   Build : 0";
+    QTest::newRow("unknown platform") << 3 << "" << 9 << 0 << 1u << "" << "9.0   Build : 1";
+    QTest::newRow("other system names itself") << -1 << "Debian GNU/Linux 12 (bookworm)" << 6 << 1 << 0u
+                                                << "Debian GNU/Linux 12 (bookworm)" << "6.1   Build : 0";
+}
+
+void TestAboutBox::osTexts() {
+    QFETCH(int, platform);
+    QFETCH(QString, systemName);
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(uint, build);
+    QFETCH(QString, name);
+    QFETCH(QString, version);
+    const OsVersion v{platform, systemName, major, minor, build};
+    QCOMPARE(TAboutBoxDlg::osName(v), name);
+    QCOMPARE(TAboutBoxDlg::osVersionText(v), version);
+}
+
+void TestAboutBox::memoryText() {
+    QCOMPARE(TAboutBoxDlg::memoryText({64ull << 20, 20ull << 20}), QStringLiteral("Tot: 65536 KB     Avl: 20480 KB"));
+    // Truncated, and beyond 32 bits.
+    QCOMPARE(TAboutBoxDlg::memoryText({(16ull << 30) + 1023, 2047}), QStringLiteral("Tot: 16777216 KB     Avl: 1 KB"));
+}
+
+void TestAboutBox::diskWalk_data() {
+    QTest::addColumn<QList<qint64>>("free");  // from drive C on; -1: no drive
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("more");
+    const qint64 MB = 1 << 20;
+    QTest::newRow("C only, D not ready, E ignored") << QList<qint64>{1500 * MB, -1, 7 * MB} << "C: 1500 MB  " << "";
+    QTest::newRow("C cannot be asked") << QList<qint64>{-1} << "C: 0 MB  " << "";
+    QTest::newRow("fractions truncated") << QList<qint64>{2 * MB - 1, MB, 0} << "C: 1 MB  D: 1 MB  E: 0 MB  " << "";
+    QTest::newRow("G on the second line")
+        << QList<qint64>{1 * MB, 2 * MB, 3 * MB, 4 * MB, 5 * MB, 6 * MB}
+        << "C: 1 MB  D: 2 MB  E: 3 MB  F: 4 MB  " << "G: 5 MB  H: 6 MB  ";
+    QTest::newRow("large drive") << QList<qint64>{5000ll * 1024 * MB} << "C: 5120000 MB  " << "";
+    QList<qint64> all(24, MB);
+    QString allMore;
+    for (char d = 'G'; d <= 'Z'; ++d) allMore += QStringLiteral("%1: 1 MB  ").arg(QLatin1Char(d));
+    QTest::newRow("stops after Z") << all << "C: 1 MB  D: 1 MB  E: 1 MB  F: 1 MB  " << allMore;
+}
+
+void TestAboutBox::diskWalk() {
+    QFETCH(QList<qint64>, free);
+    QFETCH(QString, info);
+    QFETCH(QString, more);
+    struct Drives : FakeSystem {
+        std::int64_t freeBytes(int d) override {
+            // Every letter answers, even past Z: the walk must stop by itself.
+            if (d >= 3 + int(list.size())) return list.size() == 24 ? 1 << 20 : -1;
+            return list[d - 3];
+        }
+        QList<qint64> list;
+    } sys;
+    sys.list = free;
+    QString a = "old", b = "old";
+    TAboutBoxDlg::diskTexts(sys, a, b);
+    QCOMPARE(a, info);
+    QCOMPARE(b, more);
+}
+
+void TestAboutBox::executeWithoutMovie() {
+    auto sys = std::make_shared<FakeSystem>();
+    sys->drives = {{3, 1500ll << 20}, {4, -1}, {5, 10ll << 20}};
+    TAboutBoxDlg box;
+    configureMainAboutBox(box);
+    box.setSystemInfo(sys);
+    box.setMovieText({"unused"});
+    QPointer<TAboutBox> seen;
+    box.setBeforeShow([&](TAboutBox& form) {
+        seen = &form;
+        QVERIFY(!form.TileBackground);
+        QVERIFY(!form.findChild<TMovieScroll*>());
+        QCOMPARE(form.Panel2->width(), 282);
+        QCOMPARE(form.Comments->width(), 277);
+        QCOMPARE(form.Panel1->width(), 282);
+        QVERIFY(form.Label9->width() > 0);
+        QCOMPARE(form.OSName, QStringLiteral("Windows NT"));
+        QCOMPARE(form.OSVersion, QStringLiteral("5.1   Build : 2600"));
+        QCOMPARE(form.MemoryInfo, QStringLiteral("Tot: 65536 KB     Avl: 20480 KB"));
+        QCOMPARE(form.DiskInfo, QStringLiteral("C: 1500 MB  "));
+        QCOMPARE(form.DiskInfoMore, QString());
+        QCOMPARE(form.ProductName->text(), QStringLiteral("Varnel"));
+        QCOMPARE(form.VersNo->text(), form.VersionText());
+        QCOMPARE(form.VersNo->text(), QStringLiteral(VARNEL_VERSION_NUMBERS).section('.', 0, 1));
+        QCOMPARE(form.Copyright->text(), box.Copyright());
+        QCOMPARE(form.Comments->text(),
+                 QStringLiteral("\nVarnel, the toolbar picture editor from Keltmoor.\n\nVisit Keltmoor for Tools, Themes and More."));
+        QCOMPARE(form.windowTitle(), "About " + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QTimer::singleShot(0, &form, [&form] {
+            QVERIFY(form.isVisible());
+            QVERIFY(form.isModal());
+            // Shown: the activation handler has set the widths.
+            QCOMPARE(form.Comments->width(), 264);
+            form.SpeedButton1->click();
+        });
+    });
+    QCOMPARE(box.Execute(), false);
+    QVERIFY(seen.isNull());  // destroyed again
+}
+
+void TestAboutBox::executeWithMovie() {
+    TAboutBoxDlg box;
+    configureMainAboutBox(box);
+    box.setSystemInfo(std::make_shared<FakeSystem>());
+    box.setUseMovie(true);
+    box.setUseBackBMP(true);
+    box.setMovieSpeed(15);
+    box.setBackCol(0x336699);
+    box.setaShadow(false);
+    TextFont f;
+    f.name = QStringLiteral("DejaVu Sans");
+    f.size = 11;
+    f.color = 0x00FFFF;
+    f.bold = true;
+    box.setAFont(f);
+    box.setMovieText({"[center][size=14]Varnel", "", "by Keltmoor"});
+    QPointer<TMovieScroll> movie;
+    box.setBeforeShow([&](TAboutBox& form) {
+        QVERIFY(form.TileBackground);
+        movie = form.findChild<TMovieScroll*>();
+        QVERIFY(movie);
+        QCOMPARE(movie->parentWidget(), &form);
+        QCOMPARE(movie->geometry(), QRect(5, 159, 282, 131));
+        QCOMPARE(movie->ScrollText(), box.MovieText());
+        QCOMPARE(movie->BackColor(), Color(0x336699));
+        QCOMPARE(movie->Loop(), true);
+        QCOMPARE(movie->TimerInterval(), 15);
+        QCOMPARE(movie->Shadow(), false);
+        QCOMPARE(movie->DefaultFont(), f);
+        QCOMPARE(movie->ShadowColor(), colors::gray);
+        QCOMPARE(movie->CompleteText(), QStringLiteral("The End"));
+        QCOMPARE(form.Panel2->width(), 0);
+        QCOMPARE(form.Label9->width(), 0);
+        QCOMPARE(form.Comments->width(), 0);
+        QCOMPARE(form.Panel1->width(), 0);
+        QTimer::singleShot(0, &form, [&form, &movie] {
+            QVERIFY(movie->timerRunning());
+            const int start = movie->scrollPos();
+            QTRY_VERIFY(movie->scrollPos() < start - 3);
+            QVERIFY(movie->timerEnabled());
+            QCOMPARE(movie->frame().pixelColor(0, 0), QColor(0x99, 0x66, 0x33));
+            form.close();
+        });
+    });
+    QCOMPARE(box.Execute(), false);
+    QVERIFY(movie.isNull());
+}
+
+void TestAboutBox::executeResult() {
+    TAboutBoxDlg box;
+    box.setSystemInfo(std::make_shared<FakeSystem>());
+    box.setBeforeShow([](TAboutBox& form) { QTimer::singleShot(0, &form, [&form] { form.accept(); }); });
+    QCOMPARE(box.Execute(), true);
+    // Each call builds everything afresh.
+    box.setBeforeShow([](TAboutBox& form) { QTimer::singleShot(0, &form, [&form] { form.reject(); }); });
+    QCOMPARE(box.Execute(), false);
+}
+
+void TestAboutBox::runningSystem() {
+    const auto sys = makeSystemInfo();
+    const std::optional<OsVersion> v = sys->osVersion();
+    QVERIFY(v);
+    QVERIFY(!TAboutBoxDlg::osName(*v).isEmpty());
+    const MemoryStatus m = sys->memoryStatus();
+    QVERIFY(m.totalPhysical > 0);
+    QVERIFY(m.availablePhysical <= m.totalPhysical);
+    QVERIFY(sys->freeBytes(3) >= 0);  // the root file system
+    QCOMPARE(sys->freeBytes(1), std::int64_t(-1));
+    QString info, more;
+    TAboutBoxDlg::diskTexts(*sys, info, more);
+    QVERIFY(info.startsWith(QLatin1String("C: ")));
+}
+
+QTEST_MAIN(TestAboutBox)
+#include "test_about_box.moc"
