@@ -103,7 +103,7 @@ ComposeResult composeBackground(ComposeInputs in) {
     // (Mirror takes its width from the picture, so a width box of 0 does for it.)
     const bool mirror = in.mode == BackgroundMode::Mirror;
     if (H < 1 || W < (mirror ? 0 : 1))
-        throw Error("The background size " + sizeText(W, H) + " is not possible: width and height must be at least 1");
+        throw ComposeRefused("The background size " + sizeText(W, H) + " is not possible: width and height must be at least 1");
     Bitmap background(W, H);
     Canvas& canvas = background.canvas();
     canvas.setBrushPattern(nullptr);
@@ -150,7 +150,7 @@ ComposeResult composeBackground(ComposeInputs in) {
             break;
         }
         if (picture.empty())
-            throw Error("\"Merge Borders (Grad)\" needs a picture: load a picture first");
+            throw ComposeRefused("\"Merge Borders (Grad)\" needs a picture: load a picture first");
         if (O > 0) fillColumns(background, 0, O);
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
@@ -168,7 +168,7 @@ ComposeResult composeBackground(ComposeInputs in) {
         break;
 
     case BackgroundMode::Mirror:
-        if (picture.empty()) throw Error("\"Mirror\" needs a picture: load a picture first");
+        if (picture.empty()) throw ComposeRefused("\"Mirror\" needs a picture: load a picture first");
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
         work.assign(picture);
@@ -189,7 +189,7 @@ ComposeResult composeBackground(ComposeInputs in) {
             break;
         }
         if (W < picW)
-            throw Error("The background must be at least as wide as the image to perform this operation");
+            throw ComposeRefused("The background must be at least as wide as the image to perform this operation");
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
         work.setSize(W - picW, picH);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
+#include "platform/core/error.h"
 
 namespace varnel {
 
@@ -54,8 +55,15 @@ inline constexpr const char* openBmpFirst = "Open BMP first";
 inline constexpr const char* backgroundTooSmall = "The background must be bigger then the image to perform this operation";
 }  // namespace composeMsg
 
+// A composition refused before anything is painted: the settings cannot give a
+// picture. The dialog leaves its result file and preview as they were.
+class ComposeRefused : public Error {
+public:
+    using Error::Error;
+};
+
 // Raises varnel::Error for the errors of the bitmap operations and effects, and
-// for the cases that cannot give a picture: a background width or height below 1
+// ComposeRefused for the cases that cannot give a picture: a background width or height below 1
 // (mode 6 takes its width from the picture instead), modes 4 and 6 when no
 // picture has been accepted, and SoftMirror on a background narrower than the
 // picture. Nothing is to be saved after an error.

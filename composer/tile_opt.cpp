@@ -402,7 +402,8 @@ void TTileOpt::StretchPicture() {
 
 void TTileOpt::actMakeFrameImageExecute() {
     Application* app = Application::instance();
-    // 1.
+    // 1. (A refused composition puts the preview back; see below.)
+    const Bitmap previousPreview = preview_;
     showPreview(Bitmap());
     ComposeInputs in;
     // 3.
@@ -440,7 +441,12 @@ void TTileOpt::actMakeFrameImageExecute() {
     ComposeResult result;
     {
         WaitCursor wait;
-        result = composeBackground(std::move(in));
+        try {
+            result = composeBackground(std::move(in));
+        } catch (const ComposeRefused&) {
+            showPreview(previousPreview);
+            throw;
+        }
     }
     for (const QString& text : result.messages)
         if (app) app->showMessage(text);

@@ -90,6 +90,7 @@ private slots:
     void resampleErrorsKeepFileAndPreview();
     void createClampsAndReadsOffsetStrictly();
     void createPaintsWithTheChosenColourAndShowsMessages();
+    void refusedCreateKeepsFileAndPreview();
     void emptyWorkingPictureLoadsWithoutRatio();
     void choicesSurviveReopening();
     void hintMemoTexts_data();
@@ -539,6 +540,26 @@ void TestTileOpt::createPaintsWithTheChosenColourAndShowsMessages() {
     QCOMPARE(fakes->messages->shown.back().title, QString("Varnel"));
     QCOMPARE(loaded(dlg->backGndFile()).image().pixelColor(0, 0), QColor(255, 255, 255));
     QVERIFY(errors().empty());
+}
+
+void TestTileOpt::refusedCreateKeepsFileAndPreview() {
+    host->current = picture("small.bmp", 100, 50);
+    open();
+    type("SpnWidth1", "200");
+    type("SpnHeight1", "60");
+    click("SpeedButton2");
+    const QByteArray result = fileBytes(dlg->backGndFile());
+    QVERIFY(!result.isEmpty());
+    const Bitmap preview = dlg->previewPicture();
+
+    // A negative width cannot give a picture: a clear error, nothing else changes.
+    type("SpnWidth1", "-5");
+    click("SpeedButton2");
+    QCOMPARE(errors().size(), std::size_t(1));
+    QVERIFY(errors().front().startsWith("The background size -5 x 60 is not possible"));
+    QCOMPARE(fileBytes(dlg->backGndFile()), result);
+    QVERIFY(samePixels(dlg->previewPicture(), preview));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TestTileOpt::emptyWorkingPictureLoadsWithoutRatio() {
