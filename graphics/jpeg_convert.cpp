@@ -10,7 +10,8 @@
 //
 // The conversion streams: rows are decoded in batches into one small reused
 // buffer and written straight to their final place in the bitmap file (the
-// file stores rows bottom-up), so memory stays small whatever the picture's size.
+// file stores rows bottom-up), so memory stays small whatever the picture's
+// size. Large pictures are decoded by two decoders at once (see worthSplitting).
 #include "graphics/jpeg_convert.h"
 
 #include <QFile>
@@ -20,9 +21,13 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <errno.h>
@@ -124,6 +129,18 @@ int guardedReadRows(Session* s, JSAMPROW* rows, JDIMENSION count) {
     return 0;
 }
 
+int guardedSkipRows(Session* s, JDIMENSION count) {
+    if (setjmp(s->err.jump)) return s->err.code;
+    jpeg_skip_scanlines(&s->cinfo, count);
+    return 0;
+}
+
+int guardedHasMultipleScans(Session* s, bool* result) {
+    if (setjmp(s->err.jump)) return s->err.code;
+    *result = jpeg_has_multiple_scans(&s->cinfo) != 0;
+    return 0;
+}
+
 int guardedFinish(Session* s) {
     if (setjmp(s->err.jump)) return s->err.code;
     jpeg_finish_decompress(&s->cinfo);
@@ -170,6 +187,12 @@ public:
     jpeg_decompress_struct& info() { return s_->cinfo; }
     void start() { check(guardedStart(s_.get())); }
     void readRows(JSAMPROW* rows, JDIMENSION count) { check(guardedReadRows(s_.get(), rows, count)); }
+    void skipRows(JDIMENSION count) { check(guardedSkipRows(s_.get(), count)); }
+    bool hasMultipleScans() {
+        bool result = false;
+        check(guardedHasMultipleScans(s_.get(), &result));
+        return result;
+    }
     void finish() { check(guardedFinish(s_.get())); }
 
 private:
@@ -217,7 +240,7 @@ public:
     BitmapFileWriter(const BitmapFileWriter&) = delete;
     BitmapFileWriter& operator=(const BitmapFileWriter&) = delete;
 
-    bool ok() const { return fd_ >= 0 && !failed_; }
+    bool ok() const { return fd_ >= 0 && !failed_.load(std::memory_order_relaxed); }
 
     void write(std::uint64_t offset, const void* data, std::size_t size) {
         if (!ok()) return;
@@ -226,7 +249,7 @@ public:
             ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                failed_ = true;
+                failed_.store(true, std::memory_order_relaxed);
                 return;
             }
             p += n, offset += static_cast<std::uint64_t>(n), size -= static_cast<std::size_t>(n);
@@ -249,7 +272,7 @@ private:
     QByteArray target_;
     QByteArray temp_;
     int fd_ = -1;
-    bool failed_ = false;
+    std::atomic<bool> failed_{false};  // written from the decoding threads
 };
 
 void put16(std::uint8_t* p, std::uint32_t v) {
@@ -287,48 +310,136 @@ std::vector<std::uint8_t> bitmapHeader(std::uint32_t width, std::uint32_t height
 // it is written out.
 constexpr std::size_t kBatchBytes = 256 * 1024;
 
+// Output colour space and colour reduction, the same for every decoder of one
+// conversion.
+struct OutputPlan {
+    bool ink = false;       // CMYK or YCCK picture: converted to RGB by us
+    bool quantize = false;  // 8 bits per pixel with the decoder's palette
+};
+
+OutputPlan configure(jpeg_decompress_struct& ci, bool reduceTo256Colors) {
+    OutputPlan plan;
+    plan.ink = isInk(ci.jpeg_color_space);
+    plan.quantize = ci.jpeg_color_space == JCS_GRAYSCALE || reduceTo256Colors;
+    if (plan.quantize) {
+        ci.quantize_colors = TRUE;
+        ci.desired_number_of_colors = 236;
+        if (plan.ink) ci.out_color_space = JCS_CMYK;  // reduced in ink space; the palette is converted
+    } else {
+        ci.out_color_space = plan.ink ? JCS_CMYK : JCS_EXT_BGR;  // BGR: the bitmap's own byte order
+    }
+    return plan;
+}
+
+// Where the rows go in the bitmap file.
+struct Layout {
+    std::uint32_t width = 0, height = 0;
+    std::size_t rowBytes = 0;      // padded to a multiple of 4
+    std::uint64_t pixelOffset = 0; // of the bottom row
+    bool inkRows = false;          // decoded rows are CMYK, converted while copying
+    InkConverter ink{false};
+};
+
+// Decodes rows [first, end) with `dec`, which stands at row `first`, and writes
+// them at their places. Stops early (leaving the rows unwritten) when `stop` is set.
+void streamRows(Decoder& dec, const Layout& L, std::uint32_t first, std::uint32_t end, BitmapFileWriter& out,
+                const std::atomic<bool>* stop = nullptr) {
+    if (first >= end) return;
+    // One batch of rows in file order: slot 0 holds the lowest row of the batch.
+    const std::size_t batchRows = std::clamp<std::size_t>(kBatchBytes / L.rowBytes, 1, end - first);
+    std::vector<std::uint8_t> batch(batchRows * L.rowBytes, 0);  // padding bytes stay zero
+    std::vector<std::uint8_t> inkBuffer(L.inkRows ? batchRows * static_cast<std::size_t>(L.width) * 4 : 0);
+    std::vector<JSAMPROW> rowPointers(batchRows);
+    for (std::uint32_t top = first; top < end;) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
+        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(batchRows, end - top));
+        // Row top + j goes to slot n - 1 - j.
+        for (std::uint32_t j = 0; j < n; ++j)
+            rowPointers[j] = L.inkRows ? &inkBuffer[static_cast<std::size_t>(j) * L.width * 4]
+                                       : &batch[(n - 1 - j) * L.rowBytes];
+        dec.readRows(rowPointers.data(), n);
+        if (L.inkRows) {
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const JSAMPLE* src = rowPointers[j];
+                std::uint8_t* dst = &batch[(n - 1 - j) * L.rowBytes];
+                for (std::uint32_t x = 0; x < L.width; ++x, src += 4, dst += 3) {
+                    int r, g, b;
+                    L.ink.toRgb(src, r, g, b);
+                    dst[0] = static_cast<std::uint8_t>(b), dst[1] = static_cast<std::uint8_t>(g), dst[2] = static_cast<std::uint8_t>(r);
+                }
+            }
+        }
+        // Bottom-up: the lowest row of the batch (row top + n - 1) comes first in the file.
+        const std::uint64_t offset = L.pixelOffset + static_cast<std::uint64_t>(L.height - top - n) * L.rowBytes;
+        out.write(offset, batch.data(), n * L.rowBytes);
+        top += n;
+    }
+}
+
+// True when a processor is idle: the recent load leaves one free.
+bool processorIdle() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    double load[1] = {0};
+    return processors >= 2 && getloadavg(load, 1) == 1 && load[0] < processors - 0.5;
+}
+
+// Large single-scan colour pictures are decoded by two decoders at once: this
+// one takes the top part; a second one reads the same file, steps over the top
+// part (entropy decoding only, which is cheaper than full decoding) and decodes
+// the rest. The split leaves both about equally long. Stepping over costs extra
+// work, so this pays only with an idle processor to run the second decoder.
+std::atomic<SplitDecoding> splitDecoding{SplitDecoding::WhenIdle};
+
+bool worthSplitting(Decoder& dec, const OutputPlan& plan, std::FILE* input) {
+    const jpeg_decompress_struct& ci = dec.info();
+    const SplitDecoding mode = splitDecoding.load();
+    struct stat st {};
+    return mode != SplitDecoding::Never && !plan.quantize && !plan.ink && !dec.hasMultipleScans() &&
+           static_cast<std::uint64_t>(ci.image_width) * ci.image_height >= (1u << 20) && ci.image_height >= 256 &&
+           fstat(fileno(input), &st) == 0 && S_ISREG(st.st_mode) &&
+           (mode == SplitDecoding::Always || processorIdle());
+}
+
+std::uint32_t splitRow(const jpeg_decompress_struct& ci) {
+    const std::uint32_t rowGroup = static_cast<std::uint32_t>(std::max(1, ci.max_v_samp_factor * ci.min_DCT_scaled_size));
+    const std::uint32_t s = static_cast<std::uint32_t>(ci.output_height * 0.7) / rowGroup * rowGroup;
+    return std::max(rowGroup, s);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+void setSplitDecoding(SplitDecoding mode) { splitDecoding.store(mode); }
 
 void convertJpegToBitmapFile(const QString& jpegPath, const QString& bmpPath, bool reduceTo256Colors) {
     FilePtr input = openInput(jpegPath);
     Decoder dec(input.get());
     jpeg_decompress_struct& ci = dec.info();
-
-    const bool ink = isInk(ci.jpeg_color_space);
-    const bool grey = ci.jpeg_color_space == JCS_GRAYSCALE;
-    const bool quantize = grey || reduceTo256Colors;
-    if (quantize) {
-        ci.quantize_colors = TRUE;
-        ci.desired_number_of_colors = 236;
-        if (ink) ci.out_color_space = JCS_CMYK;  // reduced in ink space; the palette is converted below
-    } else if (ink) {
-        ci.out_color_space = JCS_CMYK;
-    } else {
-        ci.out_color_space = JCS_EXT_BGR;  // the bitmap's own byte order
-    }
+    const OutputPlan plan = configure(ci, reduceTo256Colors);
+    bool split = worthSplitting(dec, plan, input.get());
     dec.start();
 
-    const std::uint32_t width = ci.output_width, height = ci.output_height;
-    const int bitsPerPixel = quantize ? 8 : 24;
-    const std::uint64_t rowBytes64 = (static_cast<std::uint64_t>(width) * (bitsPerPixel / 8) + 3) & ~std::uint64_t(3);
-    const std::uint64_t fileBytes = 14 + 40 + 4 * 256 + rowBytes64 * height;
-    if (fileBytes > 0xFFFFFFFFu)
-        throw Error("Not enough memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
-    const std::size_t rowBytes = static_cast<std::size_t>(rowBytes64);
-    const InkConverter inkConv{ci.saw_Adobe_marker != 0};
+    Layout L;
+    L.width = ci.output_width, L.height = ci.output_height;
+    const int bitsPerPixel = plan.quantize ? 8 : 24;
+    const std::uint64_t rowBytes64 = (static_cast<std::uint64_t>(L.width) * (bitsPerPixel / 8) + 3) & ~std::uint64_t(3);
+    if (14 + 40 + 4 * 256 + rowBytes64 * L.height > 0xFFFFFFFFu)
+        throw Error("Not enough memory for a bitmap of " + std::to_string(L.width) + " x " + std::to_string(L.height) + " pixels");
+    L.rowBytes = static_cast<std::size_t>(rowBytes64);
+    L.inkRows = plan.ink && !plan.quantize;
+    L.ink = InkConverter{ci.saw_Adobe_marker != 0};
 
     std::vector<std::uint8_t> palette;  // blue, green, red, 0
-    if (quantize) {
+    if (plan.quantize) {
         palette.resize(static_cast<std::size_t>(ci.actual_number_of_colors) * 4, 0);
         for (int i = 0; i < ci.actual_number_of_colors; ++i) {
             int r, g, b;
             if (ci.out_color_components == 1) {
                 r = g = b = ci.colormap[0][i];
-            } else if (ink) {
+            } else if (plan.ink) {
                 JSAMPLE cmyk[4] = {ci.colormap[0][i], ci.colormap[1][i], ci.colormap[2][i], ci.colormap[3][i]};
-                inkConv.toRgb(cmyk, r, g, b);
+                L.ink.toRgb(cmyk, r, g, b);
             } else {
                 r = ci.colormap[0][i], g = ci.colormap[1][i], b = ci.colormap[2][i];
             }
@@ -337,40 +448,55 @@ void convertJpegToBitmapFile(const QString& jpegPath, const QString& bmpPath, bo
             palette[4 * i + 2] = static_cast<std::uint8_t>(r);
         }
     }
-    const std::vector<std::uint8_t> header = bitmapHeader(width, height, bitsPerPixel, palette, static_cast<std::uint32_t>(rowBytes));
-
-    // One batch of rows in file order: slot 0 holds the lowest row of the batch.
-    const std::size_t batchRows = std::clamp<std::size_t>(kBatchBytes / rowBytes, 1, height);
-    std::vector<std::uint8_t> batch(batchRows * rowBytes, 0);  // padding bytes stay zero
-    const bool inkRows = ink && !quantize;
-    std::vector<std::uint8_t> inkBuffer(inkRows ? batchRows * static_cast<std::size_t>(width) * 4 : 0);
-    std::vector<JSAMPROW> rowPointers(batchRows);
+    const std::vector<std::uint8_t> header =
+        bitmapHeader(L.width, L.height, bitsPerPixel, palette, static_cast<std::uint32_t>(L.rowBytes));
+    L.pixelOffset = header.size();
 
     BitmapFileWriter out(bmpPath);
     out.write(0, header.data(), header.size());
-    for (std::uint32_t top = 0; top < height;) {
-        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(batchRows, height - top));
-        // Row top + j goes to slot n - 1 - j.
-        for (std::uint32_t j = 0; j < n; ++j)
-            rowPointers[j] = inkRows ? &inkBuffer[static_cast<std::size_t>(j) * width * 4] : &batch[(n - 1 - j) * rowBytes];
-        dec.readRows(rowPointers.data(), n);
-        if (inkRows) {
-            for (std::uint32_t j = 0; j < n; ++j) {
-                const JSAMPLE* src = rowPointers[j];
-                std::uint8_t* dst = &batch[(n - 1 - j) * rowBytes];
-                for (std::uint32_t x = 0; x < width; ++x, src += 4, dst += 3) {
-                    int r, g, b;
-                    inkConv.toRgb(src, r, g, b);
-                    dst[0] = static_cast<std::uint8_t>(b), dst[1] = static_cast<std::uint8_t>(g), dst[2] = static_cast<std::uint8_t>(r);
+    const std::uint32_t s = split ? splitRow(ci) : L.height;
+    std::atomic<bool> stop{false};
+    std::string tailError;
+    std::exception_ptr tailFailure;
+    std::jthread tail;  // joined on every way out of this function
+    if (split) {
+        try {
+            tail = std::jthread([&] {
+                try {
+                    FilePtr input2 = openInput(jpegPath);
+                    Decoder dec2(input2.get());
+                    configure(dec2.info(), reduceTo256Colors);
+                    dec2.start();
+                    if (dec2.info().output_width != L.width || dec2.info().output_height != L.height ||
+                        dec2.info().output_components != 3)
+                        throw Error(msg::cannotOpenFile(jpegPath.toStdString()));  // the file changed meanwhile
+                    dec2.skipRows(s);
+                    streamRows(dec2, L, s, L.height, out, &stop);
+                    if (!stop) dec2.finish();
+                } catch (const Error& e) {
+                    tailError = e.what();
+                } catch (...) {
+                    tailFailure = std::current_exception();
                 }
-            }
+            });
+        } catch (const std::system_error&) {
+            split = false;  // no thread to be had: one decoder does it all
         }
-        // Bottom-up: the lowest row of the batch (row top + n - 1) comes first in the file.
-        const std::uint64_t offset = header.size() + static_cast<std::uint64_t>(height - top - n) * rowBytes;
-        out.write(offset, batch.data(), n * rowBytes);
-        top += n;
     }
-    dec.finish();
+    if (!split) {
+        streamRows(dec, L, 0, L.height, out);
+        dec.finish();
+    } else {
+        try {
+            streamRows(dec, L, 0, s, out);
+        } catch (...) {
+            stop = true;  // the top part's error is the one a full decode meets first
+            throw;
+        }
+        tail.join();
+        if (tailFailure) std::rethrow_exception(tailFailure);
+        if (!tailError.empty()) throw Error(tailError);
+    }
     input.reset();
     if (!out.commit()) throw Error(msg::cannotCreateFile(bmpPath.toStdString()));
 }

@@ -52,6 +52,13 @@ bool isBitmapPath(const QString& path);
 // the picture had been decoded completely before saving.
 void convertJpegToBitmapFile(const QString& jpegPath, const QString& bmpPath, bool reduceTo256Colors = false);
 
+// Large colour pictures (a megapixel and more, one scan) convert faster when
+// two decoders share the work on two processors; the result is the same.
+// By default this happens when a processor is idle; tests and measurements
+// may ask for it always or never. Applies to conversions started afterwards.
+enum class SplitDecoding { WhenIdle, Always, Never };
+void setSplitDecoding(SplitDecoding mode);
+
 // Width and height of the JPEG picture at jpegPath, read from its header only;
 // an invalid size when the file cannot be opened or is no JPEG picture.
 QSize jpegSize(const QString& jpegPath);

@@ -71,7 +71,7 @@ float BSplineKernel(float x) {
         return static_cast<float>(0.5L * ltt * lt - ltt + kTwoThirds);
     }
     if (t < 2.0f) {
-        const long double u = 2.0L - static_cast<long double>(t);
+        const float u = static_cast<float>(2.0L - static_cast<long double>(t));  // rounded
         const long double lu = u;
         return static_cast<float>(kOneSixth * (lu * lu) * lu);
     }
@@ -314,19 +314,136 @@ VARNEL_AVX2 void columnsToRows(const std::uint8_t* cols, int bytes, std::uint8_t
         for (int k = 0; k < count; ++k) rows[k][p] = cols[8 * static_cast<std::ptrdiff_t>(p) + k];
 }
 
-// Horizontal pass, eight source rows at a time: each lane of a vector is one
-// row, so every sum keeps the order of its list.
+// Target pixels i0 ... i1 - 1 of eight rows at once: each lane of a vector is
+// one row, so every sum keeps the order of its list. c holds the source bytes
+// as rowsToColumns leaves them, off the offset of each entry's pixel in c.
+VARNEL_AVX2 void sumPixels(int i0, int i1, const int* start, const int* off, const float* wt, const float* c, std::uint8_t* out) {
+    int i = i0;
+    // Four target pixels at once: twelve independent sums in flight. Each
+    // pixel's entries still come in their own order.
+    for (; i + 4 <= i1; i += 4) {
+        const int s0 = start[i], s1 = start[i + 1], s2 = start[i + 2], s3 = start[i + 3], s4 = start[i + 4];
+        const int common = std::min(std::min(s1 - s0, s2 - s1), std::min(s3 - s2, s4 - s3));
+        __m256 a[4][3];
+        for (auto& px : a) px[0] = px[1] = px[2] = _mm256_setzero_ps();
+        const int base[4] = {s0, s1, s2, s3};
+        for (int k = 0; k < common; ++k) {
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const int e = base[q] + k;
+                const __m256 w = _mm256_broadcast_ss(wt + e);
+                const float* pe = c + off[e];
+                a[q][0] = _mm256_fmadd_ps(_mm256_loadu_ps(pe), w, a[q][0]);
+                a[q][1] = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 8), w, a[q][1]);
+                a[q][2] = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 16), w, a[q][2]);
+            }
+        }
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q) {
+            for (int e = base[q] + common; e < start[i + q + 1]; ++e) {
+                const __m256 w = _mm256_broadcast_ss(wt + e);
+                const float* pe = c + off[e];
+                a[q][0] = _mm256_fmadd_ps(_mm256_loadu_ps(pe), w, a[q][0]);
+                a[q][1] = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 8), w, a[q][1]);
+                a[q][2] = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 16), w, a[q][2]);
+            }
+            std::uint8_t* o = out + 24 * static_cast<std::ptrdiff_t>(i + q);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), toBytes(a[q][0]));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 8), toBytes(a[q][1]));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), toBytes(a[q][2]));
+        }
+    }
+    // Then two at a time.
+    for (; i + 2 <= i1; i += 2) {
+        int e = start[i], f = start[i + 1];
+        const int eEnd = start[i + 1], fEnd = start[i + 2];
+        __m256 b0 = _mm256_setzero_ps(), g0 = b0, r0 = b0, b1 = b0, g1 = b0, r1 = b0;
+        for (; e < eEnd && f < fEnd; ++e, ++f) {
+            const __m256 we = _mm256_broadcast_ss(wt + e);
+            const __m256 wf = _mm256_broadcast_ss(wt + f);
+            const float* pe = c + off[e];
+            const float* pf = c + off[f];
+            b0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe), we, b0);
+            g0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 8), we, g0);
+            r0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 16), we, r0);
+            b1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf), wf, b1);
+            g1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf + 8), wf, g1);
+            r1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf + 16), wf, r1);
+        }
+        for (; e < eEnd; ++e) {
+            const __m256 we = _mm256_broadcast_ss(wt + e);
+            const float* pe = c + off[e];
+            b0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe), we, b0);
+            g0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 8), we, g0);
+            r0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 16), we, r0);
+        }
+        for (; f < fEnd; ++f) {
+            const __m256 wf = _mm256_broadcast_ss(wt + f);
+            const float* pf = c + off[f];
+            b1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf), wf, b1);
+            g1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf + 8), wf, g1);
+            r1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf + 16), wf, r1);
+        }
+        std::uint8_t* o = out + 24 * static_cast<std::ptrdiff_t>(i);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), toBytes(b0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 8), toBytes(g0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), toBytes(r0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 24), toBytes(b1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 32), toBytes(g1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 40), toBytes(r1));
+    }
+    for (; i < i1; ++i) {
+        __m256 b0 = _mm256_setzero_ps(), g0 = b0, r0 = b0;
+        for (int e = start[i]; e < start[i + 1]; ++e) {
+            const __m256 we = _mm256_broadcast_ss(wt + e);
+            const float* pe = c + off[e];
+            b0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe), we, b0);
+            g0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 8), we, g0);
+            r0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 16), we, r0);
+        }
+        std::uint8_t* o = out + 24 * static_cast<std::ptrdiff_t>(i);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), toBytes(b0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 8), toBytes(g0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), toBytes(r0));
+    }
+}
+
+// Horizontal pass, eight source rows at a time. The target pixels are taken in
+// runs whose source pixels span a few hundred pixels, so that the floats of
+// those pixels stay in the first-level caches while they are summed.
 VARNEL_AVX2 void horizontalAvx2(ConstRowsView src, const WorkRows& work, const FlatLists& lists) {
-    const int inBytes = 3 * src.width;
-    const int outBytes = 3 * work.width;
-    std::unique_ptr<float[]> cols(new float[8 * static_cast<std::size_t>(inBytes)]);
-    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[8 * static_cast<std::size_t>(outBytes)]);
-    // Offsets of each source pixel in cols, in floats.
+    constexpr int kSpan = 320;  // source pixels per run, when the lists allow
+    struct Run {
+        int i0, i1;  // target pixels
+        int lo, hi;  // source pixels read
+    };
+    std::vector<Run> runs;
     std::vector<int> offset(lists.index.size());
-    for (std::size_t e = 0; e < offset.size(); ++e) offset[e] = 24 * lists.index[e];
-    const int* off = offset.data();
-    const float* wt = lists.weight.data();
-    const float* c = cols.get();
+    int maxSpan = 1;
+    for (int i = 0; i < work.width;) {
+        Run run{i, i, src.width, -1};
+        while (run.i1 < work.width) {
+            int lo = run.lo, hi = run.hi;
+            for (int e = lists.start[run.i1]; e < lists.start[run.i1 + 1]; ++e) {
+                lo = std::min(lo, lists.index[e]);
+                hi = std::max(hi, lists.index[e]);
+            }
+            if (run.i1 > run.i0 && hi - lo + 1 > kSpan) break;
+            run.lo = lo;
+            run.hi = hi;
+            ++run.i1;
+        }
+        if (run.hi < run.lo) run.lo = run.hi = 0;  // pixels without weights read nothing
+        // Offsets of each entry's source pixel in the run's floats.
+        for (int e = lists.start[run.i0]; e < lists.start[run.i1]; ++e) offset[e] = 24 * (lists.index[e] - run.lo);
+        maxSpan = std::max(maxSpan, run.hi - run.lo + 1);
+        runs.push_back(run);
+        i = run.i1;
+    }
+
+    const int outBytes = 3 * work.width;
+    std::unique_ptr<float[]> cols(new float[24 * static_cast<std::size_t>(maxSpan)]);
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[8 * static_cast<std::size_t>(outBytes)]);
 
     for (int y0 = 0; y0 < src.height; y0 += 8) {
         const int count = std::min(8, src.height - y0);
@@ -336,61 +453,11 @@ VARNEL_AVX2 void horizontalAvx2(ConstRowsView src, const WorkRows& work, const F
             in[k] = src.row(std::min(y0 + k, src.height - 1));
             dst[k] = work.row(std::min(y0 + k, src.height - 1));
         }
-        rowsToColumns(in, inBytes, cols.get());
-
-        int i = 0;
-        // Two target pixels at once: six independent sums in flight.
-        for (; i + 2 <= work.width; i += 2) {
-            int e = lists.start[i], f = lists.start[i + 1];
-            const int eEnd = lists.start[i + 1], fEnd = lists.start[i + 2];
-            __m256 b0 = _mm256_setzero_ps(), g0 = b0, r0 = b0, b1 = b0, g1 = b0, r1 = b0;
-            for (; e < eEnd && f < fEnd; ++e, ++f) {
-                const __m256 we = _mm256_broadcast_ss(wt + e);
-                const __m256 wf = _mm256_broadcast_ss(wt + f);
-                const float* pe = c + off[e];
-                const float* pf = c + off[f];
-                b0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe), we, b0);
-                g0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 8), we, g0);
-                r0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 16), we, r0);
-                b1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf), wf, b1);
-                g1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf + 8), wf, g1);
-                r1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf + 16), wf, r1);
-            }
-            for (; e < eEnd; ++e) {
-                const __m256 we = _mm256_broadcast_ss(wt + e);
-                const float* pe = c + off[e];
-                b0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe), we, b0);
-                g0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 8), we, g0);
-                r0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 16), we, r0);
-            }
-            for (; f < fEnd; ++f) {
-                const __m256 wf = _mm256_broadcast_ss(wt + f);
-                const float* pf = c + off[f];
-                b1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf), wf, b1);
-                g1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf + 8), wf, g1);
-                r1 = _mm256_fmadd_ps(_mm256_loadu_ps(pf + 16), wf, r1);
-            }
-            std::uint8_t* o = out.get() + 24 * static_cast<std::ptrdiff_t>(i);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), toBytes(b0));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 8), toBytes(g0));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), toBytes(r0));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 24), toBytes(b1));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 32), toBytes(g1));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 40), toBytes(r1));
-        }
-        for (; i < work.width; ++i) {
-            __m256 b0 = _mm256_setzero_ps(), g0 = b0, r0 = b0;
-            for (int e = lists.start[i]; e < lists.start[i + 1]; ++e) {
-                const __m256 we = _mm256_broadcast_ss(wt + e);
-                const float* pe = c + off[e];
-                b0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe), we, b0);
-                g0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 8), we, g0);
-                r0 = _mm256_fmadd_ps(_mm256_loadu_ps(pe + 16), we, r0);
-            }
-            std::uint8_t* o = out.get() + 24 * static_cast<std::ptrdiff_t>(i);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), toBytes(b0));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 8), toBytes(g0));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), toBytes(r0));
+        for (const Run& run : runs) {
+            const std::uint8_t* from[8];
+            for (int k = 0; k < 8; ++k) from[k] = in[k] + 3 * static_cast<std::ptrdiff_t>(run.lo);
+            rowsToColumns(from, 3 * (run.hi - run.lo + 1), cols.get());
+            sumPixels(run.i0, run.i1, lists.start.data(), offset.data(), lists.weight.data(), cols.get(), out.get());
         }
         columnsToRows(out.get(), outBytes, dst, count);
     }

@@ -1,7 +1,8 @@
 // Converts a 24-megapixel colour JPEG (6000 x 4000, quality 90) to a bitmap file
 // with `varnel-fx convert` and with `djpeg -bmp`, alternating, and prints the
-// medians of wall time and peak memory of both, their ratios, and whether the
-// two bitmaps hold the same pixels.
+// medians of wall time, processor time and peak memory of both, their ratios,
+// and whether the two bitmaps hold the same pixels. Wall times only mean
+// something on an otherwise idle machine.
 //
 //   jpeg_bench [--runs N] [--dir FOLDER] [--fx PATH] [--djpeg PATH]
 //
@@ -81,7 +82,8 @@ void makePicture(const std::string& path) {
 }
 
 struct Run {
-    double seconds;
+    double seconds;  // wall time
+    double cpu;      // user + system time
     long peakKiB;
 };
 
@@ -104,7 +106,8 @@ Run run(const std::vector<std::string>& argv) {
         std::fprintf(stderr, "%s failed\n", argv[0].c_str());
         std::exit(1);
     }
-    return {std::chrono::duration<double>(t1 - t0).count(), ru.ru_maxrss};
+    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {std::chrono::duration<double>(t1 - t0).count(), secs(ru.ru_utime) + secs(ru.ru_stime), ru.ru_maxrss};
 }
 
 template <typename T>
@@ -170,24 +173,24 @@ int main(int argc, char** argv) {
     const std::vector<std::string> fxCmd = {fx, "convert", jpg, outFx};
     const std::vector<std::string> djCmd = {djpeg, "-bmp", "-outfile", outDj, jpg};
     run(fxCmd), run(djCmd);  // warm the caches
-    std::vector<double> tFx, tDj;
+    std::vector<double> tFx, tDj, cFx, cDj;
     std::vector<long> mFx, mDj;
     for (int i = 0; i < runs; ++i) {
         unlink(outFx.c_str()), unlink(outDj.c_str());
         Run a = run(fxCmd);
         Run b = run(djCmd);
-        tFx.push_back(a.seconds), mFx.push_back(a.peakKiB);
-        tDj.push_back(b.seconds), mDj.push_back(b.peakKiB);
-        std::printf("run %d: varnel-fx %.3f s %ld KiB | djpeg -bmp %.3f s %ld KiB\n", i + 1, a.seconds, a.peakKiB,
-                    b.seconds, b.peakKiB);
+        tFx.push_back(a.seconds), cFx.push_back(a.cpu), mFx.push_back(a.peakKiB);
+        tDj.push_back(b.seconds), cDj.push_back(b.cpu), mDj.push_back(b.peakKiB);
+        std::printf("run %d: varnel-fx %.3f s (cpu %.3f s) %ld KiB | djpeg -bmp %.3f s (cpu %.3f s) %ld KiB\n", i + 1,
+                    a.seconds, a.cpu, a.peakKiB, b.seconds, b.cpu, b.peakKiB);
     }
-    const double tf = median(tFx), td = median(tDj);
+    const double tf = median(tFx), td = median(tDj), cf = median(cFx), cd = median(cDj);
     const long mf = median(mFx), md = median(mDj);
     const bool same = samePixels(outFx, outDj);
     std::printf("median of %d runs:\n", runs);
-    std::printf("  varnel-fx convert  %.3f s  peak %ld KiB\n", tf, mf);
-    std::printf("  djpeg -bmp         %.3f s  peak %ld KiB\n", td, md);
-    std::printf("  ratio (fx / djpeg) time %.2f  memory %.2f\n", tf / td, static_cast<double>(mf) / md);
+    std::printf("  varnel-fx convert  wall %.3f s  cpu %.3f s  peak %ld KiB\n", tf, cf, mf);
+    std::printf("  djpeg -bmp         wall %.3f s  cpu %.3f s  peak %ld KiB\n", td, cd, md);
+    std::printf("  ratio (fx / djpeg) wall %.2f  cpu %.2f  memory %.2f\n", tf / td, cf / cd, static_cast<double>(mf) / md);
     std::printf("  pixels %s\n", same ? "identical" : "DIFFERENT");
     unlink(outFx.c_str()), unlink(outDj.c_str());
     return same ? 0 : 1;

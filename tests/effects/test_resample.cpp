@@ -214,6 +214,9 @@ private slots:
             QTest::addRow("%s (0,255) to 3: 127.5 to even", dir) << Bytes{0, 255} << 3 << Bytes{0, 128, 255} << vertical;
             QTest::addRow("%s (0,255) to 5", dir) << Bytes{0, 255} << 5 << Bytes{0, 40, 128, 215, 255} << vertical;
             QTest::addRow("%s reduce to 2 reflects at the right", dir) << Bytes{0, 100, 200, 255} << 2 << Bytes{84, 223} << vertical;
+            // The last sum is exactly 107.5 with one rounding per step (107.49999 with two).
+            QTest::addRow("%s one rounding per multiply-add", dir)
+                << Bytes{215, 111, 7, 187, 45, 161, 109} << 6 << Bytes{193, 87, 82, 106, 134, 108} << vertical;
         }
     }
     void exactRows() {
@@ -224,16 +227,18 @@ private slots:
         const int n = static_cast<int>(source.size());
         Bitmap src = vertical ? picture24(1, n, [&](int, int y, int) { return source[y]; })
                               : picture24(n, 1, [&](int x, int, int) { return source[x]; });
-        Bitmap dst(vertical ? 1 : size, vertical ? size : 1, PixelFormat::Bit24);
-        ResampleBitmap(src, dst, HermiteKernel, 1.0f);
-        Bytes got;
-        for (int k = 0; k < size; ++k) {
-            const std::uint8_t* p = vertical ? dst.scanLine(k) : dst.scanLine(0) + 3 * k;
-            QCOMPARE(p[1], p[0]);
-            QCOMPARE(p[2], p[0]);
-            got.push_back(p[0]);
+        for (auto code : {detail::ResampleCode::Best, detail::ResampleCode::Plain}) {
+            Bitmap dst(vertical ? 1 : size, vertical ? size : 1, PixelFormat::Bit24);
+            detail::ResampleRows(src.rows(), dst.rows(), HermiteKernel, 1.0f, code);
+            Bytes got;
+            for (int k = 0; k < size; ++k) {
+                const std::uint8_t* p = vertical ? dst.scanLine(k) : dst.scanLine(0) + 3 * k;
+                QCOMPARE(p[1], p[0]);
+                QCOMPARE(p[2], p[0]);
+                got.push_back(p[0]);
+            }
+            QCOMPARE(got, expected);
         }
-        QCOMPARE(got, expected);
     }
 
     void sameSizeHermiteIsIdentity() {
@@ -370,6 +375,8 @@ private slots:
         QTest::newRow("Lanczos3 from 2 pixels") << "Lanczos3" << 2 << 2 << 9 << 3;
         QTest::newRow("Mitchell from 1 pixel") << "Mitchell" << 1 << 3 << 5 << 8;
         QTest::newRow("Mitchell wide") << "Mitchell" << 301 << 10 << 150 << 10;
+        QTest::newRow("Hermite, one list over many pixels") << "Hermite" << 1500 << 4 << 3 << 3;
+        QTest::newRow("Hermite larger picture") << "Hermite" << 640 << 240 << 333 << 250;
     }
     void matchesReference() {
         QFETCH(QString, filter);

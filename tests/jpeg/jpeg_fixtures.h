@@ -18,16 +18,18 @@ namespace fixtures {
 // Pixel (x, y) -> `components` samples written at out[0..components).
 using PixelFn = std::function<void(int x, int y, JSAMPLE* out)>;
 
-struct JpegSpec {
+struct JpegRecipe {
     int width = 16, height = 16;
     int components = 3;
     J_COLOR_SPACE input = JCS_RGB;       // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
     J_COLOR_SPACE stored = JCS_UNKNOWN;  // colour space in the file; JCS_UNKNOWN: libjpeg's default
     bool adobeMarker = true;             // for CMYK/YCCK
     int quality = 90;
+    int hSampling = 2, vSampling = 2;  // of the first component of a colour picture (others 1 x 1)
+    int restartRows = 0;               // restart interval in MCU rows, 0 for none
 };
 
-inline bool writeJpeg(const QString& path, const JpegSpec& spec, const PixelFn& pixel) {
+inline bool writeJpeg(const QString& path, const JpegRecipe& recipe, const PixelFn& pixel) {
     std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!f) return false;
     jpeg_compress_struct c;
@@ -35,18 +37,23 @@ inline bool writeJpeg(const QString& path, const JpegSpec& spec, const PixelFn& 
     c.err = jpeg_std_error(&err);
     jpeg_create_compress(&c);
     jpeg_stdio_dest(&c, f);
-    c.image_width = static_cast<JDIMENSION>(spec.width);
-    c.image_height = static_cast<JDIMENSION>(spec.height);
-    c.input_components = spec.components;
-    c.in_color_space = spec.input;
+    c.image_width = static_cast<JDIMENSION>(recipe.width);
+    c.image_height = static_cast<JDIMENSION>(recipe.height);
+    c.input_components = recipe.components;
+    c.in_color_space = recipe.input;
     jpeg_set_defaults(&c);
-    if (spec.stored != JCS_UNKNOWN) jpeg_set_colorspace(&c, spec.stored);
-    if (spec.input == JCS_CMYK) c.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
-    jpeg_set_quality(&c, spec.quality, TRUE);
+    if (recipe.stored != JCS_UNKNOWN) jpeg_set_colorspace(&c, recipe.stored);
+    if (recipe.input == JCS_CMYK) c.write_Adobe_marker = recipe.adobeMarker ? TRUE : FALSE;
+    jpeg_set_quality(&c, recipe.quality, TRUE);
+    if (recipe.components == 3) {
+        c.comp_info[0].h_samp_factor = recipe.hSampling;
+        c.comp_info[0].v_samp_factor = recipe.vSampling;
+    }
+    c.restart_in_rows = recipe.restartRows;
     jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width * spec.components));
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) pixel(x, y, &row[static_cast<std::size_t>(x * spec.components)]);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(recipe.width * recipe.components));
+    for (int y = 0; y < recipe.height; ++y) {
+        for (int x = 0; x < recipe.width; ++x) pixel(x, y, &row[static_cast<std::size_t>(x * recipe.components)]);
         JSAMPROW p = row.data();
         jpeg_write_scanlines(&c, &p, 1);
     }

@@ -68,9 +68,9 @@ void TestConvertCmd::convert() {
     const QString in = dir.filePath(name), out = dir.filePath("out.bmp");
     const QByteArray bytes("BM but not really a bitmap");
     if (content == 0) {
-        JpegSpec spec;
-        spec.width = 21, spec.height = 13;
-        QVERIFY(writeJpeg(in, spec, colourPixel));
+        JpegRecipe recipe;
+        recipe.width = 21, recipe.height = 13;
+        QVERIFY(writeJpeg(in, recipe, colourPixel));
     } else if (content == 1) {
         QFile f(in);
         QVERIFY(f.open(QIODevice::WriteOnly));

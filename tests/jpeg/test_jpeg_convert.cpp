@@ -47,12 +47,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-// The decoder's message number whose text ends the messages djpeg printed.
+// The number of the decoder error message that ends the messages djpeg printed.
 int messageCodeFor(const QString& messages) {
     jpeg_error_mgr err;
     jpeg_std_error(&err);
     int best = -1, bestLength = 0;
-    for (int code = 1; code <= err.last_jpeg_message; ++code) {
+    for (int code = 1; code < JMSG_COPYRIGHT; ++code) {  // the error messages
         const QString format = QString::fromLatin1(err.jpeg_message_table[code]);
         // Literal parts escaped, printf conversions matching anything.
         QString pattern;
@@ -114,6 +114,8 @@ class TestJpegConvert : public QObject {
     Q_OBJECT
 
 private slots:
+    // Large pictures below are decoded in two parts whatever the machine's load.
+    void initTestCase() { setSplitDecoding(SplitDecoding::Always); }
     void extensionRule_data();
     void extensionRule();
     void corpus_data();
@@ -121,6 +123,9 @@ private slots:
     void cmykCorpusLooksLikeTheColourOriginal();
     void fixtures_data();
     void fixtures();
+    void truncatedPictureIsPadded_data();
+    void truncatedPictureIsPadded();
+    void reduceTo256Colors_data();
     void reduceTo256Colors();
     void inputErrors_data();
     void inputErrors();
@@ -247,14 +252,24 @@ void TestJpegConvert::fixtures_data() {
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("stored");
     QTest::addColumn<bool>("adobe");
-    QTest::newRow("colour 4:2:0, odd size (row padding)") << 0 << 37 << 23 << int(JCS_YCbCr) << false;
-    QTest::newRow("colour stored as RGB") << 0 << 20 << 9 << int(JCS_RGB) << false;
-    QTest::newRow("colour, several write batches") << 0 << 3001 << 50 << int(JCS_YCbCr) << false;
-    QTest::newRow("one pixel") << 0 << 1 << 1 << int(JCS_YCbCr) << false;
-    QTest::newRow("grey") << 1 << 41 << 30 << int(JCS_GRAYSCALE) << false;
-    QTest::newRow("CMYK, Adobe (inverted)") << 2 << 32 << 16 << int(JCS_CMYK) << true;
-    QTest::newRow("YCCK, Adobe (inverted)") << 2 << 32 << 16 << int(JCS_YCCK) << true;
-    QTest::newRow("CMYK without Adobe marker (plain ink)") << 2 << 32 << 16 << int(JCS_CMYK) << false;
+    QTest::addColumn<QSize>("sampling");  // of the first colour component
+    QTest::addColumn<int>("restartRows");
+    const QSize s420(2, 2), s422(2, 1), s444(1, 1), s411(4, 1), s440(1, 2);
+    QTest::newRow("colour 4:2:0, odd size (row padding)") << 0 << 37 << 23 << int(JCS_YCbCr) << false << s420 << 0;
+    QTest::newRow("colour stored as RGB") << 0 << 20 << 9 << int(JCS_RGB) << false << s444 << 0;
+    QTest::newRow("colour, several write batches") << 0 << 3001 << 50 << int(JCS_YCbCr) << false << s420 << 0;
+    QTest::newRow("one pixel") << 0 << 1 << 1 << int(JCS_YCbCr) << false << s420 << 0;
+    // Large pictures are decoded in two parts at once; the seam must not show.
+    QTest::newRow("large 4:2:0, odd height") << 0 << 1100 << 1001 << int(JCS_YCbCr) << false << s420 << 0;
+    QTest::newRow("large 4:2:2") << 0 << 1030 << 1030 << int(JCS_YCbCr) << false << s422 << 0;
+    QTest::newRow("large 4:4:4") << 0 << 1024 << 1027 << int(JCS_YCbCr) << false << s444 << 0;
+    QTest::newRow("large 4:1:1") << 0 << 1031 << 1024 << int(JCS_YCbCr) << false << s411 << 0;
+    QTest::newRow("large 4:4:0") << 0 << 1025 << 1100 << int(JCS_YCbCr) << false << s440 << 0;
+    QTest::newRow("large with restarts") << 0 << 1050 << 1050 << int(JCS_YCbCr) << false << s420 << 3;
+    QTest::newRow("grey") << 1 << 41 << 30 << int(JCS_GRAYSCALE) << false << s444 << 0;
+    QTest::newRow("CMYK, Adobe (inverted)") << 2 << 32 << 16 << int(JCS_CMYK) << true << s444 << 0;
+    QTest::newRow("YCCK, Adobe (inverted)") << 2 << 32 << 16 << int(JCS_YCCK) << true << s444 << 0;
+    QTest::newRow("CMYK without Adobe marker (plain ink)") << 2 << 32 << 16 << int(JCS_CMYK) << false << s444 << 0;
 }
 
 void TestJpegConvert::fixtures() {
@@ -263,20 +278,23 @@ void TestJpegConvert::fixtures() {
     QFETCH(int, height);
     QFETCH(int, stored);
     QFETCH(bool, adobe);
+    QFETCH(QSize, sampling);
+    QFETCH(int, restartRows);
     QTemporaryDir dir;
     const QString jpg = dir.filePath("in.jpg"), bmpPath = dir.filePath("out.bmp");
-    JpegSpec spec;
-    spec.width = width, spec.height = height, spec.stored = static_cast<J_COLOR_SPACE>(stored);
+    JpegRecipe recipe;
+    recipe.width = width, recipe.height = height, recipe.stored = static_cast<J_COLOR_SPACE>(stored);
+    recipe.hSampling = sampling.width(), recipe.vSampling = sampling.height(), recipe.restartRows = restartRows;
     // Ink blocks, 8 pixels wide: red, green, blue, white.
     const int blockRgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
     if (kind == 0) {
-        QVERIFY(writeJpeg(jpg, spec, colourPixel));
+        QVERIFY(writeJpeg(jpg, recipe, colourPixel));
     } else if (kind == 1) {
-        spec.components = 1, spec.input = JCS_GRAYSCALE;
-        QVERIFY(writeJpeg(jpg, spec, greyPixel));
+        recipe.components = 1, recipe.input = JCS_GRAYSCALE;
+        QVERIFY(writeJpeg(jpg, recipe, greyPixel));
     } else {
-        spec.components = 4, spec.input = JCS_CMYK, spec.adobeMarker = adobe, spec.quality = 100;
-        QVERIFY(writeJpeg(jpg, spec, [&](int x, int, JSAMPLE* p) {
+        recipe.components = 4, recipe.input = JCS_CMYK, recipe.adobeMarker = adobe, recipe.quality = 100;
+        QVERIFY(writeJpeg(jpg, recipe, [&](int x, int, JSAMPLE* p) {
             const int* rgb = blockRgb[(x / 8) % 4];
             for (int i = 0; i < 3; ++i) p[i] = static_cast<JSAMPLE>(255 - rgb[i]);  // ink
             p[3] = 0;                                                              // no black
@@ -304,26 +322,77 @@ void TestJpegConvert::fixtures() {
     }
 }
 
-void TestJpegConvert::reduceTo256Colors() {
+// A file cut short converts: the decoder fills the missing rows and finishes,
+// exactly as a plain decode does, whichever part of the picture is missing.
+void TestJpegConvert::truncatedPictureIsPadded_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("kept");  // share of the file kept
+    QTest::newRow("small, half") << QSize(64, 48) << 0.5;
+    QTest::newRow("large, cut in its top part") << QSize(1100, 1001) << 0.3;
+    QTest::newRow("large, cut in its bottom part") << QSize(1100, 1001) << 0.9;
+}
+
+void TestJpegConvert::truncatedPictureIsPadded() {
+    QFETCH(QSize, size);
+    QFETCH(double, kept);
     QTemporaryDir dir;
     const QString jpg = dir.filePath("in.jpg"), bmpPath = dir.filePath("out.bmp");
-    JpegSpec spec;
-    spec.width = 64, spec.height = 48;
-    QVERIFY(writeJpeg(jpg, spec, colourPixel));
+    JpegRecipe recipe;
+    recipe.width = size.width(), recipe.height = size.height();
+    QVERIFY(writeJpeg(jpg, recipe, colourPixel));
+    const QByteArray bytes = readFile(jpg);
+    writeFile(jpg, bytes.left(static_cast<qsizetype>(bytes.size() * kept)));
+    QCOMPARE(convertError(jpg, bmpPath), QString());
+    const BmpFile bmp = readBmp(bmpPath);
+    QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
+    compareWithReference(bmp, jpg);
+}
+
+// On a screen of 256 colours every picture becomes 8-bit through the decoder's
+// own colour reduction.
+void TestJpegConvert::reduceTo256Colors_data() {
+    QTest::addColumn<bool>("ink");
+    QTest::addColumn<double>("tolerance");  // mean difference per sample
+    QTest::newRow("colour") << false << 8.0;
+    // Reduced in ink space with a fixed palette: coarse, but the right way round.
+    QTest::newRow("CMYK, Adobe") << true << 32.0;
+}
+
+void TestJpegConvert::reduceTo256Colors() {
+    QFETCH(bool, ink);
+    QFETCH(double, tolerance);
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath("in.jpg"), bmpPath = dir.filePath("out.bmp");
+    JpegRecipe recipe;
+    recipe.width = 64, recipe.height = 48;
+    const auto smooth = [](int x, int y, JSAMPLE* p) {
+        p[0] = static_cast<JSAMPLE>(x * 4), p[1] = static_cast<JSAMPLE>(y * 5), p[2] = 160;
+    };
+    if (ink) {
+        recipe.components = 4, recipe.input = JCS_CMYK;
+        QVERIFY(writeJpeg(jpg, recipe, [&](int x, int y, JSAMPLE* p) {
+            smooth(x, y, p);  // stored (inverted) ink: red, green, blue under no black
+            p[3] = 255;
+        }));
+    } else {
+        QVERIFY(writeJpeg(jpg, recipe, smooth));
+    }
     QCOMPARE(convertError(jpg, bmpPath, true), QString());
     const BmpFile bmp = readBmp(bmpPath);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
     QCOMPARE(bmp.bits, 8);
     QVERIFY(bmp.palette.size() <= 236);
-    const Decoded ref = referenceDecode(jpg);
     double sum = 0;
-    for (int y = 0; y < ref.height; ++y)
-        for (int x = 0; x < ref.width; ++x) {
+    for (int y = 0; y < recipe.height; ++y)
+        for (int x = 0; x < recipe.width; ++x) {
             int rgb[3];
+            JSAMPLE expected[4];
             bmp.rgb(x, y, rgb[0], rgb[1], rgb[2]);
-            for (int i = 0; i < 3; ++i) sum += std::abs(rgb[i] - ref.at(x, y)[i]);
+            smooth(x, y, expected);
+            for (int i = 0; i < 3; ++i) sum += std::abs(rgb[i] - expected[i]);
         }
-    QVERIFY2(sum / (3.0 * ref.width * ref.height) < 12, "reduced colours far from the picture");
+    const double mean = sum / (3.0 * recipe.width * recipe.height);
+    QVERIFY2(mean < tolerance, qPrintable(QStringLiteral("reduced colours far from the picture: %1").arg(mean)));
 }
 
 void TestJpegConvert::inputErrors_data() {
@@ -371,9 +440,10 @@ void TestJpegConvert::targetErrors() {
     if (target == 2 && geteuid() == 0) QSKIP("running as root: folder permissions do not stop writing");
     QTemporaryDir dir;
     const QString jpg = dir.filePath("in.jpg");
-    JpegSpec spec;
-    spec.width = 64, spec.height = 64;
-    QVERIFY(writeJpeg(jpg, spec, colourPixel));
+    JpegRecipe recipe;
+    recipe.width = 64, recipe.height = 64;
+    if (picture == 2) recipe.width = 1100, recipe.height = 1000;  // decoded in two parts at once
+    QVERIFY(writeJpeg(jpg, recipe, colourPixel));
     if (picture == 1) writeFile(jpg, "not a picture");
     if (picture == 2) {
         // Cut the picture inside its data and add a second frame header: the
@@ -408,11 +478,11 @@ void TestJpegConvert::targetErrors() {
 void TestJpegConvert::overwritesAnEarlierBitmap() {
     QTemporaryDir dir;
     const QString a = dir.filePath("a.jpg"), b = dir.filePath("b.jpg"), out = dir.filePath("ImgFromJpg.bmp");
-    JpegSpec spec;
-    spec.width = 30, spec.height = 20;
-    QVERIFY(writeJpeg(a, spec, colourPixel));
-    spec.width = 12, spec.height = 40;
-    QVERIFY(writeJpeg(b, spec, [](int x, int y, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x * 20 + y); }));
+    JpegRecipe recipe;
+    recipe.width = 30, recipe.height = 20;
+    QVERIFY(writeJpeg(a, recipe, colourPixel));
+    recipe.width = 12, recipe.height = 40;
+    QVERIFY(writeJpeg(b, recipe, [](int x, int y, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x * 20 + y); }));
     QCOMPARE(convertError(a, out), QString());
     QCOMPARE(convertError(b, out), QString());
     const BmpFile bmp = readBmp(out);
@@ -438,9 +508,9 @@ void TestJpegConvert::preview() {
     QFETCH(QSize, expected);
     QTemporaryDir dir;
     const QString jpg = dir.filePath("in.jpg");
-    JpegSpec spec;
-    spec.width = picture.width(), spec.height = picture.height();
-    QVERIFY(writeJpeg(jpg, spec, [](int, int, JSAMPLE* p) { p[0] = 200, p[1] = 40, p[2] = 90; }));
+    JpegRecipe recipe;
+    recipe.width = picture.width(), recipe.height = picture.height();
+    QVERIFY(writeJpeg(jpg, recipe, [](int, int, JSAMPLE* p) { p[0] = 200, p[1] = 40, p[2] = 90; }));
     QCOMPARE(jpegSize(jpg), picture);
     const QImage img = loadJpegPreview(jpg, box);
     QCOMPARE(img.size(), expected);
@@ -457,10 +527,10 @@ void TestJpegConvert::preview() {
 void TestJpegConvert::previewOfInkPicture() {
     QTemporaryDir dir;
     const QString jpg = dir.filePath("ink.jpg");
-    JpegSpec spec;
-    spec.width = 64, spec.height = 64, spec.components = 4, spec.input = JCS_CMYK;
+    JpegRecipe recipe;
+    recipe.width = 64, recipe.height = 64, recipe.components = 4, recipe.input = JCS_CMYK;
     // Adobe-inverted ink for pure red.
-    QVERIFY(writeJpeg(jpg, spec, [](int, int, JSAMPLE* p) { p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255; }));
+    QVERIFY(writeJpeg(jpg, recipe, [](int, int, JSAMPLE* p) { p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255; }));
     const QImage img = loadJpegPreview(jpg, QSize(16, 16));
     QCOMPARE(img.size(), QSize(16, 16));
     const QColor c = img.pixelColor(8, 8);
