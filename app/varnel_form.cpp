@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <algorithm>
 #include <string>
 
 #include "graphics/bitmap.h"
@@ -30,6 +31,16 @@ struct Finally {
 };
 template <class F>
 Finally(F) -> Finally<F>;
+
+// The form asks for "MS Sans Serif"; where it is missing, a narrow sans-serif
+// face of similar metrics keeps the captions inside their buttons.
+void addFontFallbacks(QWidget* w) {
+    QFont f = w->font();
+    if (!f.families().contains(QStringLiteral("MS Sans Serif"))) return;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("Helvetica")});
+    w->setFont(f);
+}
 
 bool isSeparator(QChar c) {
     return c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('/');
@@ -58,6 +69,17 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     centralwidget->setFixedSize(465, 75);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(192, 112);
+
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Panel1)})
+        addFontFallbacks(w);
+    // The menu's own face, as the styling of the original form gives it.
+    QFont menuFont;
+    menuFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    menuFont.setPointSize(8);
+    MainMenu1->setFont(menuFont);
+    Help1->setFont(menuFont);
+    // The label grows to its caption where the face is wider than the form's.
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
 
     CoolBar1->addBand(ToolBar1, ToolBar1->property("minHeight").toInt());
     CoolBar1->addBand(ToolBar2, ToolBar2->property("minHeight").toInt());
@@ -201,8 +223,9 @@ void TForm1::SetCurrentPicture(const QString& path) {
 
 void TForm1::ShowPicture(const QString& path) {
     if (path.isEmpty()) return;
-    SetCurrentPicture(path);
-    loadPreview(path);
+    const QString file = path;  // `path` may be CurrentPicture itself, which the next line may clear
+    SetCurrentPicture(file);
+    loadPreview(file);
 }
 
 void TForm1::WriteToolbarPicture() {

@@ -16,19 +16,36 @@ namespace varnel {
 
 namespace {
 
-// Keeps a window at the centre of its screen while it is shown and sized.
-class CentreOnShow : public QObject {
+// The plain message box, optionally centred on its screen once it has its
+// final size (the box sizes itself as it is shown).
+class PlainMessageBox : public QMessageBox {
 public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
-            if (auto* w = qobject_cast<QWidget*>(watched)) {
-                if (QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-                    w->move(s->availableGeometry().center() - w->rect().center());
-            }
-        }
-        return false;
+    PlainMessageBox(const QString& title, const QString& text, QWidget* owner, bool centre)
+        : QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner), centre_(centre) {
+        setTextFormat(Qt::PlainText);
     }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        centre();
+    }
+    // The box may settle its size after the first showing.
+    void resizeEvent(QResizeEvent* e) override {
+        QMessageBox::resizeEvent(e);
+        if (isVisible()) centre();
+    }
+
+private:
+    void centre() {
+        if (!centre_) return;
+        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    bool centre_;
 };
 
 class QtMessageBoxes : public IMessageBoxes {
@@ -37,10 +54,7 @@ public:
         // A line feed followed by a carriage return is one line break on screen.
         QString shown = text;
         shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Ok, owner);
-        box.setTextFormat(Qt::PlainText);
-        CentreOnShow centre;
-        if (centreOnScreen) box.installEventFilter(&centre);
+        PlainMessageBox box(title, shown, owner, centreOnScreen);
         box.exec();
     }
     void showError(QWidget* owner, const QString& title, const QString& text) override {

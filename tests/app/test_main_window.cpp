@@ -1,0 +1,576 @@
+// The main window: start-up read, hint line, help, link panel, "Delete Image",
+// picture browsing and the send command, against scripted services and stores.
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QScreen>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "app/varnel_form.h"
+#include "graphics/bitmap.h"
+#include "platform/core/error.h"
+#include "platform/testing/fakes.h"
+
+using namespace varnel;
+namespace reg = varnel::registry;
+
+namespace {
+
+// A registry in memory: refusals on request, and a count of keys left open.
+struct FakeStore : reg::Store {
+    struct Value {
+        reg::ValueType type = reg::ValueType::String;
+        std::string data;
+    };
+    std::map<std::string, std::map<std::string, Value>> keys;
+    bool refuseCreate = false;
+    bool refuseWrite = false;
+    int openKeys = 0;
+    int writes = 0;
+
+    struct FakeKey : reg::Key {
+        FakeStore& store;
+        std::string path;
+        FakeKey(FakeStore& s, std::string p) : store(s), path(std::move(p)) { ++store.openKeys; }
+        ~FakeKey() override { --store.openKeys; }
+        std::string readString(const std::string& name) override {
+            auto& values = store.keys[path];
+            auto it = values.find(name);
+            if (it == values.end() || it->second.data.empty()) return {};
+            if (it->second.type != reg::ValueType::String && it->second.type != reg::ValueType::ExpandString)
+                throw Error(msg::invalidDataType(name));
+            return it->second.data;
+        }
+        void writeString(const std::string& name, const std::string& value) override {
+            if (store.refuseWrite) throw Error(msg::failedToSetData(name));
+            ++store.writes;
+            store.keys[path][name] = {reg::ValueType::String, value};
+        }
+    };
+    std::unique_ptr<reg::Key> openKey(reg::Root, const std::string& path) override {
+        if (!keys.count(path)) return nullptr;
+        return std::make_unique<FakeKey>(*this, path);
+    }
+    std::unique_ptr<reg::Key> createKey(reg::Root, const std::string& path) override {
+        if (refuseCreate) return nullptr;
+        keys[path];
+        return std::make_unique<FakeKey>(*this, path);
+    }
+    void setValue(const std::string& data, reg::ValueType type = reg::ValueType::String) {
+        keys[TForm1::kToolbarKey][TForm1::kBackBitmap] = {type, data};
+    }
+    std::optional<std::string> value() const {
+        auto k = keys.find(TForm1::kToolbarKey);
+        if (k == keys.end()) return std::nullopt;
+        auto v = k->second.find(TForm1::kBackBitmap);
+        if (v == k->second.end()) return std::nullopt;
+        return v->second.data;
+    }
+};
+
+// Message boxes that also run a check at the moment a box is shown.
+struct WatchedBoxes : testing::FakeMessageBoxes {
+    std::function<void()> onShow;
+    void showMessage(QWidget* o, const QString& t, const QString& x, bool c) override {
+        if (onShow) onShow();
+        FakeMessageBoxes::showMessage(o, t, x, c);
+    }
+    void showError(QWidget* o, const QString& t, const QString& x) override {
+        if (onShow) onShow();
+        FakeMessageBoxes::showError(o, t, x);
+    }
+};
+
+QString jpegError(int code) { return QStringLiteral("JPEG error #%1").arg(code); }
+
+QImage testPicture(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, 90));
+    return img;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    testing::Fakes fakes;
+    std::shared_ptr<WatchedBoxes> boxes;
+    std::unique_ptr<Application> app;
+    std::shared_ptr<FakeStore> store;
+    std::unique_ptr<TForm1> form;
+
+    QString path(const QString& name) const { return QDir::toNativeSeparators(tmp->filePath(name)); }
+    QString bitmapFile(const QString& name, int w = 40, int h = 20) {
+        const QString p = path(name);
+        Bitmap::fromImage(testPicture(w, h).convertToFormat(QImage::Format_BGR888)).saveToFile(p);
+        return p;
+    }
+    QString jpegFile(const QString& name, int w = 48, int h = 32) {
+        const QString p = path(name);
+        testPicture(w, h).save(p, "JPEG", 90);
+        return p;
+    }
+    QString textFile(const QString& name) {
+        QFile f(path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write("not a picture at all");
+        return f.fileName();
+    }
+    void startApp(std::shared_ptr<reg::Store> s = nullptr) {
+        fakes = {};
+        boxes = std::make_shared<WatchedBoxes>();
+        fakes.messages = boxes;
+        app = std::make_unique<Application>(fakes.services());
+        app->setTitle(QStringLiteral("Varnel"));
+        app->setExeName(tmp->filePath("Varnel"));
+        form = std::make_unique<TForm1>(*app, s ? s : store);
+    }
+    QSize preview() const { return form->CoolBar1->hasPicture() ? form->CoolBar1->picture().size() : QSize(); }
+    std::vector<QString> errors() const { return boxes->errors(); }
+
+private slots:
+    void init() {
+        tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(tmp->isValid());
+        store = std::make_shared<FakeStore>();
+    }
+    void cleanup() {
+        form.reset();
+        app.reset();
+        QCOMPARE(store->openKeys, 0);  // every command closes its key
+        tmp.reset();
+    }
+
+    // ---- start-up ---------------------------------------------------------------
+
+    void startup_data() {
+        QTest::addColumn<QString>("value");  // "-": no key; "@name": a file in the temp folder
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("error");
+        const int sz = int(reg::ValueType::String);
+        QTest::newRow("no key") << "-" << sz << false << "";
+        QTest::newRow("empty value") << "" << sz << false << "";
+        QTest::newRow("missing file") << "@absent.bmp" << sz << false << "";
+        QTest::newRow("folder") << "@folder.bmp" << sz << false << "";
+        QTest::newRow("bitmap") << "@pic.bmp" << sz << true << "";
+        QTest::newRow("expandable string") << "@pic.bmp" << int(reg::ValueType::ExpandString) << true << "";
+        QTest::newRow("jpeg named in the value") << "@photo.jpg" << sz << false << "Bitmap image is not valid.";
+        QTest::newRow("non-text type") << "@pic.bmp" << int(reg::ValueType::Dword) << false
+                                       << "Invalid data type for 'BackBitmap'";
+    }
+    void startup() {
+        QFETCH(QString, value);
+        QFETCH(int, type);
+        QFETCH(bool, shown);
+        QFETCH(QString, error);
+        bitmapFile("pic.bmp");
+        jpegFile("photo.jpg");
+        QDir(tmp->path()).mkdir("folder.bmp");
+        if (value != "-") {
+            const QString v = value.startsWith('@') ? path(value.mid(1)) : value;
+            store->setValue(v.toStdString(), reg::ValueType(type));
+        }
+        startApp();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(form->GetCurrentPicture(), shown ? path(value.mid(1)) : QString());
+        QCOMPARE(preview(), shown ? QSize(40, 20) : QSize());
+        QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
+        QVERIFY(!store->value() || store->writes == 0);  // the read never writes
+        QVERIFY(store->keys.count(TForm1::kToolbarKey) == (value != "-"));  // nor creates the key
+    }
+
+    void startupWithTheFileStore() {
+        // A value of the expandable type is taken literally: the folder really is
+        // called "%VARNEL_PICS%", and the variable points elsewhere.
+        QDir(tmp->path()).mkdir("%VARNEL_PICS%");
+        const QString literal = bitmapFile("%VARNEL_PICS%/pic.bmp");
+        qputenv("VARNEL_PICS", "nowhere");
+        QByteArray hex;
+        for (char c : literal.toLatin1()) hex += QByteArray::number(uchar(c), 16).rightJustified(2, '0') + ",";
+        QFile f(tmp->filePath("registry.reg"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar]\r\n"
+                "\"BackBitmap\"=hex(2):" + hex + "00\r\n\r\n");
+        f.close();
+        startApp(reg::makeFileStore(f.fileName().toStdString()));
+        QCOMPARE(form->GetCurrentPicture(), literal);
+        QCOMPARE(preview(), QSize(40, 20));
+        QVERIFY(errors().empty());
+    }
+
+    // ---- window, hints, help, link -------------------------------------------------
+
+    void captionsAndHelpContexts() {
+        startApp();
+        QCOMPARE(form->centralWidget()->size(), QSize(465, 75));
+        QCOMPARE(form->pos(), QPoint(192, 112));
+        const QList<QAction*> bar = form->MainMenu1->actions();
+        QStringList menu;
+        QList<int> contexts;
+        for (QAction* a : bar) {
+            menu << a->text();
+            contexts << a->property("helpContext").toInt();
+        }
+        QCOMPARE(menu, (QStringList{"Browse Image", "Image > IE", "Delete Img", "Create Image", "Help"}));
+        QCOMPARE(contexts, (QList<int>{1, 2, 3, 4, 0}));
+        QStringList help;
+        for (QAction* a : form->Help1->actions()) help << a->text();
+        QCOMPARE(help, (QStringList{"About Varnel", "Help me"}));
+        QStringList buttons;
+        int x = 0;
+        for (QToolButton* b : {form->ToolButton1, form->ToolButton2, form->ToolButton3, form->ToolButton4, form->ToolButton5}) {
+            buttons << b->text();
+            QCOMPARE(b->geometry(), QRect(x, 0, 74, 36));
+            QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            x += 74;
+        }
+        QCOMPARE(buttons, (QStringList{"Browse Image", "Image > IE", "About Varnel", "Delete Image", "Create Image"}));
+    }
+
+    void linkPanelFollowsTheHint_data() {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QString>("shown");
+        const QString address = TForm1::kDefaultWebAddress;
+        QTest::newRow("button 1") << "ToolButton1" << "Look for a suitable Bitmap.";
+        QTest::newRow("button 2") << "ToolButton2" << "If the picture looks fine in Varnel, send it to IE!";
+        QTest::newRow("button 3") << "ToolButton3" << "About Varnel";
+        QTest::newRow("button 4") << "ToolButton4" << "Delete the picture from IE. It don't delete Picture from HD.";
+        QTest::newRow("button 5") << "ToolButton5" << " Create a new bitmap, use choosen Image on  individual background!";
+        QTest::newRow("panel") << "Panel1" << address;
+        QTest::newRow("label") << "Label1" << address;
+        QTest::newRow("bare cool bar") << "CoolBar1" << address;
+        QTest::newRow("menu Browse Image") << "menu:Open1" << "Look for a suitable Bitmap.";
+        QTest::newRow("menu Delete Img") << "menu:DeleteImage1" << "Delete the picture from IE!";
+        QTest::newRow("menu Create Image") << "menu:MnuOptions"
+                                           << " Create a new bitmap, use choosen Image on  individual background!";
+        QTest::newRow("menu Help") << "menu:Help1" << "";
+        QTest::newRow("menu Help me") << "help:Helpme2" << "";
+        QTest::newRow("menu About Varnel") << "help:AboutVarnel2" << "About Varnel";
+    }
+    void linkPanelFollowsTheHint() {
+        QFETCH(QString, over);
+        QFETCH(QString, shown);
+        startApp();
+        app->setHint(QStringLiteral("something else"));
+        QCOMPARE(form->Panel1->text(), QStringLiteral("something else"));
+        const QString name = over.section(':', -1);
+        if (over.startsWith("menu:")) {
+            QAction* a = name == "Help1" ? form->Help1->menuAction() : form->findChild<QAction*>(name);
+            emit form->MainMenu1->hovered(a);
+        } else if (over.startsWith("help:")) {
+            emit form->Help1->hovered(form->findChild<QAction*>(name));
+        } else {
+            app->hintFromWidget(form->findChild<QWidget*>(name));
+        }
+        QCOMPARE(form->Panel1->text(), shown);
+    }
+
+    void composerTakesTheHintLineWhileOpen() {
+        startApp();
+        struct Composer : QDialog {
+            Application* app = nullptr;
+            QStringList seen;
+            void showEvent(QShowEvent*) override {
+                app->setHintHandler([this] { seen << app->hint(); }, this);
+                app->setHint(QStringLiteral("composer hint"));
+                QTimer::singleShot(0, this, &QDialog::reject);
+            }
+        } composer;
+        composer.app = app.get();
+        form->setComposer(&composer);
+        app->setHint(QStringLiteral("before"));
+        form->actCreate->trigger();
+        QVERIFY(composer.seen.contains(QStringLiteral("composer hint")));
+        QCOMPARE(form->Panel1->text(), QStringLiteral("before"));
+        app->setHint(QStringLiteral("after"));
+        QCOMPARE(form->Panel1->text(), QStringLiteral("after"));
+    }
+
+    void f1BeforeAndAfterHelpMe() {
+        startApp();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->MainMenu1->setActiveAction(form->Open1);
+        QTest::keyClick(form->MainMenu1, Qt::Key_F1);
+        QVERIFY(fakes.help->requests.empty());
+
+        form->actHelp->trigger();
+        const QString helpFile = app->programFolder() + "Varnel.hlp";
+        QCOMPARE(app->helpFile(), helpFile);
+        QCOMPARE(fakes.help->requests.size(), size_t(1));
+        QCOMPARE(fakes.help->requests[0].topic, -1);  // the contents
+        QCOMPARE(fakes.help->requests[0].file, helpFile);
+
+        for (auto [entry, topic] : {std::pair{form->Open1, 1}, {form->DeleteImage1, 3}, {form->MnuOptions, 4}}) {
+            form->MainMenu1->setActiveAction(entry);
+            QTest::keyClick(form->MainMenu1, Qt::Key_F1);
+            QCOMPARE(fakes.help->requests.back().topic, topic);
+        }
+        QVERIFY(errors().empty());
+    }
+
+    void panelOpensOnlyTheWebAddress() {
+        startApp();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTest::mouseClick(form->Panel1, Qt::LeftButton);
+        // Whatever the panel shows, the click opens the configured page.
+        app->setHint(QStringLiteral("calc.exe"));
+        QTest::mouseClick(form->Panel1, Qt::LeftButton);
+        QCOMPARE(fakes.shell->opened, (std::vector<QString>{TForm1::kDefaultWebAddress, TForm1::kDefaultWebAddress}));
+    }
+
+    // ---- "Delete Image" ---------------------------------------------------------------
+
+    void deleteWithoutKeyCreatesAnEmptyValue() {
+        const QString file = tmp->filePath("registry.reg");
+        auto fileStore = std::shared_ptr<reg::Store>(reg::makeFileStore(file.toStdString()));
+        startApp(fileStore);
+        form->DelimgAction->trigger();
+        auto key = fileStore->openKey(reg::Root::CurrentUser, TForm1::kToolbarKey);
+        QVERIFY(key);
+        QCOMPARE(key->readString(TForm1::kBackBitmap), std::string());
+        QVERIFY(errors().empty());
+        QVERIFY(boxes->messages().empty());
+    }
+
+    void deleteClearsPreviewWhateverTheStoreDoes_data() {
+        QTest::addColumn<bool>("refuseCreate");
+        QTest::addColumn<bool>("refuseWrite");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("written") << false << false << "";
+        QTest::newRow("key cannot be created") << true << false << "";
+        QTest::newRow("write refused") << false << true << "Failed to set data for 'BackBitmap'";
+    }
+    void deleteClearsPreviewWhateverTheStoreDoes() {
+        QFETCH(bool, refuseCreate);
+        QFETCH(bool, refuseWrite);
+        QFETCH(QString, error);
+        const QString pic = bitmapFile("pic.bmp");
+        store->setValue(pic.toStdString());
+        startApp();
+        form->ShowinIEAction->trigger();  // sends pic.bmp: the caption names it
+        QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));
+        store->refuseCreate = refuseCreate;
+        store->refuseWrite = refuseWrite;
+        boxes->shown.clear();
+        bool clearedBeforeBox = false;
+        boxes->onShow = [&] { clearedBeforeBox = form->GetCurrentPicture().isEmpty() && preview().isEmpty(); };
+
+        form->DelimgAction->trigger();
+        QCOMPARE(form->GetCurrentPicture(), QString());
+        QCOMPARE(preview(), QSize());
+        QCOMPARE(store->value(), std::optional<std::string>(refuseCreate || refuseWrite ? pic.toStdString() : ""));
+        QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
+        QVERIFY(boxes->messages().empty());
+        if (!error.isEmpty()) QVERIFY(clearedBeforeBox);
+        QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));  // the caption stays
+        QCOMPARE(form->toolbarPicture(), pic);
+    }
+
+    // ---- "Image > IE" ------------------------------------------------------------------
+
+    void sendWithoutPictureWritesEmptyText() {
+        store->setValue(bitmapFile("old.bmp").toStdString());
+        startApp();
+        form->DelimgAction->trigger();
+        boxes->shown.clear();
+        form->ShowinIEAction->trigger();
+        QCOMPARE(store->value(), std::optional<std::string>(""));
+        QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= "));
+        QCOMPARE(boxes->shown.size(), size_t(1));
+        const auto& box = boxes->shown[0];
+        QVERIFY(!box.error);
+        QCOMPARE(box.title, QStringLiteral("Varnel"));
+        QCOMPARE(box.text, QStringLiteral("Picture will be visible in Explorer and Outlook Express\n\r"
+                                          "after closing and restarting Explorer!"));
+        QVERIFY(box.centred);
+    }
+
+    void sendOutcomes_data() {
+        QTest::addColumn<QString>("current");  // file name in the temp folder
+        QTest::addColumn<bool>("refuseCreate");
+        QTest::addColumn<bool>("refuseWrite");
+        QTest::addColumn<QString>("written");  // "" : nothing written
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("bitmap") << "pic.bmp" << false << false << "pic.bmp" << "IE Pic <= pic.bmp" << "" << true;
+        QTest::newRow("key cannot be created") << "pic.bmp" << true << false << "" << "Varnel" << "" << true;
+        QTest::newRow("write refused") << "pic.bmp" << false << true << "" << "Varnel"
+                                       << "Failed to set data for 'BackBitmap'" << false;
+        QTest::newRow("upper-case bitmap extension") << "PIC.BMP" << false << false << "" << "Varnel"
+                                                     << jpegError(JERR_NO_SOI) + "." << false;
+    }
+    void sendOutcomes() {
+        QFETCH(QString, current);
+        QFETCH(bool, refuseCreate);
+        QFETCH(bool, refuseWrite);
+        QFETCH(QString, written);
+        QFETCH(QString, caption);
+        QFETCH(QString, error);
+        QFETCH(bool, confirmed);
+        const QString pic = bitmapFile(current);
+        store->setValue(pic.toStdString());
+        startApp();
+        QCOMPARE(form->GetCurrentPicture(), pic);
+        store->keys.clear();
+        store->refuseCreate = refuseCreate;
+        store->refuseWrite = refuseWrite;
+        form->ShowinIEAction->trigger();
+        QCOMPARE(store->value(), written.isEmpty() ? std::nullopt : std::optional<std::string>(path(written).toStdString()));
+        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
+        QCOMPARE(boxes->messages().size(), size_t(confirmed));
+        // A failed conversion leaves the sent picture as it was.
+        QCOMPARE(form->toolbarPicture(), error.startsWith("JPEG") ? QString() : pic);
+        QVERIFY(!QFile::exists(app->programFolder() + "ImgFromJpg.bmp"));
+    }
+
+    void confirmationBoxIsCentredOnScreen() {
+        // The real message box: one line break on screen, centred.
+        app.reset();
+        Application real;
+        real.setTitle("Varnel");
+        QRect shownAt;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QWidget* box = QApplication::activeModalWidget();
+            shownAt = box->frameGeometry();
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) text = label->text();
+            box->close();
+        });
+        real.showMessage(TForm1::kSendReminder, true);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(shownAt.isValid());
+        QVERIFY(qAbs(shownAt.center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(shownAt.center().y() - screen.center().y()) <= 1);
+        QCOMPARE(text, QStringLiteral("Picture will be visible in Explorer and Outlook Express\n"
+                                      "after closing and restarting Explorer!"));
+    }
+
+    // ---- browsing ---------------------------------------------------------------------
+
+    void browseFromTheMainWindow() {
+        const QString first = bitmapFile("pic.bmp", 30, 10);
+        const QString photo = jpegFile("photo.jpg", 48, 32);
+        startApp();
+        fakes.files->answers = {first, photo};
+        form->OpenAction->trigger();
+        QCOMPARE(form->GetCurrentPicture(), first);  // a ".bmp" is used in place
+        QCOMPARE(preview(), QSize(30, 10));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
+        QCOMPARE(fakes.files->shown[0].filter, TForm1::kPictureFilter);
+        QCOMPARE(fakes.files->shown[0].initialDir, QString());
+
+        form->ShowinIEAction->trigger();  // sends pic.bmp
+        form->OpenAction->trigger();
+        const QString converted = app->programFolder() + "ImgFromJpg.bmp";
+        QCOMPARE(form->GetCurrentPicture(), converted);
+        QCOMPARE(preview(), QSize(48, 32));
+        // The caption names the picture sent last, not the one just chosen.
+        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
+        // The second showing opens where the first choice was made, with its name.
+        QCOMPARE(fakes.files->shown[1].initialDir, TForm1::folderPart(first));
+        QCOMPARE(fakes.files->shown[1].fileName, first);
+        QVERIFY(TForm1::folderPart(first).endsWith(QDir::separator()));
+        QVERIFY(errors().empty());
+
+        // Cancel: nothing changes.
+        form->OpenAction->trigger();
+        QCOMPARE(form->GetCurrentPicture(), converted);
+        QCOMPARE(form->openPictureDialog().initialDir(), TForm1::folderPart(photo));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
+    }
+
+    void browseFromTheComposer() {
+        const QString shown = bitmapFile("shown.bmp");
+        QObject btnLoad, btnTileBack;
+        store->setValue(shown.toStdString());
+        startApp();
+        form->setComposerButtons(&btnLoad, &btnTileBack);
+        const QString missing = path("sub/tile.bmp");  // the composer tests the file itself
+        fakes.files->answers = {missing, std::nullopt};
+        QCOMPARE(form->BrowsePicture(&btnTileBack), missing);
+        QCOMPARE(fakes.files->shown[0].filter, TForm1::kBitmapFilter);
+        QCOMPARE(form->GetCurrentPicture(), missing);
+        QCOMPARE(preview(), QSize(40, 20));  // no preview for the composer's buttons
+        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
+        QCOMPARE(form->openPictureDialog().initialDir(), TForm1::folderPart(missing));
+
+        QCOMPARE(form->BrowsePicture(&btnLoad), QString());  // cancelled
+        QCOMPARE(fakes.files->shown[1].filter, TForm1::kPictureFilter);
+        QCOMPARE(fakes.files->shown[1].initialDir, TForm1::folderPart(missing));
+        QCOMPARE(form->GetCurrentPicture(), missing);
+        QVERIFY(errors().empty());
+
+        // "Image > IE" now sends the tile picture, though the preview shows another.
+        store->refuseWrite = false;
+        form->ShowinIEAction->trigger();
+        QCOMPARE(store->value(), std::optional<std::string>(missing.toStdString()));
+    }
+
+    void browseFailures_data() {
+        QTest::addColumn<QString>("chosen");  // file created by the test: kind:name
+        QTest::addColumn<QString>("error");   // %1: the chosen path, %2: the conversion file
+        QTest::addColumn<QString>("current"); // "chosen", "conversion" or "" (unchanged / empty)
+        QTest::newRow("missing .bmp") << "none:absent.bmp" << "Cannot open file %1." << "";
+        QTest::newRow("invalid .bmp") << "text:broken.bmp" << "Bitmap image is not valid." << "chosen";
+        QTest::newRow("jpeg named .bmp") << "jpeg:photo.bmp" << "Bitmap image is not valid." << "chosen";
+        QTest::newRow("upper-case .BMP") << "bmp:PIC.BMP" << jpegError(JERR_NO_SOI) + "." << "old";
+        QTest::newRow("missing .jpg") << "none:absent.jpg" << "Cannot open file %1." << "old";
+        QTest::newRow("no extension, a JPEG") << "jpeg:photo" << "" << "conversion";
+        QTest::newRow("no extension, text") << "text:notes" << jpegError(JERR_NO_SOI) + "." << "old";
+        QTest::newRow("program folder missing") << "jpeg:photo.jpg" << "Cannot create file %2." << "old";
+    }
+    void browseFailures() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, error);
+        QFETCH(QString, current);
+        const QString old = bitmapFile("old.bmp", 12, 12);
+        const QString kind = chosen.section(':', 0, 0), name = chosen.section(':', 1);
+        QString file = path(name);
+        if (kind == "bmp") bitmapFile(name);
+        if (kind == "jpeg") jpegFile(name);
+        if (kind == "text") textFile(name);
+        store->setValue(old.toStdString());
+        startApp();
+        if (QTest::currentDataTag() == QByteArray("program folder missing")) app->setExeName(tmp->filePath("gone/Varnel"));
+        const QString conversion = app->programFolder() + "ImgFromJpg.bmp";
+        fakes.files->answers = {file};
+        form->OpenAction->trigger();
+
+        QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{}
+                                           : std::vector<QString>{QString(error).replace("%1", file).replace("%2", conversion)});
+        const QString expected = current == "chosen" ? file : current == "conversion" ? conversion
+                               : current == "old" ? old : QString();
+        QCOMPARE(form->GetCurrentPicture(), expected);
+        const bool done = error.isEmpty();
+        QCOMPARE(preview(), done ? QSize(48, 32) : QSize(12, 12));
+        QCOMPARE(form->windowTitle(), done ? QStringLiteral("Varnel: Current IE Image = ") : QStringLiteral("Varnel"));
+        QCOMPARE(form->openPictureDialog().initialDir(), done ? TForm1::folderPart(file) : QString());
+        QCOMPARE(QFile::exists(conversion), done);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
