@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
+#include "about/text_font.h"
 #include "platform/application.h"
 #include "ui_aboutbox.h"
 
@@ -45,6 +49,16 @@ QString programFile() {
 }
 
 QString programFileName() { return QFileInfo(programFile()).fileName(); }
+
+// "MS Sans Serif" is a bitmap face: its smallest size has characters 11
+// pixels high, and smaller requests are drawn at that size. Its stand-in
+// follows, so that the texts wrap as designed (the link text in two lines of
+// its 26-pixel box).
+int drawnPixelSize(const QString& face, int px) {
+    constexpr int kSmallestSansSerif = 11;
+    if (face.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0) return std::max(px, kSmallestSansSerif);
+    return px;
+}
 
 // Handlers run under the application's guard: an error ends the handler and shows the error box.
 template <class F>
@@ -87,16 +101,24 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui
     setFixedSize(292, 378);
     move(321, 185);
 
-    // The form description gives character heights in pixels.
+    // The form description gives character heights in pixels; each face is
+    // asked for with its stand-in, so that where the designed faces are
+    // missing the texts keep to their designed boxes.
     QList<QWidget*> widgets = findChildren<QWidget*>();
     widgets.prepend(this);
     for (QWidget* w : widgets) {
         const QVariant px = w->property("fontPixelSize");
         if (!px.isValid()) continue;
         QFont f = w->font();
-        f.setPixelSize(px.toInt());
+        const QString face = f.families().value(0, f.family());
+        f.setPixelSize(drawnPixelSize(face, px.toInt()));
+        f.setFamilies(faceFamilies(face));
         w->setFont(f);
     }
+    // The copyright sign: a symbol-encoded "Symbol" face has it at 0xD3 of its
+    // private range; any other face as the Unicode character.
+    const QChar symbolCopyright(0xF0D3);
+    if (QFontMetrics(Label5->font()).inFont(symbolCopyright)) Label5->setText(QString(symbolCopyright));
     // Labels size themselves to their captions.
     for (QLabel* l : findChildren<QLabel*>())
         if (l != Image1 && l != ProgramIcon2 && l != Comments && !l->wordWrap()) l->adjustSize();
@@ -217,12 +239,18 @@ void TAboutBox::CommentsMouseDown(Qt::MouseButton, int, int y) {
     if (handCursor_) QApplication::changeOverrideCursor(Qt::PointingHandCursor);
     else QApplication::setOverrideCursor(Qt::PointingHandCursor);
     handCursor_ = true;
+    dragCaptureReleased_ = false;
     DragStartY = y;
 }
 
 void TAboutBox::CommentsMouseMove(Qt::MouseButtons buttons, int x, int y) {
     if (!(buttons & Qt::LeftButton)) return;
+    dragCaptureReleased_ = true;
     setobj(Comments, x, y);
+}
+
+bool TAboutBox::commentsVisibleAt(QPoint pos) const {
+    return Comments->rect().contains(pos) && Panel1->rect().contains(Comments->mapTo(Panel1, pos));
 }
 
 void TAboutBox::CommentsMouseUp(Qt::MouseButton, int, int) {
@@ -247,8 +275,12 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Comments) {
         if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)
             run([&] { CommentsMouseDown(me->button(), pos.x(), pos.y()); });
-        else if (t == QEvent::MouseMove)
-            run([&] { CommentsMouseMove(me->buttons(), pos.x(), pos.y()); });
+        else if (t == QEvent::MouseMove) {
+            // The move handler gives up the mouse capture: from then on the
+            // text hears of moves only while the pointer is over its visible part.
+            if (!dragCaptureReleased_ || commentsVisibleAt(pos))
+                run([&] { CommentsMouseMove(me->buttons(), pos.x(), pos.y()); });
+        }
         else
             run([&] { CommentsMouseUp(me->button(), pos.x(), pos.y()); });
         return true;

@@ -112,10 +112,13 @@ protected:
 private:
     void FormPaint(class QPainter& painter);
     void applyLinkTooltips();
+    // Whether a point of Comments lies in the part its container shows.
+    bool commentsVisibleAt(QPoint pos) const;
 
     std::unique_ptr<Ui::TAboutBox> ui_;
     QBrush backgroundBrush_;
     bool handCursor_ = false;
+    bool dragCaptureReleased_ = false;
 };
 
 }  // namespace varnel

@@ -122,7 +122,7 @@ void TMovieScroll::applyDirective(const QString& d, QFont& font, QColor& color, 
     if (d.startsWith(QLatin1String("size="))) {
         if (const auto v = parseInteger(QStringView(d).mid(5)); v && *v > 0) font.setPointSize(std::min(*v, kMaxFontSize));
     }
-    if (d.startsWith(QLatin1String("font="))) font.setFamily(d.mid(5));
+    if (d.startsWith(QLatin1String("font="))) font.setFamilies(faceFamilies(d.mid(5)));
     if (d == QLatin1String("center")) centre = true;
     if (d == QLatin1String("b")) font.setBold(true);
     if (d == QLatin1String("i")) font.setItalic(true);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/varnel_form.h"
+#include "composer/tile_opt.h"
 #include "platform/application.h"
 #include "platform/registry/registry_store.h"
 
@@ -32,8 +33,15 @@ int main(int argc, char** argv) {
     varnel::TForm1 form(app, openStore());
     varnel::Form1 = &form;
 
+    // The composer dialog: created hidden, reused by every "Create Image".
+    varnel::TTileOpt tileOpt(&form, &form);
+    varnel::TileOpt = &tileOpt;
+    form.setComposer(&tileOpt);
+    form.setComposerButtons(tileOpt.BtnLoad, tileOpt.BtnTileBack);
+
     form.show();
     const int rc = qapp.exec();
+    varnel::TileOpt = nullptr;
     varnel::Form1 = nullptr;
     return rc;
 }

@@ -84,6 +84,8 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     CoolBar1->addBand(ToolBar1, ToolBar1->property("minHeight").toInt());
     CoolBar1->addBand(ToolBar2, ToolBar2->property("minHeight").toInt());
     bindActions();
+    AboutBox = new TAboutBoxDlg(this);
+    configureMainAboutBox(*AboutBox);
 
     // Only the address panel shows tooltips.
     for (QToolButton* b : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5}) b->installEventFilter(this);
@@ -179,7 +181,7 @@ void TForm1::Panel1Click(QObject* sender) {
 }
 
 void TForm1::AboutActionExecute(QObject*) {
-    if (aboutBox_) aboutBox_();
+    AboutBox->Execute();
 }
 
 void TForm1::actCreateExecute(QObject*) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "about/about_dlg.h"
 #include "composer/picture_host.h"
 #include "platform/application.h"
 #include "platform/registry/registry_store.h"
@@ -72,7 +73,8 @@ public:
     // The composer dialog shown by "Create Image".
     void setComposer(QDialog* dlg) { composer_ = dlg; }
     // What "About Varnel" runs.
-    void setAboutBox(std::function<void()> execute) { aboutBox_ = std::move(execute); }
+    // The about dialog component, configured with the program's texts.
+    TAboutBoxDlg* AboutBox = nullptr;
     // The maker's web page: the form's and the panel's hint, the panel's caption,
     // and the only address the panel opens.
     QString webAddress() const { return webAddress_; }
@@ -104,7 +106,6 @@ private:
     QPointer<QObject> btnLoad_;
     QPointer<QObject> btnTileBack_;
     QPointer<QDialog> composer_;
-    std::function<void()> aboutBox_;
     QString webAddress_ = kDefaultWebAddress;
     bool reduceColours_ = false;
 };

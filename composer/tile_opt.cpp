@@ -91,6 +91,8 @@ void RadioGroup::setItemIndex(int index) {
     if (QRadioButton* b = item(index)) b->setChecked(true);
 }
 
+TTileOpt* TileOpt = nullptr;
+
 // ---- TTileOpt: construction --------------------------------------------------------
 
 TTileOpt::TTileOpt(IPictureHost* host, QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TileOpt>()), host_(host) {
@@ -154,6 +156,15 @@ void TTileOpt::centreOnMainWindow() {
     if (area.isNull()) return;
     QRect frame = frameGeometry();
     frame.moveCenter(area.center());
+    // Kept on the screen: over a main window near the top edge the centred
+    // dialog would otherwise lose its caption above the screen.
+    if (QScreen* s = main ? main->screen() : QGuiApplication::primaryScreen()) {
+        const QRect screen = s->availableGeometry();
+        if (frame.right() > screen.right()) frame.moveRight(screen.right());
+        if (frame.bottom() > screen.bottom()) frame.moveBottom(screen.bottom());
+        if (frame.left() < screen.left()) frame.moveLeft(screen.left());
+        if (frame.top() < screen.top()) frame.moveTop(screen.top());
+    }
     move(frame.topLeft());
 }
 
@@ -186,6 +197,11 @@ void TTileOpt::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         QWidget* focused = focusWidget() ? focusWidget() : this;
         if (Application* app = Application::instance()) app->helpTopic(Application::helpContextOf(focused));
+        event->accept();
+        return;
+    }
+    // The dialog has no Cancel button: only its close box closes it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         return;
     }

@@ -141,4 +141,7 @@ private:
     std::unique_ptr<IFileDialog> SavePic;
 };
 
+// The composer dialog of the run (created hidden at start).
+extern TTileOpt* TileOpt;
+
 }  // namespace varnel

@@ -1,14 +1,12 @@
 #pragma once
-// The border effects of the composer's background modes, on 24-bit rows.
-//
-// Every formula works on each of the three bytes of a pixel alike; rows are
-// independent. Rounding is to the nearest integer with ties to even.
+// The border effects of the composer's background modes, on bitmaps. The
+// arithmetic works on rows of bytes (graphics/pixels/effect_rows.h).
 //
 // BlendEdges, EdgeGradient and MirrorBlend take 24-bit bitmaps and raise
 // varnel::Error for any other pixel format; FlipHorizontal converts the
 // picture itself.
 
-#include "graphics/rows.h"
+#include "graphics/pixels/effect_rows.h"
 
 namespace varnel {
 
@@ -20,7 +18,6 @@ class Bitmap;
 // row as it is at each step. D below 2 changes nothing; divisor 0 raises
 // "Division by zero" before anything changes.
 void BlendEdges(Bitmap& picture, int divisor);
-void BlendEdges(RowsView picture, int divisor);
 
 // Sizes the strip to stripWidth (0: the source's width) x the source's height
 // and fills each row with a gradient from the source row's last pixel to its
@@ -29,13 +26,10 @@ void BlendEdges(RowsView picture, int divisor);
 // written column leading toward the first pixel of the row. A source of width
 // 0 raises "Division by zero" once the strip has been sized.
 void EdgeGradient(const Bitmap& source, Bitmap& strip, int stripWidth);
-// The same into a strip that already has its size.
-void EdgeGradient(ConstRowsView source, RowsView strip);
 
 // Sizes the target to the source and sets every pixel to the average of the
 // source pixel and its left-right mirror.
 void MirrorBlend(const Bitmap& source, Bitmap& target);
-void MirrorBlend(ConstRowsView source, RowsView target);
 
 // Mirrors the picture left to right; the result is 24 bits per pixel.
 void FlipHorizontal(Bitmap& picture);

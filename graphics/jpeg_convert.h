@@ -3,7 +3,9 @@
 // used as it is, the conversion of a JPEG file into a Windows bitmap file, and
 // quick reduced-size previews for the picture open dialog.
 //
-// Decoding goes through libjpeg. Errors are raised as varnel::Error with the
+// Decoding goes through libjpeg (graphics/pixels/jpeg_to_bmp.h holds the
+// conversion itself, free of the toolkit, and the choice of split decoding).
+// Errors are raised as varnel::Error with the
 // texts the user sees:
 //   "Cannot open file %s"   the JPEG file cannot be opened (missing, a folder ...)
 //   "JPEG error #%d"        the decoder refused the data; %d is the decoder's own
@@ -17,6 +19,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include "graphics/pixels/jpeg_to_bmp.h"
 
 namespace varnel {
 
@@ -51,13 +55,6 @@ bool isBitmapPath(const QString& path);
 // as it was. A decoder error is reported in preference to a write error, as if
 // the picture had been decoded completely before saving.
 void convertJpegToBitmapFile(const QString& jpegPath, const QString& bmpPath, bool reduceTo256Colors = false);
-
-// Large colour pictures (a megapixel and more, one scan) convert faster when
-// two decoders share the work on two processors; the result is the same.
-// By default this happens when a processor is idle; tests and measurements
-// may ask for it always or never. Applies to conversions started afterwards.
-enum class SplitDecoding { WhenIdle, Always, Never };
-void setSplitDecoding(SplitDecoding mode);
 
 // Width and height of the JPEG picture at jpegPath, read from its header only;
 // an invalid size when the file cannot be opened or is no JPEG picture.

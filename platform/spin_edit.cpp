@@ -106,6 +106,11 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    // Only leaving the box for another control counts. When another window comes
+    // to the front (a message box, a file dialog, the dialog closing) or a popup
+    // menu opens, the box keeps its place as the window's focus and its text
+    // stays as typed.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
     const int v = value();
     if (limited(v) != v) setValue(v);
 }

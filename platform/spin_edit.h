@@ -4,7 +4,9 @@
 // Its value is the integer typed in it, read without clamping; text that is no
 // integer reads as the minimum. The limits apply only when the program sets the
 // value, when the spin buttons (or the Up and Down keys) step it, and when the
-// box loses the focus; a box whose minimum equals its maximum has no limits.
+// focus moves from the box to another control (not when another window or a
+// popup menu takes it for a while); a box whose minimum equals its maximum has
+// no limits.
 // changed() is emitted on every change of the text, typed or set; setting the
 // text the box already shows is no change.
 

@@ -93,6 +93,8 @@ private slots:
     void refusedCreateKeepsFileAndPreview();
     void emptyWorkingPictureLoadsWithoutRatio();
     void choicesSurviveReopening();
+    void oddTextInEveryBox_data();
+    void oddTextInEveryBox();
     void hintMemoTexts_data();
     void hintMemoTexts();
     void f1AsksForTheFocusedControlsTopic_data();
@@ -198,6 +200,9 @@ void TestTileOpt::formAndFirstOpening() {
     app->setHint("over here");
     QCOMPARE(w<QPlainTextEdit>("Memo")->toPlainText(), QString("over here"));
     QVERIFY(errors().empty());
+    // No Cancel button: Escape in a box leaves the dialog open.
+    QTest::keyClick(w<SpinEdit>("SpnWidth1"), Qt::Key_Escape);
+    QVERIFY(dlg->isVisible());
 }
 
 void TestTileOpt::openingTakesTheMainWindowsPicture() {
@@ -606,6 +611,64 @@ void TestTileOpt::choicesSurviveReopening() {
     QCOMPARE(dlg->aspectRatio(), 6000);
     app->setHint("back again");  // and the dialog takes them on each opening
     QCOMPARE(w<QPlainTextEdit>("Memo")->toPlainText(), QString("back again"));
+}
+
+void TestTileOpt::oddTextInEveryBox_data() {
+    QTest::addColumn<QString>("odd");
+    QTest::newRow("empty") << "";
+    QTest::newRow("lone minus") << "-";
+    QTest::newRow("negative") << "-99999";
+    QTest::newRow("int min") << "-2147483648";
+    QTest::newRow("huge") << "99999999";
+    QTest::newRow("int max") << "2147483647";
+    QTest::newRow("beyond int") << "99999999999";
+}
+
+// Every box in turn, and then all of them, holding an odd text while every
+// command button is pressed in every mode: each press ends either with a result
+// the preview shows or with an error the user can read, and the cursor restored.
+void TestTileOpt::oddTextInEveryBox() {
+    QFETCH(QString, odd);
+    host->current = picture("wide.bmp", 60, 10);
+    open();
+    w<QCheckBox>("CbxStretch")->click();
+    const char* boxes[] = {"SpnOfsV1",  "SpnOfsH1",   "SpnStretchW1", "SpnStretchH1",
+                           "SpnWidth1", "SpnHeight1", "SpnBackOffs1", "SpnMerge"};
+    QStringList sane;
+    for (const char* box : boxes) sane << text(box);
+    fakes->files->answers.assign(100, dir->filePath("saved.bmp"));
+
+    auto press = [&](const char* button) {
+        const std::size_t before = errors().size();
+        click(button);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        for (std::size_t i = before; i < errors().size(); ++i) {
+            const QString e = errors()[i];
+            QVERIFY2(!e.isEmpty() && e != "Unknown error." && !e.contains("std::"), qPrintable(button + (": " + e)));
+        }
+        if (QByteArray(button) == "SpeedButton2" && errors().size() == before && QFile::exists(dlg->backGndFile()))
+            QVERIFY(samePixels(dlg->previewPicture(), loaded(dlg->backGndFile())));
+    };
+    auto createInEveryMode = [&] {
+        for (int mode = 0; mode < 8; ++mode) {
+            w<RadioGroup>("radUseGradient")->setItemIndex(mode);
+            press("SpeedButton2");
+        }
+    };
+    for (int b = 0; b < 8; ++b) {
+        w<SpinEdit>(boxes[b])->setText(odd);
+        createInEveryMode();
+        press("SpeedButton4");
+        for (int k = 0; k < 8; ++k) w<SpinEdit>(boxes[k])->setText(sane[k]);
+    }
+    for (const char* box : boxes) w<SpinEdit>(box)->setText(odd);
+    createInEveryMode();
+    pick("RadPictureItem2");
+    for (const char* box : boxes) w<SpinEdit>(box)->setText(odd);
+    createInEveryMode();
+    pick("RadPictureItem0");
+    for (const char* button : {"SpeedButton4", "SpeedButton3", "SpeedButton1", "BtnTileBack", "btnBack1", "BtnBack2"})
+        press(button);
 }
 
 void TestTileOpt::hintMemoTexts_data() {

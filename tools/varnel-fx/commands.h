@@ -3,10 +3,18 @@
 // and subcommand names), does its work and returns the exit status. A bad
 // argument or file is reported by throwing varnel::Error (one line of text) or
 // UsageError (exit status 2, followed by the subcommand's usage line).
+//
+// varnel-fx itself is free of the toolkit so that it starts at once. It does
+// the common cases (plain 24-bit bitmap files, JPEG conversion) itself; for
+// everything else a command throws NeedsFullProgram and varnel-fx runs the full
+// program installed beside it (varnel-fx-qt, the same commands built on the
+// program's bitmap code) with the same arguments.
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "graphics/pixels/resample_rows.h"
 
 namespace varnel::fx {
 
@@ -16,6 +24,9 @@ class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The command is left to the full program. Thrown before anything is written.
+struct NeedsFullProgram {};
 
 int runConvert(const Args& args);      // convert IN OUT
 int runResample(const Args& args);     // resample FILTER WIDTH HEIGHT IN OUT
@@ -27,5 +38,11 @@ int runCompose(const Args& args);      // compose [options] OUT
 
 // Strict decimal integer argument; throws UsageError naming `what` otherwise.
 int parseIntArg(const std::string& text, const char* what);
+// The same, refusing negative values.
+int sizeArg(const std::string& text, const char* what);
+// UsageError unless there are exactly n arguments.
+void expectArgs(const Args& args, std::size_t n);
+// The filter of that display name, compared without regard to case.
+const FilterEntry& filterNamed(const std::string& name);
 
 }  // namespace varnel::fx

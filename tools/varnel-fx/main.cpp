@@ -1,5 +1,7 @@
 // varnel-fx: Varnel's picture operations from the command line.
-// It never starts a GUI application object.
+// It never starts a GUI application object. The same dispatcher serves the
+// full program (varnel-fx-qt), which varnel-fx runs for the cases it leaves to
+// it; there VARNEL_FX_FULL_PROGRAM is defined.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -8,6 +10,9 @@
 
 #include "platform/core/error.h"
 #include "tools/varnel-fx/commands.h"
+#if !VARNEL_FX_FULL_PROGRAM
+#include "tools/varnel-fx/full_program.h"
+#endif
 
 namespace {
 
@@ -36,21 +41,6 @@ void printHelp(std::FILE* to) {
 
 }  // namespace
 
-namespace varnel::fx {
-int parseIntArg(const std::string& text, const char* what) {
-    std::size_t pos = 0;
-    long long v = 0;
-    try {
-        v = std::stoll(text, &pos, 10);
-    } catch (const std::exception&) {
-        pos = 0;
-    }
-    if (text.empty() || pos != text.size() || v < INT32_MIN || v > INT32_MAX)
-        throw UsageError(std::string(what) + " must be an integer, not '" + text + "'");
-    return static_cast<int>(v);
-}
-}  // namespace varnel::fx
-
 int main(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
         printHelp(argc < 2 ? stderr : stdout);
@@ -61,6 +51,13 @@ int main(int argc, char** argv) {
         varnel::fx::Args args(argv + 2, argv + argc);
         try {
             return c.run(args);
+        } catch (const varnel::fx::NeedsFullProgram&) {
+#if VARNEL_FX_FULL_PROGRAM
+            std::fprintf(stderr, "varnel-fx %s: cannot handle this input\n", c.name);
+            return 1;
+#else
+            return varnel::fx::runFullProgram(c.name, argc, argv);
+#endif
         } catch (const varnel::fx::UsageError& e) {
             std::fprintf(stderr, "varnel-fx %s: %s (usage: varnel-fx %s)\n", c.name, e.what(), c.usage);
             return 2;

@@ -1,0 +1,67 @@
+#pragma once
+// Windows bitmap files with 24 bits per pixel and no compression, the layout
+// the command-line tool reads in place and the one it writes.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "graphics/rows.h"
+
+namespace varnel {
+
+// A bitmap file mapped read-only and used in place: rows() addresses its pixel
+// rows (a negative stride for the usual bottom-up files). Only files whose
+// every byte the program's full bitmap reader would take the same way are
+// accepted: a 40, 52, 56, 108 or 124 byte info header, one plane, 24 bits per
+// pixel, no compression, and all rows present.
+class MappedBmp24 {
+public:
+    enum class Status {
+        Ok,
+        CannotOpen,   // missing, not a regular file, or unreadable
+        OtherLayout,  // readable, but not a file of this layout (or no bitmap at all)
+    };
+
+    explicit MappedBmp24(const std::string& path);
+    ~MappedBmp24();
+    MappedBmp24(const MappedBmp24&) = delete;
+    MappedBmp24& operator=(const MappedBmp24&) = delete;
+
+    Status status() const { return status_; }
+    const ConstRowsView& rows() const { return view_; }
+
+private:
+    Status status_ = Status::CannotOpen;
+    void* mapped_ = nullptr;
+    std::size_t mappedSize_ = 0;
+    ConstRowsView view_;
+};
+
+// The bytes one row of a 24-bit bitmap file takes, padding included.
+std::size_t Bmp24RowBytes(int width);
+
+// A complete 24-bit bitmap file in memory: header, then the rows bottom-up
+// with zeroed padding. rows() addresses row 0 (the top) with a negative stride.
+// Raises "Not enough memory for a bitmap of W x H pixels" when the picture does
+// not fit a bitmap file or memory.
+class Bmp24Image {
+public:
+    Bmp24Image(int width, int height);
+
+    RowsView rows();
+
+    // Writes the file through a temporary file beside `path` that then takes its
+    // place; "Cannot create file <path>" when that fails. An empty picture
+    // gives a file of zero bytes.
+    void save(const std::string& path) const;
+
+private:
+    int width_, height_;
+    std::size_t rowBytes_;
+    std::size_t size_ = 0;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+};
+
+}  // namespace varnel

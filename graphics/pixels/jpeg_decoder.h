@@ -1,0 +1,60 @@
+#pragma once
+// One libjpeg decompressor with its errors turned into exceptions: a decoder
+// error raises varnel::Error("JPEG error #N"), N being the decoder's own
+// message number. Shared by the conversion to bitmap files and the previews.
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+namespace varnel::jpeg {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a file for reading; "Cannot open file %s" when it cannot be opened or
+// is a folder.
+FilePtr openInput(const std::string& path);
+
+struct Session;  // the decompressor and its error manager
+struct SessionDeleter {
+    void operator()(Session* s) const;
+};
+
+// Owns a decompressor; creates it and reads the header of `file`.
+class Decoder {
+public:
+    explicit Decoder(std::FILE* file);
+
+    jpeg_decompress_struct& info();
+    void start();
+    void readRows(JSAMPROW* rows, JDIMENSION count);
+    void skipRows(JDIMENSION count);
+    bool hasMultipleScans();
+    void finish();
+
+private:
+    std::unique_ptr<Session, SessionDeleter> s_;
+};
+
+inline bool isInk(J_COLOR_SPACE cs) { return cs == JCS_CMYK || cs == JCS_YCCK; }
+
+// Ink values (as decoded) to red, green, blue. Pictures with an Adobe marker
+// store 255 for no ink; others store 0 for no ink.
+struct InkConverter {
+    bool inverted;
+    static int mul(int a, int b) { return (a * b + 127) / 255; }
+    void toRgb(const JSAMPLE* cmyk, int& r, int& g, int& b) const {
+        int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        r = mul(c, k), g = mul(m, k), b = mul(y, k);
+    }
+};
+
+}  // namespace varnel::jpeg

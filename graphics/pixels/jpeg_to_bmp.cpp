@@ -1,0 +1,271 @@
+// JPEG pictures to Windows bitmap files.
+//
+// The conversion streams: rows are decoded in batches into one small reused
+// buffer and written straight to their final place in the bitmap file (the
+// file stores rows bottom-up), so memory stays small whatever the picture's
+// size. Large pictures are decoded by two decoders at once (see worthSplitting).
+#include "graphics/pixels/jpeg_to_bmp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "graphics/pixels/jpeg_decoder.h"
+#include "graphics/pixels/output_file.h"
+#include "platform/core/error.h"
+
+namespace varnel {
+
+std::string_view pathExtension(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    const std::size_t sep = path.find_last_of("\\:/");
+    if (sep != std::string_view::npos && dot < sep) return {};
+    return path.substr(dot);
+}
+
+bool isBitmapFileName(std::string_view path) { return pathExtension(path) == ".bmp"; }
+
+namespace {
+
+using jpeg::Decoder;
+using jpeg::FilePtr;
+using jpeg::InkConverter;
+using jpeg::isInk;
+using jpeg::openInput;
+
+void put16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+// File header, info header and palette (blue, green, red, 0 per entry).
+std::vector<std::uint8_t> bitmapHeader(std::uint32_t width, std::uint32_t height, int bitsPerPixel,
+                                       const std::vector<std::uint8_t>& paletteBgr0, std::uint32_t rowBytes) {
+    const std::uint32_t colours = static_cast<std::uint32_t>(paletteBgr0.size() / 4);
+    const std::uint32_t offBits = 14 + 40 + 4 * colours;
+    const std::uint32_t imageBytes = rowBytes * height;
+    std::vector<std::uint8_t> h(offBits, 0);
+    h[0] = 'B', h[1] = 'M';
+    put32(&h[2], offBits + imageBytes);
+    put32(&h[10], offBits);
+    put32(&h[14], 40);
+    put32(&h[18], width);
+    put32(&h[22], height);  // positive: rows stored bottom-up
+    put16(&h[26], 1);
+    put16(&h[28], static_cast<std::uint32_t>(bitsPerPixel));
+    put32(&h[30], 0);  // no compression
+    put32(&h[34], imageBytes);
+    put32(&h[46], colours);
+    std::copy(paletteBgr0.begin(), paletteBgr0.end(), h.begin() + 54);
+    return h;
+}
+
+// Rows per write: about 256 KiB, so that the batch is still in the cache when
+// it is written out.
+constexpr std::size_t kBatchBytes = 256 * 1024;
+
+// Output colour space and colour reduction, the same for every decoder of one
+// conversion.
+struct OutputPlan {
+    bool ink = false;       // CMYK or YCCK picture: converted to RGB by us
+    bool quantize = false;  // 8 bits per pixel with the decoder's palette
+};
+
+OutputPlan configure(jpeg_decompress_struct& ci, bool reduceTo256Colors) {
+    OutputPlan plan;
+    plan.ink = isInk(ci.jpeg_color_space);
+    plan.quantize = ci.jpeg_color_space == JCS_GRAYSCALE || reduceTo256Colors;
+    if (plan.quantize) {
+        ci.quantize_colors = TRUE;
+        ci.desired_number_of_colors = 236;
+        if (plan.ink) ci.out_color_space = JCS_CMYK;  // reduced in ink space; the palette is converted
+    } else {
+        ci.out_color_space = plan.ink ? JCS_CMYK : JCS_EXT_BGR;  // BGR: the bitmap's own byte order
+    }
+    return plan;
+}
+
+// Where the rows go in the bitmap file.
+struct Layout {
+    std::uint32_t width = 0, height = 0;
+    std::size_t rowBytes = 0;      // padded to a multiple of 4
+    std::uint64_t pixelOffset = 0; // of the bottom row
+    bool inkRows = false;          // decoded rows are CMYK, converted while copying
+    InkConverter ink{false};
+};
+
+// Decodes rows [first, end) with `dec`, which stands at row `first`, and writes
+// them at their places. Stops early (leaving the rows unwritten) when `stop` is set.
+void streamRows(Decoder& dec, const Layout& L, std::uint32_t first, std::uint32_t end, OutputFile& out,
+                const std::atomic<bool>* stop = nullptr) {
+    if (first >= end) return;
+    // One batch of rows in file order: slot 0 holds the lowest row of the batch.
+    const std::size_t batchRows = std::clamp<std::size_t>(kBatchBytes / L.rowBytes, 1, end - first);
+    std::vector<std::uint8_t> batch(batchRows * L.rowBytes, 0);  // padding bytes stay zero
+    std::vector<std::uint8_t> inkBuffer(L.inkRows ? batchRows * static_cast<std::size_t>(L.width) * 4 : 0);
+    std::vector<JSAMPROW> rowPointers(batchRows);
+    for (std::uint32_t top = first; top < end;) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
+        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(batchRows, end - top));
+        // Row top + j goes to slot n - 1 - j.
+        for (std::uint32_t j = 0; j < n; ++j)
+            rowPointers[j] = L.inkRows ? &inkBuffer[static_cast<std::size_t>(j) * L.width * 4]
+                                       : &batch[(n - 1 - j) * L.rowBytes];
+        dec.readRows(rowPointers.data(), n);
+        if (L.inkRows) {
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const JSAMPLE* src = rowPointers[j];
+                std::uint8_t* dst = &batch[(n - 1 - j) * L.rowBytes];
+                for (std::uint32_t x = 0; x < L.width; ++x, src += 4, dst += 3) {
+                    int r, g, b;
+                    L.ink.toRgb(src, r, g, b);
+                    dst[0] = static_cast<std::uint8_t>(b), dst[1] = static_cast<std::uint8_t>(g), dst[2] = static_cast<std::uint8_t>(r);
+                }
+            }
+        }
+        // Bottom-up: the lowest row of the batch (row top + n - 1) comes first in the file.
+        const std::uint64_t offset = L.pixelOffset + static_cast<std::uint64_t>(L.height - top - n) * L.rowBytes;
+        out.write(offset, batch.data(), n * L.rowBytes);
+        top += n;
+    }
+}
+
+// True when a processor is idle: the recent load leaves one free.
+bool processorIdle() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    double load[1] = {0};
+    return processors >= 2 && getloadavg(load, 1) == 1 && load[0] < processors - 0.5;
+}
+
+// Large single-scan colour pictures are decoded by two decoders at once: this
+// one takes the top part; a second one reads the same file, steps over the top
+// part (entropy decoding only, which is cheaper than full decoding) and decodes
+// the rest. The split leaves both about equally long. Stepping over costs extra
+// work, so this pays only with an idle processor to run the second decoder.
+std::atomic<SplitDecoding> splitDecoding{SplitDecoding::WhenIdle};
+
+bool worthSplitting(Decoder& dec, const OutputPlan& plan, std::FILE* input) {
+    const jpeg_decompress_struct& ci = dec.info();
+    const SplitDecoding mode = splitDecoding.load();
+    struct stat st {};
+    return mode != SplitDecoding::Never && !plan.quantize && !plan.ink && !dec.hasMultipleScans() &&
+           static_cast<std::uint64_t>(ci.image_width) * ci.image_height >= (1u << 20) && ci.image_height >= 256 &&
+           fstat(fileno(input), &st) == 0 && S_ISREG(st.st_mode) &&
+           (mode == SplitDecoding::Always || processorIdle());
+}
+
+std::uint32_t splitRow(const jpeg_decompress_struct& ci) {
+    const std::uint32_t rowGroup = static_cast<std::uint32_t>(std::max(1, ci.max_v_samp_factor * ci.min_DCT_scaled_size));
+    const std::uint32_t s = static_cast<std::uint32_t>(ci.output_height * 0.7) / rowGroup * rowGroup;
+    return std::max(rowGroup, s);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void setSplitDecoding(SplitDecoding mode) { splitDecoding.store(mode); }
+
+void convertJpegFile(const std::string& jpegPath, const std::string& bmpPath, bool reduceTo256Colors) {
+    FilePtr input = openInput(jpegPath);
+    Decoder dec(input.get());
+    jpeg_decompress_struct& ci = dec.info();
+    const OutputPlan plan = configure(ci, reduceTo256Colors);
+    bool split = worthSplitting(dec, plan, input.get());
+    dec.start();
+
+    Layout L;
+    L.width = ci.output_width, L.height = ci.output_height;
+    const int bitsPerPixel = plan.quantize ? 8 : 24;
+    const std::uint64_t rowBytes64 = (static_cast<std::uint64_t>(L.width) * (bitsPerPixel / 8) + 3) & ~std::uint64_t(3);
+    if (14 + 40 + 4 * 256 + rowBytes64 * L.height > 0xFFFFFFFFu)
+        throw Error("Not enough memory for a bitmap of " + std::to_string(L.width) + " x " + std::to_string(L.height) + " pixels");
+    L.rowBytes = static_cast<std::size_t>(rowBytes64);
+    L.inkRows = plan.ink && !plan.quantize;
+    L.ink = InkConverter{ci.saw_Adobe_marker != 0};
+
+    std::vector<std::uint8_t> palette;  // blue, green, red, 0
+    if (plan.quantize) {
+        palette.resize(static_cast<std::size_t>(ci.actual_number_of_colors) * 4, 0);
+        for (int i = 0; i < ci.actual_number_of_colors; ++i) {
+            int r, g, b;
+            if (ci.out_color_components == 1) {
+                r = g = b = ci.colormap[0][i];
+            } else if (plan.ink) {
+                JSAMPLE cmyk[4] = {ci.colormap[0][i], ci.colormap[1][i], ci.colormap[2][i], ci.colormap[3][i]};
+                L.ink.toRgb(cmyk, r, g, b);
+            } else {
+                r = ci.colormap[0][i], g = ci.colormap[1][i], b = ci.colormap[2][i];
+            }
+            palette[4 * i] = static_cast<std::uint8_t>(b);
+            palette[4 * i + 1] = static_cast<std::uint8_t>(g);
+            palette[4 * i + 2] = static_cast<std::uint8_t>(r);
+        }
+    }
+    const std::vector<std::uint8_t> header =
+        bitmapHeader(L.width, L.height, bitsPerPixel, palette, static_cast<std::uint32_t>(L.rowBytes));
+    L.pixelOffset = header.size();
+
+    OutputFile out(bmpPath);
+    out.write(0, header.data(), header.size());
+    const std::uint32_t s = split ? splitRow(ci) : L.height;
+    std::atomic<bool> stop{false};
+    std::string tailError;
+    std::exception_ptr tailFailure;
+    std::jthread tail;  // joined on every way out of this function
+    if (split) {
+        try {
+            tail = std::jthread([&] {
+                try {
+                    FilePtr input2 = openInput(jpegPath);
+                    Decoder dec2(input2.get());
+                    configure(dec2.info(), reduceTo256Colors);
+                    dec2.start();
+                    if (dec2.info().output_width != L.width || dec2.info().output_height != L.height ||
+                        dec2.info().output_components != 3)
+                        throw Error(msg::cannotOpenFile(jpegPath));  // the file changed meanwhile
+                    dec2.skipRows(s);
+                    streamRows(dec2, L, s, L.height, out, &stop);
+                    if (!stop) dec2.finish();
+                } catch (const Error& e) {
+                    tailError = e.what();
+                } catch (...) {
+                    tailFailure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            split = false;  // no thread to be had: one decoder does it all
+        }
+    }
+    if (!split) {
+        streamRows(dec, L, 0, L.height, out);
+        dec.finish();
+    } else {
+        try {
+            streamRows(dec, L, 0, s, out);
+        } catch (...) {
+            stop = true;  // the top part's error is the one a full decode meets first
+            throw;
+        }
+        tail.join();
+        if (tailFailure) std::rethrow_exception(tailFailure);
+        if (!tailError.empty()) throw Error(tailError);
+    }
+    input.reset();
+    if (!out.commit()) throw Error(msg::cannotCreateFile(bmpPath));
+}
+
+}  // namespace varnel

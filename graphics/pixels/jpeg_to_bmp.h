@@ -1,0 +1,56 @@
+#pragma once
+// JPEG pictures to Windows bitmap files, and the extension rule that decides
+// whether a chosen picture is used as it is. Paths are the system's own bytes.
+//
+// Errors are raised as varnel::Error with the texts the user sees:
+//   "Cannot open file %s"   the JPEG file cannot be opened (missing, a folder ...)
+//   "JPEG error #%d"        the decoder refused the data; %d is the decoder's own
+//                           message number (a file that does not start with the
+//                           JPEG start-of-image marker gives JERR_NO_SOI's number)
+//   "Cannot create file %s" the bitmap file cannot be written; %s is the target
+//                           path as passed in
+//   "Not enough memory for a bitmap of W x H pixels"
+//                           the picture is too large for a bitmap file
+
+#include <string>
+#include <string_view>
+
+namespace varnel {
+
+// The extension of a picture path: the text from the last "." that comes after
+// the last "\", ":" or "/", the dot included; empty when there is no such dot.
+std::string_view pathExtension(std::string_view path);
+
+// True when the extension is exactly ".bmp", with that case.
+bool isBitmapFileName(std::string_view path);
+
+// Decodes the JPEG file at full size with the decoder's default decompression
+// settings and writes it as a Windows bitmap file at bmpPath, replacing any
+// earlier file of that name.
+//
+// - A colour picture gives a 24-bit bitmap, pixels exactly as the decoder's
+//   defaults produce them.
+// - A greyscale picture gives an 8-bit bitmap whose palette holds at most 236
+//   grey levels chosen by the decoder's own quantizer (with its default
+//   dithering). With reduceTo256Colors every picture is reduced that way to at
+//   most 236 colours.
+// - CMYK and YCCK pictures are converted to RGB. Pictures carrying an Adobe
+//   marker (as Photoshop writes them) store inverted ink values and are read
+//   that way; others are read as plain ink values.
+// - A damaged file the decoder can still finish (a truncated file, stray bytes)
+//   converts without complaint, the missing part padded as the decoder does.
+//
+// The bitmap is written to a temporary file beside bmpPath and renamed into
+// place only when complete: on any error an existing file at bmpPath is left
+// as it was. A decoder error is reported in preference to a write error, as if
+// the picture had been decoded completely before saving.
+void convertJpegFile(const std::string& jpegPath, const std::string& bmpPath, bool reduceTo256Colors = false);
+
+// Large colour pictures (a megapixel and more, one scan) convert faster when
+// two decoders share the work on two processors; the result is the same.
+// By default this happens when a processor is idle; tests and measurements
+// may ask for it always or never. Applies to conversions started afterwards.
+enum class SplitDecoding { WhenIdle, Always, Never };
+void setSplitDecoding(SplitDecoding mode);
+
+}  // namespace varnel

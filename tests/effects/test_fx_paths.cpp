@@ -1,0 +1,189 @@
+// varnel-fx does plain 24-bit bitmap files itself and hands every other layout
+// (and compose) to varnel-fx-qt beside it. Both ways must give the same file,
+// byte for byte, and varnel-fx must work on its own for the cases it handles.
+#include <QtTest>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+namespace {
+
+// The picture every input file holds: 37 x 11 (rows need padding), at most 256
+// colours so that an 8-bit file with a palette can hold it too.
+constexpr int kWidth = 37, kHeight = 11;
+
+std::uint8_t indexAt(int x, int y) { return static_cast<std::uint8_t>((x * 7 + y * 31 + (x * y) % 5) % 256); }
+// Blue, green, red of palette entry i.
+void colourOf(int i, std::uint8_t bgr[3]) {
+    bgr[0] = static_cast<std::uint8_t>(i * 53 + 11);
+    bgr[1] = static_cast<std::uint8_t>(i * 97 + 200);
+    bgr[2] = static_cast<std::uint8_t>(255 - i);
+}
+
+void put32(QByteArray& a, int at, quint32 v) {
+    for (int i = 0; i < 4; ++i) a[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+enum class Layout { Bits24, Bits24TopDown, Bits32, Bits8 };
+
+QByteArray bmpFile(Layout layout) {
+    const int bits = layout == Layout::Bits32 ? 32 : layout == Layout::Bits8 ? 8 : 24;
+    const bool topDown = layout == Layout::Bits24TopDown;
+    const int stride = ((kWidth * bits + 31) / 32) * 4;
+    const int palette = bits == 8 ? 1024 : 0;
+    const int offset = 54 + palette;
+    QByteArray f(offset + stride * kHeight, '\0');
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(f, 2, static_cast<quint32>(f.size()));
+    put32(f, 10, static_cast<quint32>(offset));
+    put32(f, 14, 40);
+    put32(f, 18, kWidth);
+    put32(f, 22, static_cast<quint32>(topDown ? -kHeight : kHeight));
+    f[26] = 1;
+    f[28] = static_cast<char>(bits);
+    for (int i = 0; i < palette / 4; ++i) {
+        std::uint8_t c[3];
+        colourOf(i, c);
+        for (int k = 0; k < 3; ++k) f[54 + 4 * i + k] = static_cast<char>(c[k]);
+    }
+    for (int y = 0; y < kHeight; ++y) {
+        char* row = f.data() + offset + (topDown ? y : kHeight - 1 - y) * stride;
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint8_t c[3];
+            colourOf(indexAt(x, y), c);
+            if (bits == 8)
+                row[x] = static_cast<char>(indexAt(x, y));
+            else
+                for (int k = 0; k < 3; ++k) row[x * bits / 8 + k] = static_cast<char>(c[k]);
+        }
+    }
+    return f;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString err;
+};
+
+Run run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return {};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestFxPaths : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString input(Layout layout) {
+        const QString path = dir.filePath(QStringLiteral("in-%1.bmp").arg(static_cast<int>(layout)));
+        QFile f(path);
+        if (!f.exists() && f.open(QIODevice::WriteOnly)) f.write(bmpFile(layout));
+        return path;
+    }
+
+private slots:
+    // Every effect command: varnel-fx on 24-bit files (done in place), the full
+    // program on the same file, and varnel-fx on 32- and 8-bit files (handed
+    // over) all write the same bytes.
+    void sameFileEitherWay_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("resample Hermite, shrink") << QStringList{"resample", "Hermite", "13", "5"};
+        QTest::newRow("resample Lanczos3, enlarge") << QStringList{"resample", "lanczos3", "70", "29"};
+        QTest::newRow("resample Mitchell, width only") << QStringList{"resample", "Mitchell", "40", "11"};
+        QTest::newRow("blend-edges 3") << QStringList{"blend-edges", "3"};
+        QTest::newRow("blend-edges -2 (no strip)") << QStringList{"blend-edges", "-2"};
+        QTest::newRow("edge-gradient, strip wider") << QStringList{"edge-gradient", "90"};
+        QTest::newRow("edge-gradient, narrower") << QStringList{"edge-gradient", "10"};
+        QTest::newRow("edge-gradient 0 (picture's width)") << QStringList{"edge-gradient", "0"};
+        QTest::newRow("mirror-blend") << QStringList{"mirror-blend"};
+        QTest::newRow("flip") << QStringList{"flip"};
+    }
+    void sameFileEitherWay() {
+        QFETCH(QStringList, command);
+        const QString out24 = dir.filePath("fast.bmp");
+        QFile::remove(out24);
+        Run r = run(VARNEL_FX_PATH, command + QStringList{input(Layout::Bits24), out24});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray expected = readFile(out24);
+        QVERIFY(expected.size() > 54);
+
+        struct Way {
+            const char* what;
+            QString program;
+            Layout layout;
+        };
+        const Way ways[] = {
+            {"full program, 24-bit", VARNEL_FX_FULL_PATH, Layout::Bits24},
+            {"varnel-fx, 24-bit top-down", VARNEL_FX_PATH, Layout::Bits24TopDown},
+            {"varnel-fx, 32-bit", VARNEL_FX_PATH, Layout::Bits32},
+            {"varnel-fx, 8-bit", VARNEL_FX_PATH, Layout::Bits8},
+        };
+        for (const Way& way : ways) {
+            const QString out = dir.filePath("other.bmp");
+            QFile::remove(out);
+            r = run(way.program, command + QStringList{input(way.layout), out});
+            QVERIFY2(r.exitCode == 0 && r.err.isEmpty(), qPrintable(QString(way.what) + ": " + r.err));
+            QVERIFY2(readFile(out) == expected, way.what);
+        }
+    }
+
+    // Alone in a folder, varnel-fx still does what it does itself; what needs
+    // the full program fails with one line and writes nothing.
+    void withoutFullProgram_data() {
+        QTest::addColumn<QStringList>("args");  // IN and OUT are appended
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("resample 24-bit") << QStringList{"resample", "Box", "9", "9"} << int(Layout::Bits24) << true;
+        QTest::newRow("flip top-down 24-bit") << QStringList{"flip"} << int(Layout::Bits24TopDown) << true;
+        QTest::newRow("convert .bmp") << QStringList{"convert"} << int(Layout::Bits8) << true;
+        QTest::newRow("flip 32-bit") << QStringList{"flip"} << int(Layout::Bits32) << false;
+        QTest::newRow("mirror-blend 8-bit") << QStringList{"mirror-blend"} << int(Layout::Bits8) << false;
+        QTest::newRow("compose") << QStringList{"compose", "--size", "4x4"} << -1 << false;
+    }
+    void withoutFullProgram() {
+        QFETCH(QStringList, args);
+        QFETCH(int, layout);
+        QFETCH(bool, works);
+        QTemporaryDir alone;
+        const QString fx = alone.filePath("varnel-fx");
+        QVERIFY(QFile::copy(VARNEL_FX_PATH, fx));
+        QVERIFY(QFile::setPermissions(fx, QFile::ReadOwner | QFile::ExeOwner));
+        const QString out = alone.filePath("out.bmp");
+        if (layout >= 0) args << input(static_cast<Layout>(layout));
+        const Run r = run(fx, args << out);
+        if (works) {
+            QCOMPARE(r.err, QString());
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY(QFile::exists(out));
+        } else {
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.startsWith("varnel-fx " + args[0] + ": cannot start ") && r.err.count('\n') == 1, qPrintable(r.err));
+            QVERIFY(!QFile::exists(out));
+        }
+    }
+
+    // The tool must not load the toolkit's libraries at all.
+    void noToolkitLibraries() {
+        const QByteArray binary = readFile(VARNEL_FX_PATH);
+        QVERIFY(!binary.isEmpty());
+        QVERIFY(!binary.contains("libQt6"));
+        QVERIFY(readFile(VARNEL_FX_FULL_PATH).contains("libQt6Core"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFxPaths)
+#include "test_fx_paths.moc"

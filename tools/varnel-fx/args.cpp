@@ -1,0 +1,45 @@
+// Argument checks shared by the commands.
+#include <cctype>
+#include <cstdint>
+#include <exception>
+
+#include "tools/varnel-fx/commands.h"
+
+namespace varnel::fx {
+
+int parseIntArg(const std::string& text, const char* what) {
+    std::size_t pos = 0;
+    long long v = 0;
+    try {
+        v = std::stoll(text, &pos, 10);
+    } catch (const std::exception&) {
+        pos = 0;
+    }
+    if (text.empty() || pos != text.size() || v < INT32_MIN || v > INT32_MAX)
+        throw UsageError(std::string(what) + " must be an integer, not '" + text + "'");
+    return static_cast<int>(v);
+}
+
+int sizeArg(const std::string& text, const char* what) {
+    const int v = parseIntArg(text, what);
+    if (v < 0) throw UsageError(std::string(what) + " must not be negative");
+    return v;
+}
+
+void expectArgs(const Args& args, std::size_t n) {
+    if (args.size() != n) throw UsageError("expected " + std::to_string(n) + " arguments, got " + std::to_string(args.size()));
+}
+
+const FilterEntry& filterNamed(const std::string& name) {
+    auto lower = [](std::string s) {
+        for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return s;
+    };
+    for (const FilterEntry& f : FilterTable)
+        if (lower(f.DisplayName) == lower(name)) return f;
+    std::string names;
+    for (const FilterEntry& f : FilterTable) names += std::string(names.empty() ? "" : ", ") + f.DisplayName;
+    throw UsageError("unknown filter '" + name + "' (one of " + names + ")");
+}
+
+}  // namespace varnel::fx
