@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
 
     varnel::TForm1 form(app, openStore());
     varnel::Form1 = &form;
+    // The program icon, also shown by the about box.
+    qapp.setWindowIcon(form.windowIcon());
 
     // The composer dialog: created hidden, reused by every "Create Image".
     varnel::TTileOpt tileOpt(&form, &form);

@@ -98,6 +98,8 @@ bool QtPictureDialog::execute(QWidget* parent) {
     if (kind_ == FileDialogKind::SavePicture) {
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
+        // Saving replaces an existing file of that name without a question.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
         QString ext = defaultExt();
         ext.remove(QStringLiteral("*.")).remove(QLatin1Char('.'));
         dlg.setDefaultSuffix(ext);

@@ -21,6 +21,40 @@ inline long long roundHalfEven(long long num, long long den) {
     return q;
 }
 
+// The quotients n / den of the numerators n0, n0 + step, n0 + 2 step, ... with
+// a quotient and remainder carried from one to the next instead of a division
+// for each; den > 0. Exact: the same values as dividing each numerator.
+class SteppedQuotient {
+public:
+    SteppedQuotient(long long n0, long long step, long long den) : den_(den) {
+        floorDivide(n0, q_, r_);
+        floorDivide(step, dq_, dr_);
+    }
+    // Rounded down.
+    long long floor() const { return q_; }
+    // Rounded to the nearest integer, ties to even.
+    long long halfEven() const { return q_ + ((2 * r_ > den_ || (2 * r_ == den_ && (q_ & 1))) ? 1 : 0); }
+    void next() {
+        q_ += dq_;
+        r_ += dr_;
+        if (r_ >= den_) {
+            r_ -= den_;
+            ++q_;
+        }
+    }
+
+private:
+    void floorDivide(long long n, long long& q, long long& r) const {
+        q = n / den_;
+        r = n % den_;
+        if (r < 0) {
+            --q;
+            r += den_;
+        }
+    }
+    long long den_, q_ = 0, r_ = 0, dq_ = 0, dr_ = 0;  // 0 <= r_, dr_ < den_
+};
+
 }  // namespace
 
 // ---- BlendEdges -------------------------------------------------------------
@@ -34,16 +68,22 @@ void BlendEdges(RowsView picture, int divisor) {
         std::uint8_t* row = picture.row(y);
         for (int c = 0; c < 3; ++c) {
             auto px = [row, c](int x) -> std::uint8_t& { return row[3 * static_cast<std::ptrdiff_t>(x) + c]; };
-            // Right strip: from the last pixel toward pixel W - D, which is written last.
-            for (int i = 1; i <= d - 1; ++i) {
+            // Right strip: from the last pixel toward pixel W - D, which is
+            // written last; both ends are read before either changes.
+            {
                 const long long edge = px(w - 1), diff = static_cast<long long>(px(w - d)) - edge;
-                px(w - 1 - i) = static_cast<std::uint8_t>(roundHalfEven(edge * d + diff * i, d));
+                SteppedQuotient v(edge * d + diff, diff, d);
+                for (int i = 1; i <= d - 1; ++i, v.next()) px(w - 1 - i) = static_cast<std::uint8_t>(v.halfEven());
             }
             // Left strip, from its inner end down: the first step rewrites pixel
-            // D - 1 and the later ones lead toward that new value.
-            for (int i = d - 1; i >= 0; --i) {
-                const long long edge = px(0), diff = static_cast<long long>(px(d - 1)) - edge;
-                px(i) = static_cast<std::uint8_t>(roundHalfEven(edge * d + diff * i, d));
+            // D - 1 and the later ones lead toward that new value. Pixel 0 is
+            // written last.
+            {
+                const long long edge = px(0);
+                px(d - 1) = static_cast<std::uint8_t>(roundHalfEven(edge * d + (px(d - 1) - edge) * (d - 1), d));
+                const long long diff = static_cast<long long>(px(d - 1)) - edge;
+                SteppedQuotient v(edge * d + diff * (d - 2), -diff, d);
+                for (int i = d - 2; i >= 0; --i, v.next()) px(i) = static_cast<std::uint8_t>(v.halfEven());
             }
         }
     }
@@ -88,18 +128,20 @@ void EdgeGradient(ConstRowsView source, RowsView strip) {
         std::uint8_t* t = strip.row(y);
         for (int c = 0; c < 3; ++c) {
             const long long first = s[c], last = s[3 * (w - 1) + c];
-            for (long long i = 1; i < w; ++i) {
-                const long long v = last * (w - i) / w + first * i / w;
-                t[3 * static_cast<std::ptrdiff_t>(column[static_cast<std::size_t>(i)]) + c] = static_cast<std::uint8_t>(v);
-            }
+            // last * (w - i) / w + first * i / w for i = 1 ... w - 1.
+            SteppedQuotient fromLast(last * (w - 1), -last, w), fromFirst(first, first, w);
+            for (long long i = 1; i < w; ++i, fromLast.next(), fromFirst.next())
+                t[3 * static_cast<std::ptrdiff_t>(column[static_cast<std::size_t>(i)]) + c] =
+                    static_cast<std::uint8_t>(fromLast.floor() + fromFirst.floor());
             t[c] = static_cast<std::uint8_t>(last);
             for (const Run& run : runs) {
                 const int a = run.from - 1, b = run.to;
                 const long long va = t[3 * static_cast<std::ptrdiff_t>(a) + c];
                 const long long vb = b < sw ? t[3 * static_cast<std::ptrdiff_t>(b) + c] : first;
-                for (int x = run.from; x < run.to; ++x)
-                    t[3 * static_cast<std::ptrdiff_t>(x) + c] =
-                        static_cast<std::uint8_t>(roundHalfEven(va * (b - x) + vb * (x - a), b - a));
+                // (va (b - x) + vb (x - a)) / (b - a) for x = from ... to - 1.
+                SteppedQuotient v(va * (b - run.from) + vb * (run.from - a), vb - va, b - a);
+                for (int x = run.from; x < run.to; ++x, v.next())
+                    t[3 * static_cast<std::ptrdiff_t>(x) + c] = static_cast<std::uint8_t>(v.halfEven());
             }
         }
     }

@@ -1,11 +1,14 @@
 // The about form and the about dialog component: version record, drag limits,
 // system report, links, background, the system texts and Execute.
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -86,6 +89,9 @@ private slots:
     void links();
     void addressesMustBeSafe();
     void tiledBackground();
+    void faceStandIns_data();
+    void faceStandIns();
+    void linkTextShowsWhole();
 
     // dialog component
     void movieSpeed_data();
@@ -242,13 +248,19 @@ void TestAboutBox::dragWithMouse() {
     QCOMPARE(c->y(), -40);
     sendMouse(c, QEvent::MouseMove, {20, 90}, Qt::NoButton, Qt::LeftButton);  // pointer still at 100 - 40 + 30
     QCOMPARE(c->y(), -50);
-    sendMouse(c, QEvent::MouseButtonRelease, {20, 90}, Qt::LeftButton, Qt::NoButton);
+    // The capture is given up: above the visible part the pointer no longer drags ...
+    sendMouse(c, QEvent::MouseMove, {20, 40}, Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(c->y(), -50);
+    // ... until it is back over the text.
+    sendMouse(c, QEvent::MouseMove, {20, 95}, Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(c->y(), -55);
+    sendMouse(c, QEvent::MouseButtonRelease, {20, 95}, Qt::LeftButton, Qt::NoButton);
     QVERIFY(!QApplication::overrideCursor());
     // Right button: hand cursor, but no drag.
     sendMouse(c, QEvent::MouseButtonPress, {20, 100}, Qt::RightButton, Qt::RightButton);
     QVERIFY(QApplication::overrideCursor());
     sendMouse(c, QEvent::MouseMove, {20, 40}, Qt::NoButton, Qt::RightButton);
-    QCOMPARE(c->y(), -50);
+    QCOMPARE(c->y(), -55);
     sendMouse(c, QEvent::MouseButtonRelease, {20, 40}, Qt::RightButton, Qt::NoButton);
     QVERIFY(!QApplication::overrideCursor());
     // A form closed in the middle of a drag gives the cursor back.
@@ -354,6 +366,65 @@ void TestAboutBox::tiledBackground() {
             QCOMPARE(shot.pixelColor(290, 376), QColor(Qt::white));
         }
     }
+}
+
+void TestAboutBox::faceStandIns_data() {
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("standIn");
+    QTest::newRow("link text") << "URLlink" << "MS Sans Serif" << "Liberation Sans";
+    QTest::newRow("comments") << "Comments" << "MS Sans Serif" << "Liberation Sans";
+    QTest::newRow("product name") << "ProductName" << "Times New Roman" << "Liberation Serif";
+    QTest::newRow("drag hint") << "Label9" << "Times New Roman" << "Liberation Serif";
+    QTest::newRow("version number") << "VersNo" << "Times New Roman MT Extra Bold" << "Liberation Serif";
+}
+
+void TestAboutBox::faceStandIns() {
+    QFETCH(QString, component);
+    QFETCH(QString, face);
+    QFETCH(QString, standIn);
+    if (QFontInfo(QFont(face)).family() == face) QSKIP("the designed face is installed");
+    if (!QFontDatabase::families().contains(standIn)) QSKIP("the stand-in face is not installed (fonts-liberation)");
+    TAboutBox form;
+    const auto* w = form.findChild<QWidget*>(component);
+    QVERIFY(w);
+    QCOMPARE(w->font().families().value(0), face);
+    QCOMPARE(QFontInfo(w->font()).family(), standIn);
+}
+
+void TestAboutBox::linkTextShowsWhole() {
+    if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")) &&
+        QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family() != QStringLiteral("MS Sans Serif"))
+        QSKIP("neither MS Sans Serif nor its stand-in Liberation Sans is installed");
+    TAboutBox form;
+    const QLabel* link = form.URLlink;
+    QCOMPARE(link->geometry(), QRect(7, 313, 288, 26));
+    // Wrapped in its box, the text needs no more than the box's height ...
+    QTextLayout layout(link->text(), link->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(link->width());
+        height += line.height();
+    }
+    layout.endLayout();
+    QVERIFY2(height <= link->height(), qPrintable(QString::number(height)));
+    // ... and the box reaching past the form's edge, no line may run into it.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage shot = form.grab().toImage();
+    bool inkAtEdge = false;
+    bool inkOnSecondLine = false;
+    for (int y = link->y(); y < link->y() + link->height(); ++y) {
+        for (int x = form.width() - 3; x < form.width(); ++x) inkAtEdge |= qGray(shot.pixel(x, y)) < 160;
+        if (y >= link->y() + link->height() / 2)
+            for (int x = link->x(); x < link->x() + 40; ++x) inkOnSecondLine |= qGray(shot.pixel(x, y)) < 160;
+    }
+    QVERIFY(!inkAtEdge);
+    QVERIFY(inkOnSecondLine);
 }
 
 void TestAboutBox::movieSpeed_data() {

@@ -328,8 +328,20 @@ void TestMovieScroll::boundsChangeRestarts() {
     s->setScrollText({"W"});
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    // A tick puts its frame on the screen at once, not at some later repaint.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    s->installEventFilter(&counter);
+    s->TimerTick();
+    QCOMPARE(counter.paints, 1);
+    s->removeEventFilter(&counter);
     for (int i = 0; i < 30; ++i) s->TimerTick();
-    QVERIFY(s->scrollPos() < 101);
+    QVERIFY(s->scrollPos() < 100);
     // A move alone restarts the text from the bottom.
     s->move(s->x() + 7, s->y());
     QCOMPARE(s->scrollPos(), 101);

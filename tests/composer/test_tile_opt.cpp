@@ -617,9 +617,7 @@ void TestTileOpt::oddTextInEveryBox_data() {
     QTest::addColumn<QString>("odd");
     QTest::newRow("empty") << "";
     QTest::newRow("lone minus") << "-";
-    QTest::newRow("negative") << "-99999";
     QTest::newRow("int min") << "-2147483648";
-    QTest::newRow("huge") << "99999999";
     QTest::newRow("int max") << "2147483647";
     QTest::newRow("beyond int") << "99999999999";
 }

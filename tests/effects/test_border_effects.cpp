@@ -1,6 +1,8 @@
-// The border effects on single rows with exact expected bytes, their errors,
-// and the flip.
+// The border effects on single rows with exact expected bytes, on random rows
+// against the plain arithmetic, their errors, and the flip.
 #include <QtTest>
+
+#include <QRandomGenerator>
 
 #include <cstring>
 #include <functional>
@@ -52,6 +54,41 @@ Bitmap patterned(int w, int h, PixelFormat f) {
     return b;
 }
 
+// The plain arithmetic, one division per value, on the bytes of one channel.
+long long roundHalfEvenPlain(long long num, long long den) {
+    long long q = num / den, r = num % den;
+    if (r < 0) --q, r += den;
+    return q + ((2 * r > den || (2 * r == den && q % 2 != 0)) ? 1 : 0);
+}
+
+void blendEdgesPlain(Bytes& v, int divisor) {
+    const int w = static_cast<int>(v.size()), d = w / divisor;
+    if (d < 2) return;
+    for (int i = 1; i <= d - 1; ++i)
+        v[w - 1 - i] = static_cast<int>(roundHalfEvenPlain(1LL * v[w - 1] * d + 1LL * (v[w - d] - v[w - 1]) * i, d));
+    for (int i = d - 1; i >= 0; --i)
+        v[i] = static_cast<int>(roundHalfEvenPlain(1LL * v[0] * d + 1LL * (v[d - 1] - v[0]) * i, d));
+}
+
+Bytes edgeGradientPlain(const Bytes& v, int stripWidth) {
+    const long long w = static_cast<long long>(v.size()), first = v.front(), last = v.back();
+    const int sw = stripWidth == 0 ? static_cast<int>(w) : stripWidth;
+    Bytes t(sw, -1);
+    const long long step = sw * 1000LL / w;
+    for (long long i = 1; i < w; ++i) t[i * step / 1000] = static_cast<int>(last * (w - i) / w + first * i / w);
+    t[0] = static_cast<int>(last);  // whatever landed there
+    // Unwritten columns: between the written neighbours, toward `first` at the end.
+    for (int x = 1; x < sw; ++x) {
+        if (t[x] >= 0) continue;
+        const int a = x - 1;
+        int b = x;
+        while (b < sw && t[b] < 0) ++b;
+        const long long va = t[a], vb = b < sw ? t[b] : first;
+        for (; x < b; ++x) t[x] = static_cast<int>(roundHalfEvenPlain(va * (b - x) + vb * (x - a), b - a));
+    }
+    return t;
+}
+
 }  // namespace
 
 class TestBorderEffects : public QObject {
@@ -81,6 +118,36 @@ private slots:
             Bitmap b = rowPicture(row, channel);
             BlendEdges(b, divisor);
             QCOMPARE(rowValues(b, channel), expected);
+        }
+    }
+
+    // Random rows, all three bytes of a pixel different, against the plain
+    // arithmetic above.
+    void againstPlainArithmetic() {
+        QRandomGenerator random(20240611);
+        for (int trial = 0; trial < 400; ++trial) {
+            const int w = trial < 200 ? 1 + random.bounded(40) : 1 + random.bounded(1500);
+            Bitmap src(w, 2, PixelFormat::Bit24);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3 * w; ++x) src.scanLine(y)[x] = static_cast<std::uint8_t>(random.bounded(256));
+            auto channel = [&](const Bitmap& b, int y, int c) {
+                Bytes v;
+                for (int x = 0; x < b.width(); ++x) v.push_back(b.scanLine(y)[3 * x + c]);
+                return v;
+            };
+            const int divisor = 1 + random.bounded(5);
+            const int stripWidth = random.bounded(4) == 0 ? 0 : 1 + random.bounded(3 * w + 2);
+            Bitmap blended = src, strip(0, 0, PixelFormat::Bit24);
+            BlendEdges(blended, divisor);
+            EdgeGradient(src, strip, stripWidth);
+            for (int y = 0; y < 2; ++y)
+                for (int c = 0; c < 3; ++c) {
+                    Bytes expected = channel(src, y, c);
+                    blendEdgesPlain(expected, divisor);
+                    QVERIFY2(channel(blended, y, c) == expected, qPrintable(QString("BlendEdges w %1 divisor %2").arg(w).arg(divisor)));
+                    QVERIFY2(channel(strip, y, c) == edgeGradientPlain(channel(src, y, c), stripWidth),
+                             qPrintable(QString("EdgeGradient w %1 strip %2").arg(w).arg(stripWidth)));
+                }
         }
     }
 
