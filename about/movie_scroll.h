@@ -33,12 +33,6 @@
 
 namespace varnel {
 
-// The platform's text-to-integer conversion: optional leading blanks, an
-// optional sign, then decimal digits or hexadecimal digits after "$" or "0x".
-// Nothing may follow. Decimal values must fit in 32 bits; hexadecimal values
-// up to $FFFFFFFF wrap to negative numbers.
-std::optional<int> parseInteger(QStringView text);
-
 class TMovieScroll : public QWidget {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "platform/spin_edit.h"
+#include "platform/str_to_int.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -38,27 +39,7 @@ SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent) {
     setText(QStringLiteral("0"));
 }
 
-std::optional<int> SpinEdit::parseInteger(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == QLatin1Char(' ')) ++i;
-    bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == n) return std::nullopt;
-    long long v = 0;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        v = v * 10 + (c.unicode() - '0');
-        if (v > static_cast<long long>(std::numeric_limits<int>::max()) + 1) return std::nullopt;
-    }
-    if (negative) v = -v;
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
-    return static_cast<int>(v);
-}
+std::optional<int> SpinEdit::parseInteger(const QString& text) { return varnel::parseInteger(text); }
 
 int SpinEdit::value() const { return parseInteger(text()).value_or(min_); }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "about/movie_scroll.h"
+#include "platform/str_to_int.h"
 
 using namespace varnel;
 

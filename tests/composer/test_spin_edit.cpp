@@ -39,6 +39,7 @@ void TestSpinEdit::readsTypedTextUnclamped_data() {
     QTest::newRow("int max") << "2147483647" << 0 << 0 << 2147483647;
     QTest::newRow("int min") << "-2147483648" << 0 << 0 << -2147483647 - 1;
     QTest::newRow("beyond int reads min") << "2147483648" << 5 << 9 << 5;
+    QTest::newRow("hexadecimal, as the conversion reads it") << "$10" << 0 << 512 << 16;
 }
 
 void TestSpinEdit::readsTypedTextUnclamped() {
