@@ -108,6 +108,10 @@ QString Application::hintUnderPointer() const {
 void Application::hintFromPointer() {
     if (openMenu_ && openMenu_->isVisible()) return;  // the menu feeds the hint while it is open
     if (QApplication::activePopupWidget()) return;
+    // So does a menu bar with a highlighted entry (also when reached from the
+    // keyboard, wherever the pointer is).
+    for (const QPointer<QMenuBar>& bar : menuBars_)
+        if (bar && bar->activeAction()) return;
     setHint(hintUnderPointer());
 }
 
@@ -139,6 +143,7 @@ void Application::watchMenu(QMenu* menu) {
 void Application::watchMenuBar(QMenuBar* bar) {
     if (!bar || bar->property("varnelWatched").toBool()) return;
     bar->setProperty("varnelWatched", true);
+    menuBars_.push_back(bar);
     connect(bar, &QMenuBar::hovered, this, [this](QAction* a) { setHint(longHint(actionHint(a))); });
     for (QAction* a : bar->actions())
         if (a->menu()) watchMenu(a->menu());

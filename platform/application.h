@@ -141,6 +141,7 @@ private:
     QString helpFile_;
     QPointer<QWidget> mainWindow_;
     QPointer<QMenu> openMenu_;
+    std::vector<QPointer<QMenuBar>> menuBars_;
     QString hintUnderPointer() const;
     bool inIdle_ = false;
 };

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
 
 namespace varnel {
@@ -21,6 +23,9 @@ void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
     if (!browser_) {
         browser_ = new QTextBrowser;
         browser_->setAttribute(Qt::WA_DeleteOnClose);
+        // The help window stands apart from the program's own windows: closing
+        // the main window still ends the program while help is open.
+        browser_->setAttribute(Qt::WA_QuitOnClose, false);
         browser_->setOpenExternalLinks(false);
         browser_->setWindowTitle(QStringLiteral("Varnel Help"));
         browser_->resize(560, 480);
@@ -31,6 +36,12 @@ void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
         browser_->setHtml(QString::fromUtf8(f.readAll()));
         loaded_ = helpFile;
     }
+    // Blank room after the last topic, so that every topic, the last ones
+    // included, can be scrolled to the top of the window.
+    QTextFrame* root = browser_->document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    format.setBottomMargin(browser_->height());
+    root->setFrameFormat(format);
     browser_->show();
     browser_->raise();
     browser_->activateWindow();

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "graphics/bmp_io.h"
@@ -108,13 +109,21 @@ bool QtPictureDialog::execute(QWidget* parent) {
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(QFileDialog::AnyFile);
     }
+    PreviewPane* pane = nullptr;
     if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
-        auto* pane = new PreviewPane(&dlg);
+        pane = new PreviewPane(&dlg);
         grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
         QObject::connect(&dlg, &QFileDialog::currentChanged, pane, [pane](const QString& p) { pane->showFile(p); });
+        // Room for the file list's columns beside the pane.
+        dlg.resize(std::max(dlg.width(), 760), std::max(dlg.height(), 420));
     }
     if (!initialDir().isEmpty()) dlg.setDirectory(initialDir());
-    if (!fileName().isEmpty()) dlg.selectFile(QFileInfo(fileName()).fileName());
+    if (!fileName().isEmpty()) {
+        const QString name = QFileInfo(fileName()).fileName();
+        dlg.selectFile(name);
+        // The file shown again is previewed at once, before the user touches the list.
+        if (pane) pane->showFile(dlg.directory().filePath(name));
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
     setFileName(QDir::toNativeSeparators(QFileInfo(dlg.selectedFiles().first()).absoluteFilePath()));
     return true;

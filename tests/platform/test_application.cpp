@@ -141,6 +141,36 @@ private slots:
         QCOMPARE(app->hint(), QString());
     }
 
+    void highlightedMenuBarEntryOutlastsIdle() {
+        // An entry highlighted from the keyboard keeps the hint line while the
+        // pointer rests elsewhere; once the bar lets go, the pointer counts again.
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* bar = new QMenuBar(&window);
+        QAction* entry = bar->addAction("Delete Img");
+        entry->setProperty("hint", "Delete the picture from IE!");
+        auto* button = new QLabel("button", &window);
+        button->setProperty("hint", "Browse Image|Look for a suitable Bitmap.");
+        button->setMinimumSize(100, 40);
+        layout->setMenuBar(bar);
+        layout->addWidget(button);
+        app->watchMenuBar(bar);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCursor::setPos(button->mapToGlobal(button->rect().center()));
+        if (QApplication::widgetAt(QCursor::pos()) != button) QSKIP("this platform plug-in does not track the pointer");
+
+        app->processIdle();
+        QCOMPARE(app->hint(), QStringLiteral("Look for a suitable Bitmap."));
+        bar->setActiveAction(entry);
+        QCOMPARE(app->hint(), QStringLiteral("Delete the picture from IE!"));
+        app->processIdle();
+        QCOMPARE(app->hint(), QStringLiteral("Delete the picture from IE!"));
+        bar->setActiveAction(nullptr);
+        app->processIdle();
+        QCOMPARE(app->hint(), QStringLiteral("Look for a suitable Bitmap."));
+    }
+
     void menuHelpContextFallsBackToParent() {
         QMenuBar bar;
         QMenu* outer = bar.addMenu("Outer");

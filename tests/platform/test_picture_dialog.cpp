@@ -1,8 +1,15 @@
 // The picture open dialog: filters in the toolkit's form and the preview pane's picture and size.
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "graphics/bitmap.h"
 #include "platform/picture_dialog.h"
@@ -14,6 +21,11 @@ class TestPictureDialog : public QObject {
     QTemporaryDir tmp;
 
 private slots:
+    void initTestCase() {
+        // The toolkit's file dialog keeps its own settings: never in the user's.
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
     void qtFilter_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("qt");
@@ -66,6 +78,39 @@ private slots:
         QVERIFY(p.image.width() <= 160 && p.image.height() <= 160);
         QVERIFY(qAbs(p.image.width() - shownIn.width()) <= 1 || p.image.height() == shownIn.height());
         QVERIFY(p.image.width() >= shownIn.width() / 2 && p.image.height() >= shownIn.height() / 2);
+    }
+
+    void showsTheKeptFileAgainWithItsPreview() {
+        // The dialog opens in the kept folder with the kept file selected and
+        // already previewed; accepting gives the file's full path.
+        const QString path = tmp.filePath("kept.bmp");
+        QImage img(QSize(30, 20), QImage::Format_BGR888);
+        img.fill(Qt::darkCyan);
+        varnel::Bitmap::fromImage(img).saveToFile(path);
+        QtPictureDialog dlg(varnel::FileDialogKind::OpenPicture);
+        dlg.setFilter("Windows Bitmaps and Jpegs |*.bmp;*.jpg;*.jpeg");
+        dlg.setInitialDir(QDir::toNativeSeparators(tmp.path() + "/"));
+        dlg.setFileName(QDir::toNativeSeparators(path));
+        QString folder, sizeText;
+        bool pictureShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!fd) {
+                QApplication::closeAllWindows();  // fail rather than wait forever
+                return;
+            }
+            folder = fd->directory().absolutePath();
+            for (QLabel* l : fd->findChildren<QLabel*>()) {
+                if (l->text().contains(" x ")) sizeText = l->text();
+                if (!l->pixmap().isNull()) pictureShown = true;
+            }
+            static_cast<QDialog*>(fd)->accept();  // as the Open button does
+        });
+        QVERIFY(dlg.execute(nullptr));
+        QCOMPARE(folder, QDir(tmp.path()).absolutePath());
+        QCOMPARE(sizeText, QStringLiteral("30 x 20"));
+        QVERIFY(pictureShown);
+        QCOMPARE(dlg.fileName(), QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     }
 };
 
