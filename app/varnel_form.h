@@ -36,7 +36,7 @@ public:
     static inline const QString kSendReminder =
         QStringLiteral("Picture will be visible in Explorer and Outlook Express\n\rafter closing and restarting Explorer!");
     static inline const QString kConversionFile = QStringLiteral("ImgFromJpg.bmp");
-    static inline const QString kDefaultWebAddress = QStringLiteral("https://keltmoor.example/");
+    static inline const QString kDefaultWebAddress = QStringLiteral("https://keltmoor.example.org/");
 
     // Builds the window from its form description and runs FormCreate (errors
     // of the start-up read are shown in the error box; the window still opens).
