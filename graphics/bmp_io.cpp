@@ -23,6 +23,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/pixels/byte_order.h"
 #include "platform/core/error.h"
 
 namespace varnel::bmp {
@@ -30,20 +31,6 @@ namespace varnel::bmp {
 namespace {
 
 [[noreturn]] void invalid() { throw Error(msg::bitmapNotValid); }
-
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
 
 // Random access to the bytes of a file or of a block of memory.
 class Source {

@@ -10,7 +10,6 @@
 // The picture and the tile are written once into FOLDER (default: the system's
 // temporary folder). The goal for varnel-fx is about 15 ms per mode.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,10 +17,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "bench/common/process_timing.h"
 
 namespace {
 
@@ -76,45 +74,6 @@ void writeBmp(const std::string& path, int w, int h, F pixel) {
     std::fclose(f);
 }
 
-struct Timing {
-    double wall, cpu;  // seconds; cpu: user + system time of the process
-};
-
-Timing run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        execvp(args[0], args.data());
-        std::perror(args[0]);
-        _exit(127);
-    }
-    int status = 0;
-    rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    auto t1 = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "failed:");
-        for (const std::string& a : argv) std::fprintf(stderr, " %s", a.c_str());
-        std::fprintf(stderr, "\n");
-        std::exit(1);
-    }
-    const double cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    return {std::chrono::duration<double>(t1 - t0).count(), cpu};
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-bool exists(const std::string& p) {
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +81,7 @@ int main(int argc, char** argv) {
     std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
     std::string fx = VARNEL_FX_PATH;
     // ImageMagick's own program (the distribution's binary name first).
-    std::string convert = exists("/usr/bin/convert-im6.q16") ? "/usr/bin/convert-im6.q16" : "convert";
+    std::string convert = bench::exists("/usr/bin/convert-im6.q16") ? "/usr/bin/convert-im6.q16" : "convert";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i];
         if (k == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
@@ -201,13 +160,14 @@ int main(int argc, char** argv) {
     bool allWithinGoal = true;
     for (int mode = 0; mode < 8; ++mode) {
         const auto a = fxCmd(mode), b = imCmd(mode);
-        run(a), run(b);  // warm the caches
+        bench::run(a), bench::run(b);  // warm the caches
         std::vector<double> wf, cf, wi, ci;
         for (int i = 0; i < runs; ++i) {
-            const Timing x = run(a), y = run(b);
+            const bench::Timing x = bench::run(a), y = bench::run(b);
             wf.push_back(x.wall), cf.push_back(x.cpu), wi.push_back(y.wall), ci.push_back(y.cpu);
         }
-        const double mwf = median(wf) * 1000, mcf = median(cf) * 1000, mwi = median(wi) * 1000, mci = median(ci) * 1000;
+        const double mwf = bench::median(wf) * 1000, mcf = bench::median(cf) * 1000;
+        const double mwi = bench::median(wi) * 1000, mci = bench::median(ci) * 1000;
         allWithinGoal = allWithinGoal && mwf <= 15.0;
         std::printf("%d %-22s %6.1f ms %7.1f ms %6.1f ms %7.1f ms %6.2f %7.2f\n", mode, names[mode], mwf, mcf, mwi, mci,
                     mwf / mwi, mci > 0 ? mcf / mci : 0.0);

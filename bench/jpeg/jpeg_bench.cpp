@@ -9,7 +9,6 @@
 // The picture is made once with libjpeg (default compression settings, 4:2:0)
 // and kept in FOLDER (default: the system's temporary folder).
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
+
+#include "bench/common/process_timing.h"
 
 namespace {
 
@@ -79,41 +78,6 @@ void makePicture(const std::string& path) {
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     std::fclose(f);
-}
-
-struct Run {
-    double seconds;  // wall time
-    double cpu;      // user + system time
-    long peakKiB;
-};
-
-Run run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        execvp(args[0], args.data());
-        std::perror(args[0]);
-        _exit(127);
-    }
-    int status = 0;
-    rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    auto t1 = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", argv[0].c_str());
-        std::exit(1);
-    }
-    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return {std::chrono::duration<double>(t1 - t0).count(), secs(ru.ru_utime) + secs(ru.ru_stime), ru.ru_maxrss};
-}
-
-template <typename T>
-T median(std::vector<T> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 std::vector<unsigned char> readAll(const std::string& path) {
@@ -172,20 +136,20 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> fxCmd = {fx, "convert", jpg, outFx};
     const std::vector<std::string> djCmd = {djpeg, "-bmp", "-outfile", outDj, jpg};
-    run(fxCmd), run(djCmd);  // warm the caches
+    bench::run(fxCmd), bench::run(djCmd);  // warm the caches
     std::vector<double> tFx, tDj, cFx, cDj;
     std::vector<long> mFx, mDj;
     for (int i = 0; i < runs; ++i) {
         unlink(outFx.c_str()), unlink(outDj.c_str());
-        Run a = run(fxCmd);
-        Run b = run(djCmd);
-        tFx.push_back(a.seconds), cFx.push_back(a.cpu), mFx.push_back(a.peakKiB);
-        tDj.push_back(b.seconds), cDj.push_back(b.cpu), mDj.push_back(b.peakKiB);
+        bench::Timing a = bench::run(fxCmd);
+        bench::Timing b = bench::run(djCmd);
+        tFx.push_back(a.wall), cFx.push_back(a.cpu), mFx.push_back(a.peakKiB);
+        tDj.push_back(b.wall), cDj.push_back(b.cpu), mDj.push_back(b.peakKiB);
         std::printf("run %d: varnel-fx %.3f s (cpu %.3f s) %ld KiB | djpeg -bmp %.3f s (cpu %.3f s) %ld KiB\n", i + 1,
-                    a.seconds, a.cpu, a.peakKiB, b.seconds, b.cpu, b.peakKiB);
+                    a.wall, a.cpu, a.peakKiB, b.wall, b.cpu, b.peakKiB);
     }
-    const double tf = median(tFx), td = median(tDj), cf = median(cFx), cd = median(cDj);
-    const long mf = median(mFx), md = median(mDj);
+    const double tf = bench::median(tFx), td = bench::median(tDj), cf = bench::median(cFx), cd = bench::median(cDj);
+    const long mf = bench::median(mFx), md = bench::median(mDj);
     const bool same = samePixels(outFx, outDj);
     std::printf("median of %d runs:\n", runs);
     std::printf("  varnel-fx convert  wall %.3f s  cpu %.3f s  peak %ld KiB\n", tf, cf, mf);

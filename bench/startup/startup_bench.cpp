@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/varnel_form.h"
+#include "bench/common/process_timing.h"
 #include "platform/application.h"
 #include "platform/registry/registry_store.h"
 
@@ -79,12 +80,6 @@ int child(const char* mode, int argc, char** argv) {
     return watch.nanos < 0 ? 1 : 0;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,10 +114,10 @@ int main(int argc, char** argv) {
     std::printf("%-28s %12s %12s\n", "", "main()->paint", "process");
     const char* names[kModes] = {"bare QWidget window", "Varnel main window", "bare window + one label"};
     for (int m = 0; m < kModes; ++m)
-        std::printf("%-28s %9.1f ms %9.1f ms\n", names[m], median(inner[m]), median(whole[m]));
+        std::printf("%-28s %9.1f ms %9.1f ms\n", names[m], bench::median(inner[m]), bench::median(whole[m]));
     std::printf("%-28s %10.2fx %10.2fx   (goal: at most 1.20x)\n", "ratio Varnel / bare",
-                median(inner[1]) / median(inner[0]), median(whole[1]) / median(whole[0]));
+                bench::median(inner[1]) / bench::median(inner[0]), bench::median(whole[1]) / bench::median(whole[0]));
     std::printf("%-28s %10.2fx %10.2fx\n", "ratio Varnel / label",
-                median(inner[1]) / median(inner[2]), median(whole[1]) / median(whole[2]));
+                bench::median(inner[1]) / bench::median(inner[2]), bench::median(whole[1]) / bench::median(whole[2]));
     return 0;
 }

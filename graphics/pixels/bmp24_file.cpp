@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "graphics/pixels/byte_order.h"
 #include "graphics/pixels/output_file.h"
 #include "platform/core/error.h"
 
@@ -18,19 +19,6 @@ namespace {
 
 constexpr std::size_t kFileHeader = 14;
 constexpr std::size_t kInfoHeader = 40;
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
-           static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 // The rows of a plain 24-bit file of `size` bytes at d, or a view without rows.
 ConstRowsView plainRows(const std::uint8_t* d, std::size_t size) {
@@ -120,6 +108,13 @@ Bmp24Image::Bmp24Image(int width, int height)
     if (used != rowBytes_)
         for (int y = 0; y < height_; ++y)
             std::memset(h + kFileHeader + kInfoHeader + static_cast<std::size_t>(y) * rowBytes_ + used, 0, rowBytes_ - used);
+}
+
+Bmp24Image Bmp24Image::copyOf(ConstRowsView rows) {
+    Bmp24Image out(rows.width, rows.height);
+    const RowsView to = out.rows();
+    for (int y = 0; y < rows.height; ++y) std::memcpy(to.row(y), rows.row(y), static_cast<std::size_t>(rows.width) * 3);
+    return out;
 }
 
 RowsView Bmp24Image::rows() {

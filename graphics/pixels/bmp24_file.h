@@ -49,6 +49,8 @@ std::size_t Bmp24RowBytes(int width);
 class Bmp24Image {
 public:
     Bmp24Image(int width, int height);
+    // A file of the same size holding a copy of these 24-bit rows.
+    static Bmp24Image copyOf(ConstRowsView rows);
 
     RowsView rows();
 

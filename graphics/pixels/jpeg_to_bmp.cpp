@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include "graphics/pixels/byte_order.h"
 #include "graphics/pixels/jpeg_decoder.h"
 #include "graphics/pixels/output_file.h"
 #include "platform/core/error.h"
@@ -41,15 +42,6 @@ using jpeg::FilePtr;
 using jpeg::InkConverter;
 using jpeg::isInk;
 using jpeg::openInput;
-
-void put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
 
 // File header, info header and palette (blue, green, red, 0 per entry).
 std::vector<std::uint8_t> bitmapHeader(std::uint32_t width, std::uint32_t height, int bitsPerPixel,

@@ -23,6 +23,8 @@
 #include "platform/application.h"
 #include "platform/spin_edit.h"
 #include "platform/testing/fakes.h"
+#include "tests/support/bitmap_checks.h"
+#include "tests/support/files.h"
 
 using namespace varnel;
 
@@ -49,20 +51,13 @@ struct FakeHost : IPictureHost {
     void ShowPicture(const QString& path) override { calls << "show " + path; }
 };
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using support::readFile;
+using support::samePixels;
 
 Bitmap loaded(const QString& path) {
     Bitmap b;
     b.loadFromFile(path);
     return b;
-}
-
-bool samePixels(const Bitmap& a, const Bitmap& b) {
-    return a.width() == b.width() && a.height() == b.height() &&
-           a.image().convertToFormat(QImage::Format_RGB32) == b.image().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -256,14 +251,14 @@ void TestTileOpt::tallNewPictureKeepsTypedHeightUntilLeft() {
 void TestTileOpt::noPictureKeepsTheSourcePicture() {
     host->current = picture("wide.bmp", 600, 100);
     open();
-    const QByteArray fore = fileBytes(dlg->foreGndFile());
+    const QByteArray fore = readFile(dlg->foreGndFile());
     pick("RadPictureItem2");
     QVERIFY(w<QWidget>("PnlSettings")->isHidden());
     QVERIFY(!dlg->BtnLoad->isVisibleTo(dlg.get()));
     QVERIFY(dlg->previewPicture().empty());
     QCOMPARE(text("SpnBackOffs1"), QString("0"));
     QCOMPARE(dlg->sourcePicture(), host->current);
-    QCOMPARE(fileBytes(dlg->foreGndFile()), fore);
+    QCOMPARE(readFile(dlg->foreGndFile()), fore);
 
     pick("RadPictureItem0");  // back to the main window's picture
     QVERIFY(!w<QWidget>("PnlSettings")->isHidden());
@@ -481,11 +476,11 @@ void TestTileOpt::resampleErrorsKeepFileAndPreview() {
     type("SpnStretchW1", width);  // typed, not left: read unclamped
     type("SpnStretchH1", height);
     if (removeWorkingFile) QFile::remove(dlg->foreGndFile());
-    const QByteArray fore = fileBytes(dlg->foreGndFile());
+    const QByteArray fore = readFile(dlg->foreGndFile());
     const Bitmap preview = dlg->previewPicture();
     click("SpeedButton4");
     QCOMPARE(errors(), std::vector<QString>{error.contains("%1") ? error.arg(dlg->foreGndFile()) : error});
-    QCOMPARE(fileBytes(dlg->foreGndFile()), fore);
+    QCOMPARE(readFile(dlg->foreGndFile()), fore);
     QVERIFY(samePixels(dlg->previewPicture(), preview));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -512,12 +507,12 @@ void TestTileOpt::createClampsAndReadsOffsetStrictly() {
     QCOMPARE(text("SpnBackOffs1"), QString("0"));
 
     // A text that is no integer stops the command with nothing painted or saved.
-    const QByteArray result = fileBytes(dlg->backGndFile());
+    const QByteArray result = readFile(dlg->backGndFile());
     type("SpnBackOffs1", "-");
     click("SpeedButton2");
     QCOMPARE(errors(), std::vector<QString>{"'-' is not a valid integer value."});
     QVERIFY(dlg->previewPicture().empty());
-    QCOMPARE(fileBytes(dlg->backGndFile()), result);
+    QCOMPARE(readFile(dlg->backGndFile()), result);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
@@ -553,7 +548,7 @@ void TestTileOpt::refusedCreateKeepsFileAndPreview() {
     type("SpnWidth1", "200");
     type("SpnHeight1", "60");
     click("SpeedButton2");
-    const QByteArray result = fileBytes(dlg->backGndFile());
+    const QByteArray result = readFile(dlg->backGndFile());
     QVERIFY(!result.isEmpty());
     const Bitmap preview = dlg->previewPicture();
 
@@ -562,7 +557,7 @@ void TestTileOpt::refusedCreateKeepsFileAndPreview() {
     click("SpeedButton2");
     QCOMPARE(errors().size(), std::size_t(1));
     QVERIFY(errors().front().startsWith("The background size -5 x 60 is not possible"));
-    QCOMPARE(fileBytes(dlg->backGndFile()), result);
+    QCOMPARE(readFile(dlg->backGndFile()), result);
     QVERIFY(samePixels(dlg->previewPicture(), preview));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }

@@ -1,26 +1,19 @@
 // varnel-fx compose: its options reach the composition, its file and messages.
 #include <QtTest>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "composer/composition.h"
+#include "tests/support/bitmap_checks.h"
+#include "tests/support/program_run.h"
 
 using namespace varnel;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
+using Run = support::ProgramRun;
 
-Run runTool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VARNEL_FX), QStringList{"compose"} + args);
-    if (!p.waitForFinished(30000)) return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+Run runTool(const QStringList& args) { return support::runProgram(QStringLiteral(VARNEL_FX), QStringList{"compose"} + args, 30000); }
 
 // A 40 x 20 picture with a different colour in every pixel.
 Bitmap makePicture() {
@@ -35,10 +28,7 @@ Bitmap makePicture() {
     return b;
 }
 
-bool samePixels(const Bitmap& a, const Bitmap& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    return a.image().convertToFormat(QImage::Format_RGB32) == b.image().convertToFormat(QImage::Format_RGB32);
-}
+using support::samePixels;
 
 }  // namespace
 

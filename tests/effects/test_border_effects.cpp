@@ -11,6 +11,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/effects.h"
 #include "platform/core/error.h"
+#include "tests/support/bitmap_checks.h"
 
 using namespace varnel;
 
@@ -37,14 +38,7 @@ Bytes rowValues(const Bitmap& b, int channel) {
     return v;
 }
 
-QString errorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const Error& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+using support::errorOf;
 
 Bitmap patterned(int w, int h, PixelFormat f) {
     Bitmap b(w, h, PixelFormat::Bit24);

@@ -4,10 +4,13 @@
 #include <QtTest>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdint>
+
+#include "tests/support/files.h"
+#include "tests/support/hand_bmp.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -23,35 +26,19 @@ void colourOf(int i, std::uint8_t bgr[3]) {
     bgr[2] = static_cast<std::uint8_t>(255 - i);
 }
 
-void put32(QByteArray& a, int at, quint32 v) {
-    for (int i = 0; i < 4; ++i) a[at + i] = static_cast<char>(v >> (8 * i));
-}
-
 enum class Layout { Bits24, Bits24TopDown, Bits32, Bits8 };
 
 QByteArray bmpFile(Layout layout) {
     const int bits = layout == Layout::Bits32 ? 32 : layout == Layout::Bits8 ? 8 : 24;
     const bool topDown = layout == Layout::Bits24TopDown;
-    const int stride = ((kWidth * bits + 31) / 32) * 4;
-    const int palette = bits == 8 ? 1024 : 0;
-    const int offset = 54 + palette;
-    QByteArray f(offset + stride * kHeight, '\0');
-    f[0] = 'B';
-    f[1] = 'M';
-    put32(f, 2, static_cast<quint32>(f.size()));
-    put32(f, 10, static_cast<quint32>(offset));
-    put32(f, 14, 40);
-    put32(f, 18, kWidth);
-    put32(f, 22, static_cast<quint32>(topDown ? -kHeight : kHeight));
-    f[26] = 1;
-    f[28] = static_cast<char>(bits);
-    for (int i = 0; i < palette / 4; ++i) {
+    support::HandBmp f(kWidth, kHeight, bits, topDown);
+    for (int i = 0; bits == 8 && i < 256; ++i) {
         std::uint8_t c[3];
         colourOf(i, c);
-        for (int k = 0; k < 3; ++k) f[54 + 4 * i + k] = static_cast<char>(c[k]);
+        for (int k = 0; k < 3; ++k) f.paletteEntry(i)[k] = static_cast<char>(c[k]);
     }
     for (int y = 0; y < kHeight; ++y) {
-        char* row = f.data() + offset + (topDown ? y : kHeight - 1 - y) * stride;
+        char* row = f.row(y);
         for (int x = 0; x < kWidth; ++x) {
             std::uint8_t c[3];
             colourOf(indexAt(x, y), c);
@@ -61,25 +48,13 @@ QByteArray bmpFile(Layout layout) {
                 for (int k = 0; k < 3; ++k) row[x * bits / 8 + k] = static_cast<char>(c[k]);
         }
     }
-    return f;
+    return f.bytes();
 }
 
-struct Run {
-    int exitCode = -1;
-    QString err;
-};
+using Run = support::ProgramRun;
+using support::readFile;
 
-Run run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return {};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+Run run(const QString& program, const QStringList& args) { return support::runProgram(program, args); }
 
 }  // namespace
 

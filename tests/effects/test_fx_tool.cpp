@@ -3,7 +3,6 @@
 // one-line errors.
 #include <QtTest>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -12,34 +11,24 @@
 #include "graphics/bitmap.h"
 #include "graphics/effects.h"
 #include "graphics/resample.h"
+#include "tests/support/bitmap_checks.h"
+#include "tests/support/hand_bmp.h"
+#include "tests/support/program_run.h"
 
 using namespace varnel;
 
 namespace {
 
-void put32(QByteArray& a, int at, quint32 v) {
-    for (int i = 0; i < 4; ++i) a[at + i] = static_cast<char>(v >> (8 * i));
-}
-
 // A bitmap file written by hand: 24-bit bottom-up or top-down, or 8-bit grey.
 QByteArray bmpFile(const Bitmap& b, int bits, bool topDown) {
     const int w = b.width(), h = b.height();
-    const int stride = ((w * bits + 31) / 32) * 4;
-    const int palette = bits == 8 ? 1024 : 0;
-    const int offset = 54 + palette;
-    QByteArray f(offset + stride * h, '\0');
-    f[0] = 'B';
-    f[1] = 'M';
-    put32(f, 2, static_cast<quint32>(f.size()));
-    put32(f, 10, static_cast<quint32>(offset));
-    put32(f, 14, 40);
-    put32(f, 18, static_cast<quint32>(w));
-    put32(f, 22, static_cast<quint32>(topDown ? -h : h));
-    f[26] = 1;
-    f[28] = static_cast<char>(bits);
-    for (int i = 0; i < palette / 4; ++i) f[54 + 4 * i] = f[55 + 4 * i] = f[56 + 4 * i] = static_cast<char>(i);
+    support::HandBmp f(w, h, bits, topDown);
+    for (int i = 0; bits == 8 && i < 256; ++i) {
+        char* entry = f.paletteEntry(i);
+        entry[0] = entry[1] = entry[2] = static_cast<char>(i);
+    }
     for (int y = 0; y < h; ++y) {
-        char* row = f.data() + offset + (topDown ? y : h - 1 - y) * stride;
+        char* row = f.row(y);
         for (int x = 0; x < w; ++x) {
             const std::uint8_t* p = b.scanLine(y) + 3 * x;
             if (bits == 8)
@@ -48,7 +37,7 @@ QByteArray bmpFile(const Bitmap& b, int bits, bool topDown) {
                 std::memcpy(row + 3 * x, p, 3);
         }
     }
-    return f;
+    return f.bytes();
 }
 
 Bitmap testPicture(int w, int h, bool grey) {
@@ -60,17 +49,9 @@ Bitmap testPicture(int w, int h, bool grey) {
     return b;
 }
 
-struct Run {
-    int exitCode;
-    QString err;
-};
+using Run = support::ProgramRun;
 
-Run fx(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VARNEL_FX_PATH), args);
-    if (!p.waitForFinished(60000)) return {-1, "timeout"};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
-}
+Run fx(const QStringList& args) { return support::runProgram(QStringLiteral(VARNEL_FX_PATH), args); }
 
 // The output must be a plain 24-bit file; returns its picture.
 Bitmap read24(const QString& path) {
@@ -88,12 +69,8 @@ Bitmap read24(const QString& path) {
     return b;
 }
 
-bool samePixels(const Bitmap& a, const Bitmap& b) {
-    if (a.width() != b.width() || a.height() != b.height() || a.empty()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.scanLine(y), b.scanLine(y), 3 * static_cast<std::size_t>(a.width())) != 0) return false;
-    return true;
-}
+// An empty picture (an output that could not be read) matches nothing.
+bool samePixels(const Bitmap& a, const Bitmap& b) { return !a.empty() && support::sameRows24(a, b); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/resample.h"
 #include "platform/core/error.h"
+#include "tests/support/bitmap_checks.h"
 
 using namespace varnel;
 
@@ -36,21 +37,8 @@ Bitmap randomPicture(int w, int h, unsigned seed) {
     });
 }
 
-bool samePixels(const Bitmap& a, const Bitmap& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.scanLine(y), b.scanLine(y), static_cast<std::size_t>(a.width()) * 3) != 0) return false;
-    return true;
-}
-
-QString errorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const Error& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+using support::errorOf;
+using support::sameRows24;
 
 // ---- The plain reference: the arithmetic written out once more, step by step.
 
@@ -246,8 +234,8 @@ private slots:
         const Bitmap before = src;
         Bitmap dst(37, 11, PixelFormat::Bit24);
         ResampleBitmap(src, dst, HermiteKernel, 1.0f);
-        QVERIFY(samePixels(dst, before));
-        QVERIFY(samePixels(src, before));
+        QVERIFY(sameRows24(dst, before));
+        QVERIFY(sameRows24(src, before));
     }
 
     void onePixelSourceFillsTheTarget() {
@@ -306,7 +294,7 @@ private slots:
         QCOMPARE(errorOf([&] { ResampleBitmap(src, dst, HermiteKernel, 1.0f); }), QString("Floating point division by zero"));
         QCOMPARE(src.pixelFormat(), PixelFormat::Bit24);
         QCOMPARE(dst.pixelFormat(), PixelFormat::Bit24);
-        QVERIFY(samePixels(dst, before));
+        QVERIFY(sameRows24(dst, before));
     }
 
     void zeroTargetWidthWritesNothing() {
@@ -333,7 +321,7 @@ private slots:
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 9; ++x)
                 for (int c = 0; c < 3; ++c) QCOMPARE(int(src.scanLine(y)[3 * x + c]), (x * 31 + y * 57) % 256);
-        QVERIFY(samePixels(dst, refResample(src, 14, 3, FilterTable[6])));
+        QVERIFY(sameRows24(dst, refResample(src, 14, 3, FilterTable[6])));
     }
 
     // Bottom-up rows, as a bitmap file stores them, on both sides.
@@ -390,7 +378,7 @@ private slots:
         for (auto code : {detail::ResampleCode::Best, detail::ResampleCode::Plain}) {
             Bitmap dst(tw, th, PixelFormat::Bit24);
             detail::ResampleRows(src.rows(), dst.rows(), f.Kernel, f.Support, code);
-            QVERIFY2(samePixels(dst, expected), code == detail::ResampleCode::Best ? "best code" : "plain code");
+            QVERIFY2(sameRows24(dst, expected), code == detail::ResampleCode::Best ? "best code" : "plain code");
         }
     }
 };

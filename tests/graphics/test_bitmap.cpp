@@ -13,6 +13,7 @@
 
 #include "graphics/bitmap.h"
 #include "platform/core/error.h"
+#include "tests/support/bitmap_checks.h"
 
 using namespace varnel;
 
@@ -21,10 +22,7 @@ Q_DECLARE_METATYPE(varnel::Rect)
 
 namespace {
 
-Color pixelAt(const Bitmap& b, int x, int y) {
-    const QRgb c = b.image().pixel(x, y);
-    return rgbColor(qRed(c), qGreen(c), qBlue(c));
-}
+using support::pixelAt;
 
 // A bitmap whose every pixel has its own colour.
 Bitmap numbered(int w, int h, PixelFormat f = PixelFormat::Bit24) {
@@ -43,14 +41,7 @@ Bitmap numbered(int w, int h, PixelFormat f = PixelFormat::Bit24) {
 
 Color numberedColor(int x, int y) { return rgbColor(200, 10 * y + 2, 10 * x + 1); }
 
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+using support::errorOf;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
 #include "platform/core/error.h"
+#include "tests/support/bitmap_checks.h"
 
 using namespace varnel;
 
@@ -50,14 +51,7 @@ namespace {
 
 const QString kSuite = QStringLiteral(VARNEL_SHARED_DIR "/testdata/bmpsuite");
 
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+using support::errorOf;
 
 struct ManifestRow {
     QString file, set;
@@ -176,10 +170,7 @@ bmp::Decoded decodeBytes(const QByteArray& a) {
     return bmp::readBytes(reinterpret_cast<const unsigned char*>(a.constData()), static_cast<std::size_t>(a.size()));
 }
 
-Color pixelAt(const Bitmap& b, int x, int y) {
-    const QRgb c = b.image().pixel(x, y);
-    return rgbColor(qRed(c), qGreen(c), qBlue(c));
-}
+using support::pixelAt;
 
 }  // namespace
 

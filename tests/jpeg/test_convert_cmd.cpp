@@ -2,36 +2,27 @@
 // is, anything else goes through the JPEG conversion; errors are one line on
 // standard error with a non-zero exit status.
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <jerror.h>
 
 #include "tests/jpeg/jpeg_fixtures.h"
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
 
 using namespace fixtures;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString err;
-};
+using Result = support::ProgramRun;
+using support::readFile;
 
+// Standard error without its line end.
 Result runFx(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VARNEL_FX_PATH), args);
-    Result r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.exitCode = p.exitCode();
-    r.err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    Result r = support::runProgram(QStringLiteral(VARNEL_FX_PATH), args);
+    r.err = r.err.trimmed();
     return r;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace

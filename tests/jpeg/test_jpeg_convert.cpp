@@ -18,6 +18,7 @@
 #include "graphics/jpeg_convert.h"
 #include "platform/core/error.h"
 #include "tests/jpeg/jpeg_fixtures.h"
+#include "tests/support/files.h"
 
 using namespace varnel;
 using namespace fixtures;
@@ -36,10 +37,7 @@ QString convertError(const QString& from, const QString& to, bool reduce = false
     return QString();
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using support::readFile;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -3,7 +3,6 @@
 // program's reader takes and writes its result as a 24-bit bitmap.
 #include <QString>
 
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -18,12 +17,7 @@ namespace varnel::fx {
 
 namespace {
 
-void save24(const ConstRowsView& rows, const std::string& path) {
-    Bmp24Image out(rows.width, rows.height);
-    const RowsView to = out.rows();
-    for (int y = 0; y < rows.height; ++y) std::memcpy(to.row(y), rows.row(y), static_cast<std::size_t>(rows.width) * 3);
-    out.save(path);
-}
+void save24(const ConstRowsView& rows, const std::string& path) { Bmp24Image::copyOf(rows).save(path); }
 
 Bitmap load24(const std::string& path) {
     Bitmap b;

@@ -1,7 +1,6 @@
 // The effect commands on plain 24-bit bitmap files: the input is used in place
 // through a read-only mapping and the result is made in memory as the complete
 // output file. Any other input is left to the full program.
-#include <cstring>
 #include <string>
 
 #include "graphics/pixels/bmp24_file.h"
@@ -30,10 +29,6 @@ private:
     MappedBmp24 file_;
 };
 
-void copyRows(ConstRowsView from, RowsView to) {
-    for (int y = 0; y < from.height; ++y) std::memcpy(to.row(y), from.row(y), static_cast<std::size_t>(from.width) * 3);
-}
-
 }  // namespace
 
 int runResample(const Args& args) {
@@ -53,8 +48,7 @@ int runBlendEdges(const Args& args) {
     const int divisor = parseIntArg(args[0], "DIVISOR");
     const Input in(args[1]);
     if (divisor == 0) throw Error(msg::divisionByZero);
-    Bmp24Image out(in.width(), in.height());
-    copyRows(in.rows(), out.rows());
+    Bmp24Image out = Bmp24Image::copyOf(in.rows());
     BlendEdges(out.rows(), divisor);
     out.save(args[2]);
     return 0;
