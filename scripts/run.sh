@@ -16,6 +16,10 @@ echo "No display is available (DISPLAY is not set)."
 echo "Varnel runs on a virtual screen; see it with a VNC viewer at 127.0.0.1:$port"
 echo "(for instance: vncviewer 127.0.0.1:$port). Close Varnel or press Ctrl+C to stop."
 export VARNEL_VNC_PORT=$port
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+fi
 exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   x11vnc -display "$DISPLAY" -localhost -rfbport "$VARNEL_VNC_PORT" -forever -nopw -quiet -bg >/dev/null 2>&1
   "$0"' "$exe"
