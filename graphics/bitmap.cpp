@@ -235,6 +235,11 @@ std::ptrdiff_t Bitmap::rowStride() const {
     return ((static_cast<std::ptrdiff_t>(width_) * bits + 31) / 32) * 4;
 }
 
+int Bitmap::bytesPerPixel() const {
+    if (!image_.isNull()) return image_.depth() / 8;
+    return format_ == PixelFormat::Bit24 ? 3 : format_ == PixelFormat::Bit8 ? 1 : 4;
+}
+
 RowsView Bitmap::rows() {
     if (image_.isNull()) return {nullptr, rowStride(), width(), height()};
     return {image_.scanLine(0), rowStride(), width_, height_};

@@ -123,6 +123,11 @@ RowsView Bmp24Image::rows() {
     return {last, -static_cast<std::ptrdiff_t>(rowBytes_), width_, height_};
 }
 
+void Bmp24Image::setPixelsPerMetre(std::uint32_t ppm) {
+    put32(bytes_.get() + 38, ppm);
+    put32(bytes_.get() + 42, ppm);
+}
+
 void Bmp24Image::save(const std::string& path) const {
     OutputFile out(path);
     if (width_ > 0 && height_ > 0) out.write(0, bytes_.get(), size_);

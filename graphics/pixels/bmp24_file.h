@@ -53,6 +53,8 @@ public:
     static Bmp24Image copyOf(ConstRowsView rows);
 
     RowsView rows();
+    // The resolution the header gives, horizontally and vertically (0 unless set).
+    void setPixelsPerMetre(std::uint32_t ppm);
 
     // Writes the file through a temporary file beside `path` that then takes its
     // place; "Cannot create file <path>" when that fails. An empty picture

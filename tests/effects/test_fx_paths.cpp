@@ -1,5 +1,5 @@
 // varnel-fx does plain 24-bit bitmap files itself and hands every other layout
-// (and compose) to varnel-fx-qt beside it. Both ways must give the same file,
+// to varnel-fx-qt beside it. Both ways must give the same file,
 // byte for byte, and varnel-fx must work on its own for the cases it handles.
 #include <QtTest>
 
@@ -127,7 +127,8 @@ private slots:
         QTest::newRow("convert .bmp") << QStringList{"convert"} << int(Layout::Bits8) << true;
         QTest::newRow("flip 32-bit") << QStringList{"flip"} << int(Layout::Bits32) << false;
         QTest::newRow("mirror-blend 8-bit") << QStringList{"mirror-blend"} << int(Layout::Bits8) << false;
-        QTest::newRow("compose") << QStringList{"compose", "--size", "4x4"} << -1 << false;
+        QTest::newRow("compose") << QStringList{"compose", "--size", "4x4"} << -1 << true;
+        QTest::newRow("compose 8-bit picture") << QStringList{"compose", "--size", "4x4", "--picture"} << int(Layout::Bits8) << false;
     }
     void withoutFullProgram() {
         QFETCH(QStringList, args);

@@ -1,4 +1,8 @@
 // varnel-fx compose: the composer's "Create" from the command line.
+// Both programs build this file. varnel-fx-qt composes on the program's Bitmap;
+// varnel-fx composes on its own 24-bit bitmap when the picture and tile files
+// are plain 24-bit bitmaps and leaves anything else to varnel-fx-qt. The options,
+// messages and the composition itself are the same code in both.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -8,13 +12,20 @@
 #include <tuple>
 #include <utility>
 
+#include "composer/compose_core.h"
+#include "platform/core/error.h"
+#include "tools/varnel-fx/commands.h"
+
+#if VARNEL_FX_FULL_PROGRAM
 #include <QFile>
 #include <QString>
 
-#include "composer/composition.h"
+#include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
-#include "platform/core/error.h"
-#include "tools/varnel-fx/commands.h"
+#include "graphics/effects.h"
+#else
+#include "graphics/pixels/bitmap24.h"
+#endif
 
 namespace varnel::fx {
 
@@ -100,6 +111,11 @@ std::pair<int, int> parsePair(const std::string& text, char sep, const char* wha
     return {parseIntArg(text.substr(0, at), what), parseIntArg(text.substr(at + 1), what)};
 }
 
+#if VARNEL_FX_FULL_PROGRAM
+using ComposeBitmap = Bitmap;
+
+void loadBitmap(const std::string& path, Bitmap& into) { into.loadFromFile(QString::fromStdString(path)); }
+
 // Writes the bitmap file beside OUT and then puts it in OUT's place, so that a
 // failed write leaves OUT as it was. Unlike the program's working files it is not
 // forced to the disk first: a command-line run need not wait for the disk.
@@ -117,11 +133,29 @@ void writeResult(const std::string& out, const Bitmap& background) {
         throw Error(msg::cannotCreateFile(out));
     }
 }
+#else
+using ComposeBitmap = Bitmap24;
+
+// A plain 24-bit bitmap file, read as the full program reads it; any other
+// layout goes to the full program before anything is written.
+void loadBitmap(const std::string& path, Bitmap24& into) {
+    const MappedBmp24 file(path);
+    if (file.status() == MappedBmp24::Status::CannotOpen) throw Error(msg::cannotOpenFile(path));
+    if (file.status() != MappedBmp24::Status::Ok) throw NeedsFullProgram{};
+    into = Bitmap24::copyOf(file.rows());
+}
+
+// The same file the full program writes, put in OUT's place only when complete.
+void writeResult(const std::string& out, const Bitmap24& background) {
+    if (background.empty()) throw Error(msg::cannotCreateFile(out));
+    background.toFile().save(out);
+}
+#endif
 
 }  // namespace
 
 int runCompose(const Args& args) {
-    ComposeInputs in;
+    BasicComposeInputs<ComposeBitmap> in;
     in.color1 = colors::white;
     in.color2 = colors::white;
     bool haveSize = false;
@@ -163,10 +197,10 @@ int runCompose(const Args& args) {
     if (out.empty()) throw UsageError("OUT is missing");
 
     if (!picturePath.empty()) {
-        in.picture.loadFromFile(QString::fromStdString(picturePath));
+        loadBitmap(picturePath, in.picture);
         in.havePicture = true;
     }
-    if (!tilePath.empty()) in.tile.loadFromFile(QString::fromStdString(tilePath));
+    if (!tilePath.empty()) loadBitmap(tilePath, in.tile);
     if (!haveSize) {
         if (!in.havePicture) throw UsageError("--size is needed without --picture");
         in.width = in.picture.width();
@@ -178,8 +212,8 @@ int runCompose(const Args& args) {
     if (in.height > 1400) in.height = 512;
     if (in.width < in.gradientOffset) in.gradientOffset = 0;
 
-    const ComposeResult r = composeBackground(std::move(in));
-    for (const QString& m : r.messages) std::printf("%s\n", m.toUtf8().constData());
+    const BasicComposeResult<ComposeBitmap> r = composeBackgroundOn(std::move(in));
+    for (const std::string& m : r.messages) std::printf("%s\n", m.c_str());
     std::fflush(stdout);
     if (r.save) writeResult(out, r.background);
     else std::fprintf(stderr, "varnel-fx compose: nothing saved; %s left as it was\n", out.c_str());

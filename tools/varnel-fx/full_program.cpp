@@ -17,9 +17,6 @@
 
 namespace varnel::fx {
 
-// compose draws with the composer's own code, which needs the toolkit.
-int runCompose(const Args&) { throw NeedsFullProgram{}; }
-
 int runFullProgram(const char* command, int argc, char** argv) {
     // The folder this program was started from, links resolved.
     std::string self(4096, '\0');
