@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "graphics/bitmap.h"
+#include "tests/support/hand_bmp.h"
 #include "tests/support/program_run.h"
 
 using namespace varnel;
@@ -58,6 +59,12 @@ void TestComposeFast::initTestCase() {
     QVERIFY(QFile::setPermissions(loneFx_, QFile::permissions(loneFx_) | QFileDevice::ExeOwner));
     makePicture(40, 20).saveToFile(dir_.filePath("picture.bmp"));
     makePicture(41, 21).saveToFile(dir_.filePath("odd.bmp"));  // rows with padding
+    support::HandBmp topDown(37, 9, 24, true);  // rows stored top row first
+    for (int y = 0; y < 9; ++y)
+        for (int i = 0; i < 37 * 3; ++i) topDown.row(y)[i] = static_cast<char>(7 * i + 31 * y);
+    QFile td(dir_.filePath("topdown.bmp"));
+    QVERIFY(td.open(QIODevice::WriteOnly) && td.write(topDown.bytes()) == topDown.bytes().size());
+    td.close();
     makePicture(40, 20, PixelFormat::Bit8).saveToFile(dir_.filePath("picture8.bmp"));
     Bitmap tile(5, 3, PixelFormat::Bit24);
     tile.canvas().setBrushColor(rgbColor(10, 20, 30));
@@ -97,6 +104,10 @@ void TestComposeFast::sameAsTheFullProgram_data() {
             << base + picture + QStringList{"--tile", "@tile.bmp", "--stretch", "77x45", "--offset", "-7,4"} << false;
         QTest::addRow("mode %d, size from the picture", mode) << QStringList{"--mode", m} + colours + picture << false;
     }
+    QTest::newRow("top-down picture, soft mirror")
+        << QStringList{"--mode", "7", "--size", "90x20", "--offset", "3,2", "--picture", "@topdown.bmp"} << false;
+    QTest::newRow("top-down picture as tile, stretched")
+        << QStringList{"--mode", "3", "--size", "90x20", "--stretch", "20x30", "--tile", "@topdown.bmp"} + picture << false;
     QTest::newRow("tiled, no picture") << QStringList{"--mode", "3", "--size", "33x50", "--tile", "@tile.bmp", "--no-picture"} << false;
     QTest::newRow("merge 0") << QStringList{"--mode", "5", "--size", "100x30", "--merge", "0"} + picture << false;
     QTest::newRow("merge 3") << QStringList{"--mode", "5", "--size", "100x30", "--merge", "3"} + picture << false;
