@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "graphics/bitmap.h"
+#include "graphics/pixels/bitmap_effects.h"
 #include "platform/core/error.h"
 
 namespace varnel {
@@ -17,46 +18,13 @@ void require24(const Bitmap& b, const char* what) {
 
 }  // namespace
 
-// ---- BlendEdges -------------------------------------------------------------
-
-void BlendEdges(Bitmap& picture, int divisor) {
-    if (divisor == 0) throw Error(msg::divisionByZero);
-    require24(picture, "The picture");
-    if (picture.empty()) return;
-    BlendEdges(picture.rows(), divisor);
-}
-
-// ---- EdgeGradient -----------------------------------------------------------
+void BlendEdges(Bitmap& picture, int divisor) { bitmap_effects::blendEdges(picture, divisor, require24); }
 
 void EdgeGradient(const Bitmap& source, Bitmap& strip, int stripWidth) {
-    require24(source, "The source");
-    require24(strip, "The strip");
-    // A strip that is the source itself works from a copy of it.
-    const Bitmap copy = &source == &strip ? source : Bitmap();
-    const Bitmap& from = &source == &strip ? copy : source;
-    strip.setHeight(from.height());
-    strip.setWidth(stripWidth == 0 ? from.width() : stripWidth);
-    if (from.width() == 0) throw Error(msg::divisionByZero);
-    if (strip.empty()) return;
-    EdgeGradient(from.rows(), strip.rows());
+    bitmap_effects::edgeGradient(source, strip, stripWidth, require24);
 }
 
-// ---- MirrorBlend ------------------------------------------------------------
-
-void MirrorBlend(const Bitmap& source, Bitmap& target) {
-    require24(source, "The source");
-    require24(target, "The target");
-    if (&source == &target) {
-        Bitmap result(source.width(), source.height(), PixelFormat::Bit24);
-        if (!source.empty()) MirrorBlend(source.rows(), result.rows());
-        target.assign(result);
-        return;
-    }
-    target.setHeight(source.height());
-    target.setWidth(source.width());
-    if (source.empty()) return;
-    MirrorBlend(source.rows(), target.rows());
-}
+void MirrorBlend(const Bitmap& source, Bitmap& target) { bitmap_effects::mirrorBlend(source, target, require24); }
 
 // ---- FlipHorizontal ---------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/pixels/bitmap_effects.h"
 #include "graphics/pixels/effect_rows.h"
 #include "platform/core/error.h"
 
@@ -191,34 +192,18 @@ void Canvas24::copyRect(const Rect& d, const Bitmap24& source, const Rect& s) {
 
 // ---- effects ----------------------------------------------------------------
 
-void BlendEdges(Bitmap24& picture, int divisor) {
-    if (divisor == 0) throw Error(msg::divisionByZero);
-    if (picture.empty()) return;
-    BlendEdges(picture.rows(), divisor);
-}
+namespace {
+// A Bitmap24 always has 24 bits per pixel.
+void always24(const Bitmap24&, const char*) {}
+}  // namespace
+
+void BlendEdges(Bitmap24& picture, int divisor) { bitmap_effects::blendEdges(picture, divisor, always24); }
 
 void EdgeGradient(const Bitmap24& source, Bitmap24& strip, int stripWidth) {
-    const Bitmap24 copy = &source == &strip ? source : Bitmap24();
-    const Bitmap24& from = &source == &strip ? copy : source;
-    strip.setHeight(from.height());
-    strip.setWidth(stripWidth == 0 ? from.width() : stripWidth);
-    if (from.width() == 0) throw Error(msg::divisionByZero);
-    if (strip.empty()) return;
-    EdgeGradient(from.rows(), strip.rows());
+    bitmap_effects::edgeGradient(source, strip, stripWidth, always24);
 }
 
-void MirrorBlend(const Bitmap24& source, Bitmap24& target) {
-    if (&source == &target) {
-        Bitmap24 result(source.width(), source.height());
-        if (!source.empty()) MirrorBlend(source.rows(), result.rows());
-        target.assign(result);
-        return;
-    }
-    target.setHeight(source.height());
-    target.setWidth(source.width());
-    if (source.empty()) return;
-    MirrorBlend(source.rows(), target.rows());
-}
+void MirrorBlend(const Bitmap24& source, Bitmap24& target) { bitmap_effects::mirrorBlend(source, target, always24); }
 
 void FlipHorizontal(Bitmap24& picture) {
     Bitmap24 flipped(picture.width(), picture.height());

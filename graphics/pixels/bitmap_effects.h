@@ -1,0 +1,50 @@
+#pragma once
+// Three of the border effects on whole bitmaps, written once for both bitmap
+// types of the program (the toolkit's Bitmap and the toolkit-free Bitmap24).
+// `check(bitmap, what)` raises for a bitmap that is not 24 bits per pixel.
+
+#include "graphics/pixels/color.h"
+#include "graphics/pixels/effect_rows.h"
+#include "platform/core/error.h"
+
+namespace varnel::bitmap_effects {
+
+template <class B, class Check>
+void blendEdges(B& picture, int divisor, Check check) {
+    if (divisor == 0) throw Error(msg::divisionByZero);
+    check(picture, "The picture");
+    if (picture.empty()) return;
+    varnel::BlendEdges(picture.rows(), divisor);
+}
+
+template <class B, class Check>
+void edgeGradient(const B& source, B& strip, int stripWidth, Check check) {
+    check(source, "The source");
+    check(strip, "The strip");
+    // A strip that is the source itself works from a copy of it.
+    const B copy = &source == &strip ? source : B();
+    const B& from = &source == &strip ? copy : source;
+    strip.setHeight(from.height());
+    strip.setWidth(stripWidth == 0 ? from.width() : stripWidth);
+    if (from.width() == 0) throw Error(msg::divisionByZero);
+    if (strip.empty()) return;
+    varnel::EdgeGradient(from.rows(), strip.rows());
+}
+
+template <class B, class Check>
+void mirrorBlend(const B& source, B& target, Check check) {
+    check(source, "The source");
+    check(target, "The target");
+    if (&source == &target) {
+        B result(source.width(), source.height(), PixelFormat::Bit24);
+        if (!source.empty()) varnel::MirrorBlend(source.rows(), result.rows());
+        target.assign(result);
+        return;
+    }
+    target.setHeight(source.height());
+    target.setWidth(source.width());
+    if (source.empty()) return;
+    varnel::MirrorBlend(source.rows(), target.rows());
+}
+
+}  // namespace varnel::bitmap_effects
