@@ -41,31 +41,13 @@ RegValue stringValue(const std::string& textValue) {
 }  // namespace
 
 std::optional<RegDocument> RegDocument::parse(const std::vector<std::uint8_t>& bytes) {
-    std::string content;
-    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        if (bytes.size() % 2 != 0) return std::nullopt;
-        content = text::utf16ToUtf8(text::unitsFromLe(bytes.data() + 2, bytes.size() - 2));
-    } else {
-        content = text::ansiToUtf8(std::string(bytes.begin(), bytes.end()));
-    }
-
-    // CR, LF and CRLF all end a line; a last line without an end counts too.
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < content.size(); ++i) {
-        if (content[i] != '\r' && content[i] != '\n') continue;
-        lines.push_back(content.substr(start, i - start));
-        if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < content.size()) lines.push_back(content.substr(start));
-    if (lines.empty()) return std::nullopt;
-
-    const std::optional<grammar::Version> version = grammar::parseHeader(lines[0]);
+    const std::optional<std::vector<std::string>> lines = grammar::textLines(bytes);
+    if (!lines || lines->empty()) return std::nullopt;
+    const std::optional<grammar::Version> version = grammar::parseHeader((*lines)[0]);
     if (!version) return std::nullopt;
     RegDocument doc;
-    for (std::size_t index = 1; index < lines.size();)
-        doc.statements_.push_back(grammar::parseStatement(lines, index, *version));
+    for (std::size_t index = 1; index < lines->size();)
+        doc.statements_.push_back(grammar::parseStatement(*lines, index, *version));
     return doc;
 }
 

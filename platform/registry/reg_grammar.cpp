@@ -138,13 +138,41 @@ Statement keyStatement(const std::string& line) {
     return s;
 }
 
+// Hex data from lines[first] on, into `s`: the lines it spans, its comments and
+// its value. Returns how many lines of the file it spans, 0 when regedit drops it.
+std::size_t takeHexData(Statement& s, const std::vector<std::string>& lines, std::size_t first, std::size_t at,
+                        Version version) {
+    std::optional<HexData> hex = parseHexData(lines, first, at);
+    if (!hex) return 0;
+    s.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                   lines.begin() + static_cast<std::ptrdiff_t>(first + hex->lineCount));
+    s.comments = std::move(hex->comments);
+    s.value = std::move(hex->value);
+    if (hex->danglingContinuation) {
+        const auto [line, column] = *hex->danglingContinuation;
+        s.lines[line].erase(column, 1);
+    }
+    if (!isStringType(s.value.type)) return hex->lineCount;
+    if (version == Version::Four) {
+        std::vector<std::uint8_t>& bytes = s.value.data;
+        bytes = utf16Text(text::ansiToUtf8(std::string(bytes.begin(), bytes.end())));
+    }
+    addFinalNul(s.value.data);
+    if (version == Version::Four) {
+        s.lines = s.comments;
+        const std::vector<std::string> data = hexLines(s.nameToken, s.value);
+        s.lines.insert(s.lines.end(), data.begin(), data.end());
+    }
+    return hex->lineCount;
+}
+
 // A value line and, for hex data, the lines that continue it. A line that does
 // not parse is kept as an ordinary line, alone: the lines after it are read
 // afresh.
 Statement valueStatement(const std::vector<std::string>& lines, std::size_t& index, Version version) {
-    const std::string& line = lines[index];
+    const std::size_t first = index++;
+    const std::string& line = lines[first];
     const std::optional<ValueHead> head = parseValueHead(line);
-    ++index;
     if (!head) return other(line);
 
     Statement s = other(line);
@@ -162,29 +190,10 @@ Statement valueStatement(const std::vector<std::string>& lines, std::size_t& ind
     } else if (startsWithFolded(line, at, "dword:")) {
         value = parseDwordData(line, at, s.comments);
     } else {
-        std::optional<HexData> hex = parseHexData(lines, index - 1, at);
-        if (!hex) return other(line);
-        s.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(index - 1),
-                       lines.begin() + static_cast<std::ptrdiff_t>(index - 1 + hex->lineCount));
-        index += hex->lineCount - 1;
-        s.comments = std::move(hex->comments);
-        if (hex->danglingContinuation) {
-            const auto [lineAt, column] = *hex->danglingContinuation;
-            s.lines[lineAt].erase(column, 1);
-        }
-        if (isStringType(hex->value.type)) {
-            if (version == Version::Four) {
-                std::vector<std::uint8_t>& bytes = hex->value.data;
-                bytes = utf16Text(text::ansiToUtf8(std::string(bytes.begin(), bytes.end())));
-            }
-            addFinalNul(hex->value.data);
-            if (version == Version::Four) {
-                s.lines = s.comments;
-                const std::vector<std::string> data = hexLines(s.nameToken, hex->value);
-                s.lines.insert(s.lines.end(), data.begin(), data.end());
-            }
-        }
-        value = std::move(hex->value);
+        const std::size_t lineCount = takeHexData(s, lines, first, at, version);
+        if (lineCount == 0) return other(line);
+        index = first + lineCount;
+        return s;
     }
     if (!value) return other(line);
     s.value = std::move(*value);
@@ -192,6 +201,26 @@ Statement valueStatement(const std::vector<std::string>& lines, std::size_t& ind
 }
 
 }  // namespace
+
+std::optional<std::vector<std::string>> textLines(const std::vector<std::uint8_t>& bytes) {
+    std::string content;
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        if (bytes.size() % 2 != 0) return std::nullopt;
+        content = text::utf16ToUtf8(text::unitsFromLe(bytes.data() + 2, bytes.size() - 2));
+    } else {
+        content = text::ansiToUtf8(std::string(bytes.begin(), bytes.end()));
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        if (content[i] != '\r' && content[i] != '\n') continue;
+        lines.push_back(content.substr(start, i - start));
+        if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < content.size()) lines.push_back(content.substr(start));
+    return lines;
+}
 
 std::optional<Version> parseHeader(std::string_view line) {
     const std::string_view t = trimmed(line);

@@ -30,6 +30,11 @@ enum class Version {
     Four,  // "REGEDIT4": string types' hex data in the system code page
 };
 
+// A file's text, split into lines as regedit reads it: UTF-16LE after the
+// byte-order mark FF FE, else ANSI bytes; CR, LF and CRLF all end a line, and
+// a last line without an end counts too. nullopt for an odd number of UTF-16 bytes.
+std::optional<std::vector<std::string>> textLines(const std::vector<std::uint8_t>& bytes);
+
 // The header line (blanks around it allowed); nullopt for any other line.
 std::optional<Version> parseHeader(std::string_view line);
 // The header this program writes.

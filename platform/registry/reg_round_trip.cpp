@@ -37,6 +37,27 @@ std::optional<std::string> formFault(const std::vector<std::uint8_t>& bytes) {
     return std::nullopt;
 }
 
+// A format 5 file is written back line for line: each line as it was read,
+// but for the "\\" that continued hex data past the end of the file.
+std::optional<std::string> verbatimFault(const std::vector<std::uint8_t>& read,
+                                         const std::vector<std::uint8_t>& written) {
+    const std::optional<std::vector<std::string>> before = grammar::textLines(read);
+    const std::optional<std::vector<std::string>> after = grammar::textLines(written);
+    if (!before || !after || before->empty() || grammar::parseHeader(before->front()) != grammar::Version::Five)
+        return std::nullopt;
+    if (before->size() != after->size()) return "writing added or dropped lines";
+    for (std::size_t i = 1; i < before->size(); ++i) {
+        const std::string& in = (*before)[i];
+        const std::string& out = (*after)[i];
+        if (in == out) continue;
+        std::size_t k = 0;
+        while (k < out.size() && k < in.size() && in[k] == out[k]) ++k;
+        if (in.size() != out.size() + 1 || in[k] != '\\' || in.compare(k + 1, std::string::npos, out, k) != 0)
+            return "writing changed the line \"" + in + "\"";
+    }
+    return std::nullopt;
+}
+
 // `doc` holds `contents` and `notes`, and so does the file it writes.
 std::optional<std::string> holds(const RegDocument& doc, const RegContents& contents,
                                  const std::vector<std::string>& notes, const std::string& what) {
@@ -78,6 +99,8 @@ std::string roundTripFault(const std::uint8_t* data, std::size_t size) {
     if (!read) return {};
     const std::vector<std::uint8_t> written = read->write();
     if (const auto fault = formFault(written)) return *fault;
+    const std::vector<std::uint8_t> input(data, data + size);
+    if (const auto fault = verbatimFault(input, written)) return *fault;
     const std::optional<RegDocument> reread = RegDocument::parse(written);
     if (!reread) return "the written file does not parse";
     if (const auto fault = holds(*reread, read->contents(), read->notes(), "writing")) return *fault;

@@ -375,7 +375,10 @@ TEST_CASE(rewritingKeepsWhatIsNotOurs) {
     // and still reads the same; other lines stay.
     writeBytes(file, ansiFile("REGEDIT4\n\n"
                               "[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar]\n"
-                              "\"Path\"=hex(2):25,54,45,4d,50,25,00\n"
+                              "\"Path\"=hex(2):25,54,45,\\\n"
+                              "; between\n"
+                              "  4d,50,25,00\n"
+                              "\"Tag\"=hex(1):61,00 ; last\n"
                               "\"BackBitmap\"=\"old\" ; mine\n"
                               "; kept\n"));
     REQUIRE(key->readString("Path") == "%TEMP%");
@@ -383,7 +386,10 @@ TEST_CASE(rewritingKeepsWhatIsNotOurs) {
     CHECK_EQ(readBytes(file), unicodeFile("Windows Registry Editor Version 5.00\r\n"
                                           "\r\n"
                                           "[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar]\r\n"
+                                          "; between\r\n"
                                           "\"Path\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,00,00\r\n"
+                                          "; last\r\n"
+                                          "\"Tag\"=hex(1):61,00,00,00\r\n"
                                           "; mine\r\n"
                                           "\"BackBitmap\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n"
                                           "; kept\r\n"));
@@ -499,13 +505,13 @@ TEST_CASE(keyThatCannotBeCreatedNamesFileAndReason) {
     // The error names the key, the store file and the reason; nothing is written.
     struct Row {
         const char* label;
-        std::string reason;  // "{dir}" stands for the folder of the row
+        std::string reason;  // "{folder}": the store file's folder; "{real}": the test folder, links resolved
     };
     const Row rows[] = {
         {"file that does not parse", "the file is not a valid registry file"},
         {"path of a folder", "it is a folder"},
         {"read-only file", "the file is read-only"},
-        {"folder in the way of a file", "cannot create the folder {dir}/plain/config: Not a directory"},
+        {"folder in the way of a file", "cannot create the folder {folder}: Not a directory"},
         {"folder not writable", "cannot create the lock file {real}/locked/store.reg.lock: Permission denied"},
     };
     for (const Row& row : rows) {
@@ -535,8 +541,8 @@ TEST_CASE(keyThatCannotBeCreatedNamesFileAndReason) {
         }
         const Bytes before = readBytes(file);
         std::string reason = row.reason;
-        if (const std::size_t at = reason.find("{dir}"); at != std::string::npos)
-            reason.replace(at, 5, dir.path().string());
+        if (const std::size_t at = reason.find("{folder}"); at != std::string::npos)
+            reason.replace(at, 8, fs::path(file).parent_path().string());
         if (const std::size_t at = reason.find("{real}"); at != std::string::npos)
             reason.replace(at, 6, fs::canonical(dir.path()).string());
         {
@@ -633,21 +639,28 @@ TEST_CASE(writersLoseNothing) {
     struct Row {
         const char* label;
         std::vector<std::string> paths;  // one writer each, relative to the test folder
+        bool throughLinks;
     };
     const Row rows[] = {
-        {"one path", {"real/store.reg", "real/store.reg"}},
-        {"a linked folder and a linked file", {"linked/store.reg", "alias.reg", "real/store.reg"}},
+        {"one path", {"real/store.reg", "real/store.reg"}, false},
+        {"a linked folder and a linked file", {"linked/store.reg", "alias.reg", "real/store.reg"}, true},
     };
     constexpr int kWrites = 30;
+    std::string noLinks;
     for (const Row& row : rows) {
         check::context() = row.label;
         TempDir dir;
         fs::create_directories(dir.path() / "real");
+        bool linked = true;
         try {
             fs::create_directory_symlink(dir.path() / "real", dir.path() / "linked");
             fs::create_symlink(dir.path() / "real" / "store.reg", dir.path() / "alias.reg");  // dangling at first
         } catch (const fs::filesystem_error& e) {
-            SKIP(std::string("symbolic links cannot be made here: ") + e.what());
+            linked = false;
+            if (row.throughLinks) {
+                noLinks = std::string("symbolic links cannot be made here: ") + e.what();
+                continue;
+            }
         }
 
         std::atomic<int> acknowledged{0};
@@ -683,14 +696,32 @@ TEST_CASE(writersLoseNothing) {
         }
         CHECK_EQ(lost, 0);
         // The links are still links; beside the file only its lock remains.
-        CHECK(fs::is_symlink(dir.path() / "linked"));
-        CHECK(fs::is_symlink(dir.path() / "alias.reg"));
+        CHECK(!linked || fs::is_symlink(dir.path() / "linked"));
+        CHECK(!linked || fs::is_symlink(dir.path() / "alias.reg"));
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir.path() / "real"))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         CHECK((names == std::vector<std::string>{"store.reg", "store.reg.lock"}));
     }
+    if (!noLinks.empty()) SKIP(noLinks);
 }
+
+#ifdef _WIN32
+TEST_CASE(windowsStoreNamesTheKeyItCannotCreate) {
+    // A key name longer than the registry allows (255 characters) is refused:
+    // the error names the key and gives the system's reason.
+    const std::string path = "Software\\" + std::string(300, 'x');
+    try {
+        varnel::registry::makeWindowsStore()->createKey(Root::CurrentUser, path);
+        check::fail(__FILE__, __LINE__, "the key was created");
+    } catch (const varnel::Error& e) {
+        const std::string text = e.what();
+        const std::string start = "Cannot open the registry key 'HKEY_CURRENT_USER\\" + path + "': ";
+        CHECK_EQ(text.substr(0, start.size()), start);
+        CHECK(text.size() > start.size());
+    }
+}
+#endif
 
 int main(int argc, char** argv) { return check::runAll(argc, argv); }
