@@ -54,7 +54,8 @@ std::optional<std::uint32_t> hexNumber(std::string_view s, std::size_t& p) {
 }
 
 bool startsWithFolded(std::string_view s, std::size_t p, std::string_view prefix) {
-    return s.size() - p >= prefix.size() && text::fold(std::string(s.substr(p, prefix.size()))) == prefix;
+    return p <= s.size() && s.size() - p >= prefix.size() &&
+           text::fold(std::string(s.substr(p, prefix.size()))) == prefix;
 }
 
 // A double-quoted text starting at s[p] == '"', unescaped into `out`. Returns
@@ -286,6 +287,7 @@ std::optional<ValueHead> parseValueHead(std::string_view line) {
 }
 
 std::optional<RegValue> parseStringData(std::string_view line, std::size_t at, std::vector<std::string>& comments) {
+    if (at >= line.size() || line[at] != '"') return std::nullopt;
     std::string textValue;
     const std::size_t end = parseQuoted(line, at, textValue);
     if (end == std::string_view::npos || !restIsComment(line, end, comments)) return std::nullopt;
@@ -295,7 +297,8 @@ std::optional<RegValue> parseStringData(std::string_view line, std::size_t at, s
 }
 
 std::optional<RegValue> parseDwordData(std::string_view line, std::size_t at, std::vector<std::string>& comments) {
-    std::size_t p = at + 6;  // after "dword:"
+    if (!startsWithFolded(line, at, "dword:")) return std::nullopt;
+    std::size_t p = at + 6;
     const std::optional<std::uint32_t> v = hexNumber(line, p);
     if (!v || !restIsComment(line, p, comments)) return std::nullopt;
     RegValue value{ValueType::Dword, {}};
@@ -304,7 +307,7 @@ std::optional<RegValue> parseDwordData(std::string_view line, std::size_t at, st
 }
 
 bool parseDeletion(std::string_view line, std::size_t at, std::vector<std::string>& comments) {
-    return restIsComment(line, at + 1, comments);
+    return at < line.size() && line[at] == '-' && restIsComment(line, at + 1, comments);
 }
 
 std::optional<HexData> parseHexData(const std::vector<std::string>& lines, std::size_t first, std::size_t at) {

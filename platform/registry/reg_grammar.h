@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/registry/registry_store.h"
@@ -68,9 +69,10 @@ struct ValueHead {
 // is malformed, or nothing follows the "=".
 std::optional<ValueHead> parseValueHead(std::string_view line);
 
-// The data of a value line, from `at` (a ValueHead's dataStart). Each gives
-// nullopt when regedit drops the line. `comments` collects the "; ..." texts
-// found after the data.
+// The data of a value line, from `at` (a ValueHead's dataStart): "text",
+// dword:digits, and - for a deletion. Each gives nullopt (false) when the data
+// is not of its kind or regedit drops the line. `comments` collects the
+// "; ..." texts found after the data.
 std::optional<RegValue> parseStringData(std::string_view line, std::size_t at, std::vector<std::string>& comments);
 std::optional<RegValue> parseDwordData(std::string_view line, std::size_t at, std::vector<std::string>& comments);
 // "-": the value is deleted. False when something other than a comment follows.

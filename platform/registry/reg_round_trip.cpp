@@ -95,11 +95,11 @@ std::optional<std::string> settingFault(const RegDocument& doc, const std::strin
 }  // namespace
 
 std::string roundTripFault(const std::uint8_t* data, std::size_t size) {
-    const std::optional<RegDocument> read = RegDocument::parse(std::vector<std::uint8_t>(data, data + size));
+    const std::vector<std::uint8_t> input(data, data + size);
+    const std::optional<RegDocument> read = RegDocument::parse(input);
     if (!read) return {};
     const std::vector<std::uint8_t> written = read->write();
     if (const auto fault = formFault(written)) return *fault;
-    const std::vector<std::uint8_t> input(data, data + size);
     if (const auto fault = verbatimFault(input, written)) return *fault;
     const std::optional<RegDocument> reread = RegDocument::parse(written);
     if (!reread) return "the written file does not parse";
