@@ -230,22 +230,27 @@ void TForm1::ShowPicture(const QString& path) {
     loadPreview(file);
 }
 
+// A key that can be neither opened nor created raises an error naming the key
+// and why, like a refused write: the send then shows that error instead of its
+// reminder, and the caption stays.
 void TForm1::WriteToolbarPicture() {
-    std::unique_ptr<registry::Key> key = store_ ? store_->createKey(registry::Root::CurrentUser, kToolbarKey) : nullptr;
-    if (!key) return;
+    if (!store_) return;
+    std::unique_ptr<registry::Key> key = store_->createKey(registry::Root::CurrentUser, kToolbarKey);
     key->writeString(kBackBitmap, ToolbarPicture.toStdString());
     setWindowTitle(QStringLiteral("IE Pic <= ") + fileNamePart(ToolbarPicture));
 }
 
 void TForm1::DelimgActionExecute(QObject*) {
-    std::unique_ptr<registry::Key> key = store_ ? store_->createKey(registry::Root::CurrentUser, kToolbarKey) : nullptr;
-    // The preview and the current picture are cleared in every case, before a
-    // refused write is reported.
+    // The preview and the current picture are cleared in every case, before an
+    // error of the store (a key neither opened nor created, a refused write) is
+    // reported.
     Finally clear{[this] {
         clearPreview();
         SetCurrentPicture(QString());
     }};
-    if (key) key->writeString(kBackBitmap, std::string());
+    if (!store_) return;
+    std::unique_ptr<registry::Key> key = store_->createKey(registry::Root::CurrentUser, kToolbarKey);
+    key->writeString(kBackBitmap, std::string());
 }
 
 // ---- picture import and sending ---------------------------------------------------

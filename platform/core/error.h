@@ -24,6 +24,12 @@ inline constexpr const char* floatDivisionByZero = "Floating point division by z
 inline std::string notValidInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
 inline std::string invalidDataType(const std::string& name) { return "Invalid data type for '" + name + "'"; }
 inline std::string failedToSetData(const std::string& name) { return "Failed to set data for '" + name + "'"; }
+// A registry key that can be neither opened nor created: its full name, the
+// file that holds the keys when that is not the system registry ("" for it),
+// and why.
+inline std::string cannotOpenKey(const std::string& key, const std::string& storeFile, const std::string& reason) {
+    return "Cannot open the registry key '" + key + "'" + (storeFile.empty() ? "" : " in " + storeFile) + ": " + reason;
+}
 }  // namespace msg
 
 }  // namespace varnel

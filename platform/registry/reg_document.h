@@ -1,70 +1,65 @@
 #pragma once
-// A registry export file held in memory, line by line, as regedit would import
-// it. Lines that this program does not change are written back as they were
-// read (comments, deletions, other keys and values, lines regedit would skip),
-// so rewriting the file keeps everything that is not ours. Standard C++ only.
+// A registry export file held in memory as its statements, in file order, each
+// with the lines it was read from. Writing the file back writes those lines, so
+// everything this program does not change stays as it was: comments, deletions,
+// other keys and values, and lines regedit would skip. Standard C++ only.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/registry/reg_grammar.h"
+
 namespace varnel::registry {
 
-struct RegValue {
-    std::uint32_t type = 1;           // REG_SZ etc.
-    std::vector<std::uint8_t> data;   // as the registry holds it: text types in UTF-16LE
-};
+// What importing a file leaves in the registry: every key it creates, by its
+// case-folded path, with its values by case-folded name ("" for the default value).
+using RegContents = std::map<std::string, std::map<std::string, RegValue>>;
 
 class RegDocument {
 public:
     // A new file: the header and nothing else.
     RegDocument() = default;
 
-    // Reads a file as regedit does (UTF-16LE with BOM, or ANSI bytes; CR, LF or
-    // CRLF line ends). nullopt when it is no registry export file: a missing or
-    // unknown header line, or broken UTF-16.
+    // Reads a file as regedit does: UTF-16LE with the byte-order mark FF FE, or
+    // else ANSI bytes; CR, LF or CRLF line ends. nullopt when it is no registry
+    // export file: a missing or unknown header line, or an odd number of UTF-16 bytes.
     static std::optional<RegDocument> parse(const std::vector<std::uint8_t>& bytes);
 
-    // The file as regedit exports it: "Windows Registry Editor Version 5.00",
-    // UTF-16LE with BOM, CRLF line ends. A REGEDIT4 file is written in this form
-    // too; its string-typed hex values are re-encoded from ANSI to UTF-16LE.
-    std::vector<std::uint8_t> serialize() const;
+    // The file as regedit exports it: the byte-order mark, then UTF-16LE text,
+    // starting with the header "Windows Registry Editor Version 5.00", every
+    // line ending in CRLF. A REGEDIT4 file is written in this form too.
+    std::vector<std::uint8_t> write() const;
 
     // Key paths are full paths starting with the root name, for example
     // "HKEY_CURRENT_USER\Software\Vendor"; comparisons ignore case.
     bool keyExists(const std::string& keyPath) const;
     // nullopt when the key or the value does not exist. "" names the default value.
     std::optional<RegValue> value(const std::string& keyPath, const std::string& name) const;
+    RegContents contents() const;
+    // Every comment and every line regedit skips, in file order, without the
+    // blanks before them: what the file says besides its keys and values.
+    std::vector<std::string> notes() const;
 
     // Adds the key (its parents follow from it). False when the path cannot be
     // written in this format. Nothing changes when the key already exists.
     bool createKey(const std::string& keyPath);
     // Sets a REG_SZ value of an existing key: a quoted string, or hex(1): when the
-    // text holds CR, LF or NUL. False when the key does not exist or the name
-    // cannot be written in this format.
+    // text holds CR, LF or NUL. No other value changes. False, and nothing
+    // changes, when the key does not exist or the name cannot be written in
+    // this format (it holds CR, LF or NUL).
     bool setString(const std::string& keyPath, const std::string& name, const std::string& text);
 
 private:
-    enum class Kind { Other, Key, BadKey, KeyDelete, Value, ValueDelete };
-    struct Entry {
-        Kind kind = Kind::Other;
-        std::vector<std::string> lines;     // the physical lines, UTF-8, without line ends
-        std::string path;                   // Key, KeyDelete: folded full path
-        std::string name;                   // Value, ValueDelete: the name as read
-        RegValue value;                     // Value
-        bool stringFromHex = false;         // a hex(1), hex(2) or hex(7) value
-        std::vector<std::string> comments;  // comments inside a value's lines
-    };
+    // The statement holding the last "[key]" line of the key when no deletion
+    // of it follows.
+    std::optional<std::size_t> liveSection(const std::string& foldedPath) const;
+    // Starts a section of its own for the key at the end of the file.
+    void appendSection(const std::string& keyPath);
 
-    static Entry parseLine(const std::vector<std::string>& lines, std::size_t& index, bool unicode);
-    static bool validKeyPath(const std::string& path);
-    // Index of the last "[key]" line of the key when no deletion follows it.
-    std::optional<std::size_t> liveSection(const std::string& folded) const;
-    static std::vector<std::string> formatValue(const std::string& name, const RegValue& value);
-
-    std::vector<Entry> entries_;
-    bool unicode_ = true;  // "Windows Registry Editor Version 5.00" rather than REGEDIT4
+    std::vector<grammar::Statement> statements_;
 };
 
 }  // namespace varnel::registry

@@ -4,8 +4,7 @@ namespace varnel::registry::text {
 
 namespace {
 
-void appendUtf8(std::string& out, std::uint32_t cp)
-{
+void appendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -25,8 +24,7 @@ void appendUtf8(std::string& out, std::uint32_t cp)
 
 // Decodes one sequence at text[i]. Returns its length, 0 when the bytes form no
 // character. With `strict`, surrogate code points are refused as well.
-std::size_t decodeOne(const std::string& text, std::size_t i, std::uint32_t& cp, bool strict)
-{
+std::size_t decodeOne(const std::string& text, std::size_t i, std::uint32_t& cp, bool strict) {
     const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
     const std::uint8_t b0 = byte(i);
     std::size_t len;
@@ -43,39 +41,33 @@ std::size_t decodeOne(const std::string& text, std::size_t i, std::uint32_t& cp,
     } else {
         return 0;
     }
-    if (i + len > text.size())
-        return 0;
+    if (i + len > text.size()) return 0;
     for (std::size_t k = 1; k < len; ++k) {
         const std::uint8_t b = byte(i + k);
-        if ((b & 0xC0) != 0x80)
-            return 0;
+        if ((b & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF)
-        return 0;
-    if (strict && cp >= 0xD800 && cp <= 0xDFFF)
-        return 0;
+    if (cp < min || cp > 0x10FFFF) return 0;
+    if (strict && cp >= 0xD800 && cp <= 0xDFFF) return 0;
     return len;
 }
 
 // Windows-1252 in 0x80..0x9F; the five unassigned bytes map to the C1 controls.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 }  // namespace
 
-std::string utf16ToUtf8(const std::u16string& units)
-{
+std::string utf16ToUtf8(const std::u16string& units) {
     std::string out;
     out.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
         std::uint32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size()
-            && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         }
@@ -84,8 +76,7 @@ std::string utf16ToUtf8(const std::u16string& units)
     return out;
 }
 
-std::u16string utf8ToUtf16(const std::string& text)
-{
+std::u16string utf8ToUtf16(const std::string& text) {
     std::u16string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -108,39 +99,32 @@ std::u16string utf8ToUtf16(const std::string& text)
     return out;
 }
 
-std::u16string unitsFromLe(const std::uint8_t* bytes, std::size_t size)
-{
+std::u16string unitsFromLe(const std::uint8_t* bytes, std::size_t size) {
     std::u16string out;
     out.reserve(size / 2);
-    for (std::size_t i = 0; i + 1 < size; i += 2)
-        out += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    for (std::size_t i = 0; i + 1 < size; i += 2) out += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
     return out;
 }
 
-void appendLe(std::vector<std::uint8_t>& out, const std::u16string& units)
-{
+void appendLe(std::vector<std::uint8_t>& out, const std::u16string& units) {
     for (char16_t u : units) {
         out.push_back(static_cast<std::uint8_t>(u & 0xFF));
         out.push_back(static_cast<std::uint8_t>(u >> 8));
     }
 }
 
-bool isValidUtf8(const std::string& bytes)
-{
+bool isValidUtf8(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         std::uint32_t cp = 0;
         const std::size_t len = decodeOne(bytes, i, cp, true);
-        if (len == 0)
-            return false;
+        if (len == 0) return false;
         i += len;
     }
     return true;
 }
 
-std::string ansiToUtf8(const std::string& bytes)
-{
-    if (isValidUtf8(bytes))
-        return bytes;
+std::string ansiToUtf8(const std::string& bytes) {
+    if (isValidUtf8(bytes)) return bytes;
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
     for (char c : bytes) {
@@ -150,12 +134,10 @@ std::string ansiToUtf8(const std::string& bytes)
     return out;
 }
 
-std::string fold(const std::string& text)
-{
+std::string fold(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }

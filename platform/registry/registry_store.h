@@ -43,12 +43,16 @@ public:
     virtual ~Store() = default;
     // Opens an existing key; never creates one. nullptr when absent or not openable.
     virtual std::unique_ptr<Key> openKey(Root root, const std::string& path) = 0;
-    // Opens a key, creating it and any missing keys above it. nullptr when it
-    // can be neither opened nor created.
+    // Opens a key, creating it and any missing keys above it. When it can be
+    // neither opened nor created, raises varnel::Error "Cannot open the registry
+    // key '<full name>'[ in <store file>]: <reason>" (msg::cannotOpenKey): a
+    // write was asked for, and its caller must not go on as if it were done.
     virtual std::unique_ptr<Key> createKey(Root root, const std::string& path) = 0;
 };
 
 // The file store: a registry export file ("Windows Registry Editor Version 5.00").
+// Writers take turns through "<file>.lock" beside the file; when the path
+// leads through symbolic links, beside the file they lead to.
 std::unique_ptr<Store> makeFileStore(const std::string& filePath);
 
 #ifdef _WIN32

@@ -1,36 +1,37 @@
-#include "platform/registry/store_file_io.h"
-
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/registry/store_file_io.h"
 
 namespace varnel::registry::fileio {
 
 namespace {
 
-std::string folderOf(const std::string& path)
-{
+// Links to links are followed this far, as the system does before it gives up.
+constexpr int kMaxLinks = 40;
+
+std::string systemText(int error) { return std::generic_category().message(error); }
+
+std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool writeAll(int fd, const std::vector<std::uint8_t>& bytes)
-{
+std::string notAFile(const struct stat& st) { return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a file"; }
+
+bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -38,92 +39,135 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes)
 
 }  // namespace
 
-ReadStatus readFile(const std::string& path, std::vector<std::uint8_t>& bytes)
-{
+ReadStatus readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
     bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadStatus::Missing;
+        why = systemText(errno);
+        return ReadStatus::Failed;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = notAFile(st);
         ::close(fd);
         return ReadStatus::Failed;
     }
     std::uint8_t buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            why = systemText(errno);
             ::close(fd);
             return ReadStatus::Failed;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     ::close(fd);
     return ReadStatus::Ok;
 }
 
-WriteLock::WriteLock(const std::string& storePath)
-{
+bool writeTarget(const std::string& path, std::string& target, std::string& why) {
+    namespace fs = std::filesystem;
+    fs::path file(path);
     std::error_code ec;
-    std::filesystem::create_directories(folderOf(storePath), ec);
-    fd_ = ::open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0)
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        // Only the store's own folder is created, never one a link points into.
+        if (links == 0 && !fs::create_directories(folder, ec) && ec) {
+            why = "cannot create the folder " + folder.string() + ": " + ec.message();
+            return false;
+        }
+        const fs::path realFolder = fs::canonical(folder, ec);
+        if (ec) {
+            why = "cannot open the folder " + folder.string() + ": " + ec.message();
+            return false;
+        }
+        file = realFolder / file.filename();
+        if (!fs::is_symlink(fs::symlink_status(file, ec))) {
+            target = file.string();
+            return true;
+        }
+        const fs::path link = fs::read_symlink(file, ec);
+        if (ec) {
+            why = "cannot follow the link " + file.string() + ": " + ec.message();
+            return false;
+        }
+        file = link.is_absolute() ? link : realFolder / link;
+    }
+    why = "cannot follow the link " + path + ": " + systemText(ELOOP);
+    return false;
+}
+
+WriteLock::WriteLock(const std::string& target) {
+    const std::string lockPath = target + ".lock";
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        failure_ = "cannot create the lock file " + lockPath + ": " + systemText(errno);
         return;
+    }
     // flock locks belong to the open file, so two store objects of one process
     // exclude each other just as two processes do.
     int rc;
-    do
-        rc = ::flock(fd_, LOCK_EX);
+    do rc = ::flock(fd_, LOCK_EX);
     while (rc != 0 && errno == EINTR);
     locked_ = rc == 0;
+    if (!locked_) failure_ = "cannot lock the file " + lockPath + ": " + systemText(errno);
 }
 
-WriteLock::~WriteLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_);  // releases the lock
+WriteLock::~WriteLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
 }
 
-bool replaceFile(const std::string& storePath, const std::vector<std::uint8_t>& bytes)
-{
-    // A store reached through a symbolic link is replaced where the link points.
-    std::string path = storePath;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char* target = ::realpath(path.c_str(), nullptr);
-        if (!target)
-            return false;
-        path = target;
-        ::free(target);
-    }
-
+bool replaceFile(const std::string& target, const std::vector<std::uint8_t>& bytes, std::string& why) {
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            why = notAFile(st);
+            return false;
+        }
         // A file nobody may write is read-only for us too, even with the rights
         // to replace it.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
+        if ((st.st_mode & 0222) == 0) {
+            why = "the file is read-only";
             return false;
+        }
+        if (::access(target.c_str(), W_OK) != 0) {
+            why = systemText(errno);
+            return false;
+        }
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
+        why = systemText(errno);
         return false;
     }
 
-    std::string temp = path + ".tmp-XXXXXX";
+    const std::string folder = folderOf(target);
+    std::string temp = target + ".tmp-XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    if (fd < 0) {
+        why = "cannot write in the folder " + folder + ": " + systemText(errno);
         return false;
+    }
     const bool written = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && !closed) error = errno;
+    if (!written || !closed) {
+        why = "cannot write the file: " + systemText(error);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        why = "cannot replace the file: " + systemText(errno);
         ::unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable.
-    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -1,7 +1,3 @@
-#include "platform/registry/store_file_io.h"
-
-#include "platform/registry/reg_text.h"
-
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -12,34 +8,61 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/registry/store_file_io.h"
+#include "platform/registry/win32_text.h"
+
 namespace varnel::registry::fileio {
 
 namespace {
 
-std::wstring wide(const std::string& utf8)
-{
-    const std::u16string units = text::utf8ToUtf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
+using win32::systemMessage;
+using win32::utf8;
+using win32::wide;
 
-std::filesystem::path fsPath(const std::string& utf8) { return std::filesystem::path(wide(utf8)); }
+std::string lastError() { return systemMessage(GetLastError()); }
+
+// The path the system reaches `path` by, links and junctions followed; false
+// when it does not exist or cannot be opened.
+bool finalPath(const std::wstring& path, std::wstring& out) {
+    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+    if (n >= buffer.size()) {
+        buffer.resize(n);
+        n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(h);
+    if (n == 0 || n >= buffer.size()) return false;
+    buffer.resize(n);
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to the usual forms.
+    if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        buffer = L"\\\\" + buffer.substr(8);
+    else if (buffer.rfind(L"\\\\?\\", 0) == 0)
+        buffer = buffer.substr(4);
+    out = buffer;
+    return true;
+}
 
 }  // namespace
 
-ReadStatus readFile(const std::string& path, std::vector<std::uint8_t>& bytes)
-{
+ReadStatus readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
     bytes.clear();
     // Shared for deletion too, so that a writer may rename over the file meanwhile.
-    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
-        return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? ReadStatus::Missing
-                                                                          : ReadStatus::Failed;
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return ReadStatus::Missing;
+        const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+        why = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "it is a folder"
+                                                                                               : systemMessage(err);
+        return ReadStatus::Failed;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why = "it is a folder";
         CloseHandle(h);
         return ReadStatus::Failed;
     }
@@ -47,35 +70,55 @@ ReadStatus readFile(const std::string& path, std::vector<std::uint8_t>& bytes)
     for (;;) {
         DWORD n = 0;
         if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
+            why = lastError();
             CloseHandle(h);
             return ReadStatus::Failed;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     CloseHandle(h);
     return ReadStatus::Ok;
 }
 
-WriteLock::WriteLock(const std::string& storePath)
-{
+bool writeTarget(const std::string& path, std::string& target, std::string& why) {
+    const std::filesystem::path file(wide(path));
+    const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(L".") : file.parent_path();
     std::error_code ec;
-    std::filesystem::create_directories(fsPath(storePath).parent_path(), ec);
-    HANDLE h = CreateFileW(wide(storePath + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+    if (!std::filesystem::create_directories(folder, ec) && ec) {
+        why = "cannot create the folder " + utf8(folder.wstring()) + ": " + ec.message();
+        return false;
+    }
+    std::wstring resolved;
+    if (finalPath(file.wstring(), resolved)) {
+        target = utf8(resolved);
+        return true;
+    }
+    if (!finalPath(folder.wstring(), resolved)) {
+        why = "cannot open the folder " + utf8(folder.wstring()) + ": " + lastError();
+        return false;
+    }
+    target = utf8(resolved + L"\\" + file.filename().wstring());
+    return true;
+}
+
+WriteLock::WriteLock(const std::string& target) {
+    const std::string lockPath = target + ".lock";
+    HANDLE h = CreateFileW(wide(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    if (h == INVALID_HANDLE_VALUE) {
+        failure_ = "cannot create the lock file " + lockPath + ": " + lastError();
         return;
+    }
     handle_ = h;
     OVERLAPPED at{};
     locked_ = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+    if (!locked_) failure_ = "cannot lock the file " + lockPath + ": " + lastError();
 }
 
-WriteLock::~WriteLock()
-{
-    if (!handle_)
-        return;
+WriteLock::~WriteLock() {
+    if (!handle_) return;
     if (locked_) {
         OVERLAPPED at{};
         UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &at);
@@ -83,20 +126,27 @@ WriteLock::~WriteLock()
     CloseHandle(static_cast<HANDLE>(handle_));
 }
 
-bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
+bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& why) {
     const std::wstring target = wide(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES
-        && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why = "it is a folder";
         return false;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        why = "the file is read-only";
+        return false;
+    }
 
     static std::atomic<unsigned> counter{0};
-    const std::wstring temp = target + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-"
-        + std::to_wstring(counter++);
+    const std::wstring temp =
+        target + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
     HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    if (h == INVALID_HANDLE_VALUE) {
+        why = "cannot write in the folder " + utf8(std::filesystem::path(target).parent_path().wstring()) + ": " +
+              lastError();
         return false;
+    }
     bool written = true;
     std::size_t done = 0;
     while (written && done < bytes.size()) {
@@ -106,13 +156,14 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
         done += n;
     }
     written = written && FlushFileBuffers(h);
+    if (!written) why = "cannot write the file: " + lastError();
     CloseHandle(h);
-    if (!written
-        || !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temp.c_str());
-        return false;
+    if (written && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        why = "cannot replace the file: " + lastError();
+        written = false;
     }
-    return true;
+    if (!written) DeleteFileW(temp.c_str());
+    return written;
 }
 
 }  // namespace varnel::registry::fileio

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -24,6 +25,8 @@
 #include "graphics/bitmap.h"
 #include "platform/core/error.h"
 #include "platform/testing/fakes.h"
+#include "tests/support/files.h"
+#include "tests/support/ordinary_user.h"
 
 using namespace varnel;
 namespace reg = varnel::registry;
@@ -66,7 +69,8 @@ struct FakeStore : reg::Store {
         return std::make_unique<FakeKey>(*this, path);
     }
     std::unique_ptr<reg::Key> createKey(reg::Root, const std::string& path) override {
-        if (refuseCreate) return nullptr;
+        if (refuseCreate)
+            throw Error("Cannot open the registry key 'HKEY_CURRENT_USER\\" + path + "': Access is denied.");
         keys[path];
         return std::make_unique<FakeKey>(*this, path);
     }
@@ -96,6 +100,11 @@ struct WatchedBoxes : testing::FakeMessageBoxes {
 };
 
 QString jpegError(int code) { return QStringLiteral("JPEG error #%1").arg(code); }
+
+// The fake store's refusal to open or create the key, as the error box shows it.
+const QString kKeyRefused =
+    QStringLiteral("Cannot open the registry key 'HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar': "
+                   "Access is denied.");
 
 QImage testPicture(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
@@ -357,7 +366,7 @@ private slots:
         QTest::addColumn<bool>("refuseWrite");
         QTest::addColumn<QString>("error");
         QTest::newRow("written") << false << false << "";
-        QTest::newRow("key cannot be created") << true << false << "";
+        QTest::newRow("key cannot be created") << true << false << kKeyRefused;
         QTest::newRow("write refused") << false << true << "Failed to set data for 'BackBitmap'";
     }
     void deleteClearsPreviewWhateverTheStoreDoes() {
@@ -414,7 +423,7 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("confirmed");
         QTest::newRow("bitmap") << "pic.bmp" << false << false << "pic.bmp" << "IE Pic <= pic.bmp" << "" << true;
-        QTest::newRow("key cannot be created") << "pic.bmp" << true << false << "" << "Varnel" << "" << true;
+        QTest::newRow("key cannot be created") << "pic.bmp" << true << false << "" << "Varnel" << kKeyRefused << false;
         QTest::newRow("write refused") << "pic.bmp" << false << true << "" << "Varnel"
                                        << "Failed to set data for 'BackBitmap'" << false;
         QTest::newRow("upper-case bitmap extension") << "PIC.BMP" << false << false << "" << "Varnel"
@@ -443,6 +452,70 @@ private slots:
         // A failed conversion leaves the sent picture as it was.
         QCOMPARE(form->toolbarPicture(), error.startsWith("JPEG") ? QString() : pic);
         QVERIFY(!QFile::exists(app->programFolder() + "ImgFromJpg.bmp"));
+    }
+
+    // ---- a store that cannot be opened ------------------------------------------------
+
+    void storeThatCannotBeOpened_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("send");  // "Image > IE", else "Delete Image"
+        for (const char* failure : {"unparsable file", "registry.reg a folder", "folder not writable"}) {
+            QTest::newRow(qPrintable(QStringLiteral("Image > IE, %1").arg(failure))) << failure << true;
+            QTest::newRow(qPrintable(QStringLiteral("Delete Image, %1").arg(failure))) << failure << false;
+        }
+    }
+    void storeThatCannotBeOpened() {
+        QFETCH(QString, failure);
+        QFETCH(bool, send);
+        const QString config = tmp->filePath("config");
+        QVERIFY(QDir().mkpath(config));
+        const QString file = config + "/registry.reg";
+        QString reason;
+        if (failure == "unparsable file") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("regedit4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
+            reason = "the file is not a valid registry file";
+        } else if (failure == "registry.reg a folder") {
+            QVERIFY(QDir().mkpath(file));
+            reason = "it is a folder";
+        } else {
+            // Nobody may write in the configuration folder; the test folder above
+            // it stays open to all, so that an ordinary user reaches it.
+            const auto readAndEnter = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::ExeOther;
+            QVERIFY(QFile::setPermissions(tmp->path(), readAndEnter | QFile::WriteOwner));
+            QVERIFY(QFile::setPermissions(config, readAndEnter));
+            reason = "cannot create the lock file " + QFileInfo(config).canonicalFilePath() +
+                     "/registry.reg.lock: Permission denied";
+        }
+        const QByteArray before = support::readFile(file);
+        startApp(reg::makeFileStore(file.toStdString()));
+        QVERIFY(errors().empty());  // the start-up read stays silent
+        const QString pic = bitmapFile("pic.bmp");
+        form->ShowPicture(pic);
+
+        bool clearedBeforeBox = false;
+        boxes->onShow = [&] { clearedBeforeBox = form->GetCurrentPicture().isEmpty() && preview().isEmpty(); };
+        {
+            std::optional<support::AsOrdinaryUser> ordinary;
+            if (failure == "folder not writable") ordinary.emplace();
+            QVERIFY(!ordinary || ordinary->ok());
+            (send ? form->ShowinIEAction : form->DelimgAction)->trigger();
+        }
+        QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar");
+        const QString text = "Cannot open the registry key '" + key + "' in " + file + ": " + reason + ".";
+        QCOMPARE(errors(), std::vector<QString>{text});
+        QVERIFY(boxes->messages().empty());  // no reminder
+        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
+        // "Image > IE" leaves the preview; "Delete Image" clears it before the error.
+        QCOMPARE(preview(), send ? QSize(40, 20) : QSize());
+        QCOMPARE(form->GetCurrentPicture(), send ? pic : QString());
+        QCOMPARE(clearedBeforeBox, !send);
+        QCOMPARE(form->toolbarPicture(), send ? pic : QString());
+        QCOMPARE(support::readFile(file), before);
     }
 
     void confirmationBoxIsCentredOnScreen() {

@@ -21,8 +21,7 @@ struct Case {
     void (*run)();
 };
 
-inline std::vector<Case>& cases()
-{
+inline std::vector<Case>& cases() {
     static std::vector<Case> all;
     return all;
 }
@@ -36,36 +35,31 @@ struct Skipped {
     std::string why;
 };
 
-inline int& failures()
-{
+inline int& failures() {
     static int count = 0;
     return count;
 }
 
 // Text that names the current row of a table, printed with each failure.
-inline std::string& context()
-{
+inline std::string& context() {
     static std::string text;
     return text;
 }
 
-inline void fail(const char* file, int line, const std::string& what)
-{
+inline void fail(const char* file, int line, const std::string& what) {
     ++failures();
-    std::fprintf(stderr, "%s:%d: FAIL%s%s: %s\n", file, line, context().empty() ? "" : " in ",
-                 context().c_str(), what.c_str());
+    std::fprintf(stderr, "%s:%d: FAIL%s%s: %s\n", file, line, context().empty() ? "" : " in ", context().c_str(),
+                 what.c_str());
 }
 
 template <typename T>
-std::string show(const T& value)
-{
+std::string show(const T& value) {
     std::ostringstream out;
     out << value;
     return out.str();
 }
 
-inline std::string show(const std::vector<std::uint8_t>& bytes)
-{
+inline std::string show(const std::vector<std::uint8_t>& bytes) {
     std::string out;
     char buf[4];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -80,16 +74,13 @@ inline std::string show(const std::string& s) { return "\"" + s + "\""; }
 inline std::string show(const char* s) { return show(std::string(s)); }
 inline std::string show(bool b) { return b ? "true" : "false"; }
 
-inline int runAll(int argc, char** argv)
-{
+inline int runAll(int argc, char** argv) {
     int skipped = 0;
     int ran = 0;
     for (const Case& c : cases()) {
         bool wanted = argc <= 1;
-        for (int i = 1; i < argc; ++i)
-            wanted = wanted || std::string(argv[i]) == c.name;
-        if (!wanted)
-            continue;
+        for (int i = 1; i < argc; ++i) wanted = wanted || std::string(argv[i]) == c.name;
+        if (!wanted) continue;
         ++ran;
         const int before = failures();
         context().clear();
@@ -113,43 +104,43 @@ inline int runAll(int argc, char** argv)
 
 }  // namespace check
 
-#define TEST_CASE(name)                                                   \
-    static void name();                                                   \
-    static const check::Registrar name##_registrar(#name, &name);         \
+#define TEST_CASE(name)                                           \
+    static void name();                                           \
+    static const check::Registrar name##_registrar(#name, &name); \
     static void name()
 
-#define CHECK(cond)                                         \
-    do {                                                    \
-        if (!(cond))                                        \
-            check::fail(__FILE__, __LINE__, "CHECK(" #cond ")"); \
+#define CHECK(cond)                                                       \
+    do {                                                                  \
+        if (!(cond)) check::fail(__FILE__, __LINE__, "CHECK(" #cond ")"); \
     } while (0)
 
-#define CHECK_EQ(actual, expected)                                                                 \
-    do {                                                                                           \
-        const auto& check_a = (actual);                                                            \
-        const auto& check_e = (expected);                                                          \
-        if (!(check_a == check_e))                                                                 \
-            check::fail(__FILE__, __LINE__,                                                        \
+#define CHECK_EQ(actual, expected)                                                                     \
+    do {                                                                                               \
+        const auto& check_a = (actual);                                                                \
+        const auto& check_e = (expected);                                                              \
+        if (!(check_a == check_e))                                                                     \
+            check::fail(__FILE__, __LINE__,                                                            \
                         #actual " is " + check::show(check_a) + ", expected " + check::show(check_e)); \
     } while (0)
 
-#define REQUIRE(cond)                                          \
-    do {                                                       \
-        if (!(cond)) {                                         \
+#define REQUIRE(cond)                                              \
+    do {                                                           \
+        if (!(cond)) {                                             \
             check::fail(__FILE__, __LINE__, "REQUIRE(" #cond ")"); \
-            throw check::Abort{};                              \
-        }                                                      \
+            throw check::Abort{};                                  \
+        }                                                          \
     } while (0)
 
 // Runs `expr` and checks that it raises varnel::Error with exactly `text`.
-#define CHECK_ERROR(expr, text)                                                                  \
-    do {                                                                                         \
-        try {                                                                                    \
-            (void)(expr);                                                                        \
+#define CHECK_ERROR(expr, text)                                                                      \
+    do {                                                                                             \
+        try {                                                                                        \
+            (void)(expr);                                                                            \
             check::fail(__FILE__, __LINE__, #expr " raised nothing, expected " + check::show(text)); \
-        } catch (const varnel::Error& check_err) {                                              \
-            CHECK_EQ(std::string(check_err.what()), std::string(text));                          \
-        }                                                                                        \
+        } catch (const varnel::Error& check_err) {                                                   \
+            CHECK_EQ(std::string(check_err.what()), std::string(text));                              \
+        }                                                                                            \
     } while (0)
 
-#define SKIP(why) throw check::Skipped{why}
+#define SKIP(why) \
+    throw check::Skipped { why }
