@@ -66,6 +66,10 @@ public:
     // submenus are watched too).
     void watchMenu(QMenu* menu);
     void watchMenuBar(QMenuBar* bar);
+    // Whether a menu bar's active entry is highlighted for choosing (from the
+    // keyboard, with a menu open or a button pressed) rather than only lit by
+    // the pointer resting on it.
+    static bool menuBarHighlights(const QMenuBar* bar, const QAction* entry);
     // The help context of a menu entry: its own, else its menu's, else 0.
     static int menuHelpContext(const QAction* entry, const QWidget* menu);
 
@@ -142,6 +146,7 @@ private:
     QPointer<QWidget> mainWindow_;
     QPointer<QMenu> openMenu_;
     std::vector<QPointer<QMenuBar>> menuBars_;
+    QPointer<QAction> barEntry_;  // the menu-bar entry last highlighted for choosing
     QString hintUnderPointer() const;
     bool inIdle_ = false;
 };
