@@ -7,7 +7,9 @@
 // becomes the long part of the hint of the widget under the pointer (or of its
 // nearest ancestor that has one; empty when none has). A highlighted entry of a
 // watched menu sets it to the long part of the entry's hint (empty without one),
-// and closing the menu empties it. The hint handler runs whenever the text changes.
+// and closing the menu empties it; so does a menu-bar title highlighted for
+// choosing, but not one the toolkit merely lights up under the resting pointer.
+// The hint handler runs whenever the text changes.
 //
 // Help contexts are carried in the dynamic property "helpContext" (int).
 //

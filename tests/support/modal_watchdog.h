@@ -21,8 +21,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <source_location>
-
 namespace support {
 
 inline void closeModalWindows() {
@@ -39,12 +37,12 @@ inline void closeModalWindows() {
 
 class ModalWatchdog {
 public:
-    explicit ModalWatchdog(int timeoutMs = 20000, std::source_location where = std::source_location::current())
-        : where_(where) {
+    // The failure names the place where the watchdog was set up.
+    explicit ModalWatchdog(int timeoutMs = 20000, const char* file = __builtin_FILE(), int line = __builtin_LINE())
+        : file_(file), line_(line) {
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QTest::qFail("a modal window was still open when the watchdog's time was up", where_.file_name(),
-                         static_cast<int>(where_.line()));
+            QTest::qFail("a modal window was still open when the watchdog's time was up", file_, line_);
             closeModalWindows();
         });
         timer_.start(timeoutMs);
@@ -53,7 +51,8 @@ public:
     ModalWatchdog& operator=(const ModalWatchdog&) = delete;
 
 private:
-    std::source_location where_;
+    const char* file_;
+    int line_;
     QTimer timer_;
 };
 
