@@ -2,9 +2,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontMetrics>
+#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QUrl>
@@ -115,10 +116,26 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui
         f.setFamilies(faceFamilies(face));
         w->setFont(f);
     }
-    // The copyright sign: a symbol-encoded "Symbol" face has it at 0xD3 of its
-    // private range; any other face as the Unicode character.
-    const QChar symbolCopyright(0xF0D3);
-    if (QFontMetrics(Label5->font()).inFont(symbolCopyright)) Label5->setText(QString(symbolCopyright));
+    // The copyright sign. The form asks the "Symbol" face for it, whose code
+    // for the sign differs between the faces of that name; so the sign is the
+    // Unicode character, drawn in the face of the copyright line beside it,
+    // or in another text face where that one lacks it.
+    Label5->setText(QString(QChar(static_cast<char16_t>(kCopyrightSign))));
+    QFont lineFont = Label7->font();
+    QFont plainFont = QApplication::font(Label5);
+    plainFont.setPixelSize(lineFont.pixelSize());
+    plainFont.setBold(lineFont.bold());
+    std::optional<QFont> signFont = fontDrawing(kCopyrightSign, {lineFont, plainFont});
+    if (!signFont) {
+        QList<QFont> faces;
+        for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+            QFont f = lineFont;
+            f.setFamilies({family});
+            faces << f;
+        }
+        signFont = fontDrawing(kCopyrightSign, faces);
+    }
+    Label5->setFont(signFont.value_or(lineFont));
     // Labels size themselves to their captions.
     for (QLabel* l : findChildren<QLabel*>())
         if (l != Image1 && l != ProgramIcon2 && l != Comments && !l->wordWrap()) l->adjustSize();
@@ -311,8 +328,15 @@ void TAboutBox::Label11Click() {
     // The subject is percent-encoded so that a file name cannot add fields to the address.
     const QString address = QStringLiteral("mailto:") + mailAddress() + QStringLiteral("?subject=") +
                             QString::fromLatin1(QUrl::toPercentEncoding(programFileName()));
-    if (!app->shell().open(nullptr, address))
-        app->messages().showError(this, QStringLiteral("Error"), QStringLiteral("An Error occurred with Mail!"));
+    // The desktop answers later; the box may be closed by then, and the
+    // message still belongs to this click.
+    QPointer<TAboutBox> box(this);
+    app->shell().open(nullptr, address, [box] {
+        Application* app = Application::instance();
+        if (!app) return;
+        QWidget* owner = box ? static_cast<QWidget*>(box.data()) : app->mainWindow();
+        app->guard([&] { app->messages().showError(owner, QStringLiteral("Error"), QStringLiteral("An Error occurred with Mail!")); });
+    });
 }
 
 void TAboutBox::SpeedButton1Click() { close(); }

@@ -29,6 +29,8 @@ namespace varnel {
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
+    static constexpr char32_t kCopyrightSign = 0x00A9;
+
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 

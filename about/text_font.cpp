@@ -1,6 +1,8 @@
 #include "about/text_font.h"
 
 #include <QColor>
+#include <QFontDatabase>
+#include <QRawFont>
 
 namespace varnel {
 
@@ -32,6 +34,19 @@ QFont TextFont::toQFont() const {
     f.setItalic(italic);
     f.setUnderline(underline);
     return f;
+}
+
+std::optional<QFont> fontDrawing(char32_t character, const QList<QFont>& candidates) {
+    for (const QFont& f : candidates) {
+        // The face the toolkit picks for the font, not merely the families asked for.
+        const QRawFont raw = QRawFont::fromFont(f);
+        if (!raw.isValid() || !raw.supportsCharacter(character)) continue;
+        if (QFontDatabase::writingSystems(raw.familyName()).contains(QFontDatabase::Symbol)) continue;
+        QFont chosen = f;
+        chosen.setFamilies({raw.familyName()});
+        return chosen;
+    }
+    return std::nullopt;
 }
 
 QColor toQColor(Color c) { return QColor(colorRed(c), colorGreen(c), colorBlue(c)); }

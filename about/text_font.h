@@ -3,8 +3,11 @@
 // and a style set of bold, italic and underline.
 
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 #include "graphics/bitmap.h"
 
@@ -29,6 +32,13 @@ struct TextFont {
 // Roman": Liberation Serif, "Courier New": Liberation Mono). Without them the
 // desktop's default faces, which are wider, would push text out of its boxes.
 QStringList faceFamilies(const QString& face);
+
+// The first of the fonts whose face draws `character` as itself, as a font of
+// that face (its families narrowed to it); none when no face does.
+// Symbol-encoded faces are passed over: they answer for character codes that
+// they fill with pictures of their own (in the PostScript "Symbol" face the
+// code of the copyright sign is a heart).
+std::optional<QFont> fontDrawing(char32_t character, const QList<QFont>& candidates);
 
 // The toolkit colour of a colour value (only the red, green and blue bytes count).
 QColor toQColor(Color c);

@@ -53,9 +53,12 @@ constexpr std::array<unsigned char, kBlockSize> makeVersionBlock() {
 // The program's own version block. It must survive into the program file even
 // though no code reads it in memory.
 #if defined(__GNUC__) && !defined(_WIN32)
-__attribute__((section(".varnel_version"), used))
+#define VARNEL_KEEP_IN_FILE __attribute__((section(".varnel_version"), used))
+#else
+#define VARNEL_KEEP_IN_FILE
 #endif
-alignas(4) const std::array<unsigned char, kBlockSize> kProgramVersionBlock = makeVersionBlock();
+alignas(4) const std::array<unsigned char, kBlockSize> kProgramVersionBlock VARNEL_KEEP_IN_FILE = makeVersionBlock();
+#undef VARNEL_KEEP_IN_FILE
 
 std::uint32_t le32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);

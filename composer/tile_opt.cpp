@@ -418,8 +418,8 @@ void TTileOpt::StretchPicture() {
 
 void TTileOpt::actMakeFrameImageExecute() {
     Application* app = Application::instance();
-    // 1. (A refused composition puts the preview back; see below.)
-    const Bitmap previousPreview = preview_;
+    // 1. The preview goes first: a command that stops on an error, whichever
+    // step raises it, leaves it empty.
     showPreview(Bitmap());
     ComposeInputs in;
     // 3.
@@ -457,12 +457,7 @@ void TTileOpt::actMakeFrameImageExecute() {
     ComposeResult result;
     {
         WaitCursor wait;
-        try {
-            result = composeBackground(std::move(in));
-        } catch (const ComposeRefused&) {
-            showPreview(previousPreview);
-            throw;
-        }
+        result = composeBackground(std::move(in));
     }
     for (const QString& text : result.messages)
         if (app) app->showMessage(text);

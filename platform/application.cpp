@@ -97,21 +97,37 @@ static QString actionHint(const QAction* a) {
     return v.isValid() ? v.toString() : QString();
 }
 
-QString Application::hintUnderPointer() const {
-    QWidget* w = QApplication::widgetAt(QCursor::pos());
-    // A highlighted entry of the menu bar keeps its own hint while the pointer is on it.
-    if (auto* bar = qobject_cast<QMenuBar*>(w))
-        if (QAction* a = bar->activeAction()) return longHint(actionHint(a));
-    return longHint(hintOf(w));
+QString Application::hintUnderPointer() const { return longHint(hintOf(QApplication::widgetAt(QCursor::pos()))); }
+
+// The toolkit lights up a menu-bar title under the resting pointer, but only
+// an entry highlighted for choosing has a hint in the hint line: one reached
+// from the keyboard (the bar then has the focus), one moved to while a menu is
+// open, or one under a pressed button. A title lit only by the passing
+// pointer is the pointer over the bar, whose hint is the window's.
+bool Application::menuBarHighlights(const QMenuBar* bar, const QAction* entry) {
+    if (!bar || !entry || bar->activeAction() != entry) return false;
+    if (bar->hasFocus() || QApplication::activePopupWidget() || (QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return true;
+    return bar->actionAt(bar->mapFromGlobal(QCursor::pos())) != entry;
 }
 
 void Application::hintFromPointer() {
     if (openMenu_ && openMenu_->isVisible()) return;  // the menu feeds the hint while it is open
     if (QApplication::activePopupWidget()) return;
-    // So does a menu bar with a highlighted entry (also when reached from the
-    // keyboard, wherever the pointer is).
-    for (const QPointer<QMenuBar>& bar : menuBars_)
-        if (bar && bar->activeAction()) return;
+    // So does a menu bar with a highlighted entry, wherever the pointer is.
+    for (const QPointer<QMenuBar>& bar : menuBars_) {
+        if (!bar) continue;
+        QAction* a = bar->activeAction();
+        if (!a) {
+            if (barEntry_ && bar->actions().contains(barEntry_.data())) barEntry_ = nullptr;
+            continue;
+        }
+        if (a == barEntry_ || menuBarHighlights(bar, a)) {
+            barEntry_ = a;
+            setHint(longHint(actionHint(a)));
+            return;
+        }
+    }
     setHint(hintUnderPointer());
 }
 
@@ -144,7 +160,14 @@ void Application::watchMenuBar(QMenuBar* bar) {
     if (!bar || bar->property("varnelWatched").toBool()) return;
     bar->setProperty("varnelWatched", true);
     menuBars_.push_back(bar);
-    connect(bar, &QMenuBar::hovered, this, [this](QAction* a) { setHint(longHint(actionHint(a))); });
+    connect(bar, &QMenuBar::hovered, this, [this, bar](QAction* a) {
+        if (!menuBarHighlights(bar, a)) {
+            barEntry_ = nullptr;
+            return;
+        }
+        barEntry_ = a;
+        setHint(longHint(actionHint(a)));
+    });
     for (QAction* a : bar->actions())
         if (a->menu()) watchMenu(a->menu());
 }

@@ -7,7 +7,9 @@
 // becomes the long part of the hint of the widget under the pointer (or of its
 // nearest ancestor that has one; empty when none has). A highlighted entry of a
 // watched menu sets it to the long part of the entry's hint (empty without one),
-// and closing the menu empties it. The hint handler runs whenever the text changes.
+// and closing the menu empties it; so does a menu-bar title highlighted for
+// choosing, but not one the toolkit merely lights up under the resting pointer.
+// The hint handler runs whenever the text changes.
 //
 // Help contexts are carried in the dynamic property "helpContext" (int).
 //
@@ -66,6 +68,10 @@ public:
     // submenus are watched too).
     void watchMenu(QMenu* menu);
     void watchMenuBar(QMenuBar* bar);
+    // Whether a menu bar's active entry is highlighted for choosing (from the
+    // keyboard, with a menu open or a button pressed) rather than only lit by
+    // the pointer resting on it.
+    static bool menuBarHighlights(const QMenuBar* bar, const QAction* entry);
     // The help context of a menu entry: its own, else its menu's, else 0.
     static int menuHelpContext(const QAction* entry, const QWidget* menu);
 
@@ -142,6 +148,7 @@ private:
     QPointer<QWidget> mainWindow_;
     QPointer<QMenu> openMenu_;
     std::vector<QPointer<QMenuBar>> menuBars_;
+    QPointer<QAction> barEntry_;  // the menu-bar entry last highlighted for choosing
     QString hintUnderPointer() const;
     bool inIdle_ = false;
 };

@@ -3,13 +3,60 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTimer>
+#include <QWindow>
 
 namespace varnel {
+
+namespace {
+
+// The help window stays usable while a modal dialog runs: the dialog's F1
+// opens it, and the user reads, scrolls, follows links and closes it without
+// first closing the dialog. A modal dialog blocks every window but itself and
+// its own secondary windows, so whenever the help window is about to be
+// blocked it becomes a secondary window of the modal one (for the toolkit
+// only: on the desktop it stays a window of its own), and lets go again once
+// that window has closed.
+class HelpWindow : public QTextBrowser {
+public:
+    HelpWindow() = default;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowBlocked) stayUsable();
+        return QTextBrowser::event(e);
+    }
+
+private:
+    void stayUsable() {
+        QWindow* self = windowHandle();
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (!self || !modal || modal == self || self->transientParent() == modal) return;
+        disconnect(modalClosed_);
+        // Let go once the modal window is hidden (queued: it is still on the
+        // modal stack while it announces that it is hiding).
+        modalClosed_ = connect(modal, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) QMetaObject::invokeMethod(this, [this] { letGo(); }, Qt::QueuedConnection);
+        });
+        self->setTransientParent(modal);  // the toolkit re-checks the blocking at once
+    }
+    void letGo() {
+        QWindow* self = windowHandle();
+        if (!self || (self->transientParent() && self->transientParent()->isVisible())) return;
+        disconnect(modalClosed_);
+        // Another modal window still open blocks the help window again, which
+        // then turns to that one.
+        self->setTransientParent(nullptr);
+    }
+    QMetaObject::Connection modalClosed_;
+};
+
+}  // namespace
 
 QtHelpViewer::~QtHelpViewer() { delete browser_.data(); }
 
@@ -21,7 +68,7 @@ void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
         return;
     }
     if (!browser_) {
-        browser_ = new QTextBrowser;
+        browser_ = new HelpWindow;
         browser_->setAttribute(Qt::WA_DeleteOnClose);
         // The help window stands apart from the program's own windows: closing
         // the main window still ends the program while help is open.

@@ -1,13 +1,12 @@
 // The real services on Qt widgets.
 #include <QApplication>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
-#include <QUrl>
 
+#include "platform/desktop_shell.h"
 #include "platform/help_viewer.h"
 #include "platform/picture_dialog.h"
 #include "platform/services.h"
@@ -64,17 +63,6 @@ public:
     }
 };
 
-class QtShell : public IShell {
-public:
-    bool open(QWidget*, const QString& address) override {
-        const QUrl url(address, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        // Only web pages and mail addresses are handed to the desktop.
-        if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))) return false;
-        return QDesktopServices::openUrl(url);
-    }
-};
-
 class QtColorDialog : public IColorDialog {
 public:
     bool execute(QWidget* parent) override {
@@ -90,7 +78,7 @@ public:
 Services makeQtServices() {
     Services s;
     s.messages = std::make_shared<QtMessageBoxes>();
-    s.shell = std::make_shared<QtShell>();
+    s.shell = std::make_shared<DesktopShell>();
     s.help = std::make_shared<QtHelpViewer>();
     s.newFileDialog = [](FileDialogKind kind) -> std::unique_ptr<IFileDialog> {
         return std::make_unique<QtPictureDialog>(kind);

@@ -26,9 +26,13 @@ public:
 class IShell {
 public:
     virtual ~IShell() = default;
-    // The verb "open" on an address (https: or mailto:). Returns whether the
-    // shell accepted the request.
-    virtual bool open(QWidget* owner, const QString& address) = 0;
+    using FailureHandler = std::function<void()>;
+    // The verb "open" on an address (https: or mailto:). Returns at once: the
+    // desktop may take a while to answer, and the program does not wait for it.
+    // `failed`, when given, runs once on the GUI thread if the request fails
+    // (an address that is not https: or mailto:, no program to open it, or
+    // one that reports failure); it may run before open() returns.
+    virtual void open(QWidget* owner, const QString& address, FailureHandler failed = {}) = 0;
 };
 
 class IHelpViewer {

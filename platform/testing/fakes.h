@@ -46,12 +46,13 @@ struct FakeMessageBoxes : IMessageBoxes {
     }
 };
 
+// Answers at once: with `result` false every request fails.
 struct FakeShell : IShell {
     std::vector<QString> opened;
     bool result = true;
-    bool open(QWidget*, const QString& address) override {
+    void open(QWidget*, const QString& address, FailureHandler failed) override {
         opened.push_back(address);
-        return result;
+        if (!result && failed) failed();
     }
 };
 

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRawFont>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -17,8 +19,12 @@
 #include "about/about_box.h"
 #include "about/about_dlg.h"
 #include "about/movie_scroll.h"
+#include "about/text_font.h"
 #include "platform/application.h"
+#include "platform/desktop_shell.h"
 #include "platform/testing/fakes.h"
+#include "tests/support/files.h"
+#include "tests/support/modal_watchdog.h"
 
 using namespace varnel;
 
@@ -87,11 +93,15 @@ private slots:
     void dragWithMouse();
     void reportText();
     void links();
+    void mailErrorOncePerClickWhenTheOpenerFails();
     void addressesMustBeSafe();
     void tiledBackground();
     void faceStandIns_data();
     void faceStandIns();
     void linkTextShowsWhole();
+    void copyrightSignInATextFace();
+    void fontDrawingPassesOverSymbolFaces_data();
+    void fontDrawingPassesOverSymbolFaces();
 
     // dialog component
     void movieSpeed_data();
@@ -324,6 +334,34 @@ void TestAboutBox::links() {
     QCOMPARE(fakes.shell->opened.size(), opened);
 }
 
+// With the desktop's opener failing (no mail program, say), each click on
+// "Mail me!" shows the error once, when the opener has ended; the web link
+// shows nothing.
+void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("opened.txt"));
+    const QString opener = writeFile(dir, QStringLiteral("opener"),
+                                     QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nexit 3\n").arg(log).toUtf8());
+    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto shell = std::make_shared<DesktopShell>(opener);
+    app->setServices({.shell = shell});
+    const auto back = qScopeGuard([this] { app->setServices({.shell = fakes.shell}); });
+    const auto opened = [&] { return int(support::readFile(log).count('\n')); };
+
+    TAboutBox form;
+    click(form.Label10);
+    QTRY_COMPARE(opened(), 1);
+    click(form.Label11);
+    click(form.Label11);
+    QTRY_COMPARE(fakes.messages->errors().size(), size_t(2));
+    QCOMPARE(opened(), 3);
+    QCOMPARE(fakes.messages->errors(), (std::vector<QString>{"An Error occurred with Mail!", "An Error occurred with Mail!"}));
+    QCOMPARE(fakes.messages->shown[0].title, QStringLiteral("Error"));
+    // Nothing more comes: one box per click, none for the web link.
+    QTest::qWait(200);
+    QCOMPARE(fakes.messages->shown.size(), size_t(2));
+}
+
 void TestAboutBox::addressesMustBeSafe() {
     const QString web = TAboutBox::webAddress();
     const QString mail = TAboutBox::mailAddress();
@@ -427,6 +465,47 @@ void TestAboutBox::linkTextShowsWhole() {
     QVERIFY(inkOnSecondLine);
 }
 
+// Where the "Symbol" face is a symbol-encoded one, the code of the copyright
+// sign is one of its own pictures: the sign is drawn in a text face.
+void TestAboutBox::copyrightSignInATextFace() {
+    TAboutBox form;
+    QCOMPARE(form.Label5->text(), QString(QChar(0x00A9)));
+    const QRawFont face = QRawFont::fromFont(form.Label5->font());
+    QVERIFY(face.supportsCharacter(0x00A9));
+    QVERIFY2(!QFontDatabase::writingSystems(face.familyName()).contains(QFontDatabase::Symbol), qPrintable(face.familyName()));
+    // That of the copyright line beside it, where that face has the sign.
+    const QRawFont line = QRawFont::fromFont(form.Label7->font());
+    if (line.supportsCharacter(0x00A9)) QCOMPARE(face.familyName(), line.familyName());
+    QCOMPARE(form.Label5->font().pixelSize(), form.Label7->font().pixelSize());
+    QVERIFY(form.Label5->font().bold());
+}
+
+void TestAboutBox::fontDrawingPassesOverSymbolFaces_data() {
+    QTest::addColumn<QStringList>("faces");
+    QTest::addColumn<QString>("chosen");  // empty: none
+    QTest::newRow("symbol face first") << QStringList{"Symbol", "Liberation Serif"} << "Liberation Serif";
+    QTest::newRow("only a symbol face") << QStringList{"Symbol"} << "";
+    QTest::newRow("first text face") << QStringList{"DejaVu Sans", "Liberation Serif"} << "DejaVu Sans";
+}
+
+void TestAboutBox::fontDrawingPassesOverSymbolFaces() {
+    QFETCH(QStringList, faces);
+    QFETCH(QString, chosen);
+    QList<QFont> fonts;
+    for (const QString& face : faces) {
+        QFont f(face);
+        f.setPixelSize(13);
+        const QRawFont raw = QRawFont::fromFont(f);
+        const bool symbolFace = QFontDatabase::writingSystems(raw.familyName()).contains(QFontDatabase::Symbol);
+        if (face == QLatin1String("Symbol") && !symbolFace) QSKIP("no symbol-encoded face answers for \"Symbol\" here");
+        if (face != QLatin1String("Symbol") && raw.familyName() != face) QSKIP(qPrintable(face + " is not installed"));
+        fonts << f;
+    }
+    const std::optional<QFont> f = fontDrawing(0x00A9, fonts);
+    QCOMPARE(f ? QRawFont::fromFont(*f).familyName() : QString(), chosen);
+    if (f) QCOMPARE(f->pixelSize(), 13);
+}
+
 void TestAboutBox::movieSpeed_data() {
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("stored");
@@ -528,8 +607,17 @@ void TestAboutBox::executeWithoutMovie() {
     box.setSystemInfo(sys);
     box.setMovieText({"unused"});
     QPointer<TAboutBox> seen;
+    support::ModalWatchdog watchdog;
     box.setBeforeShow([&](TAboutBox& form) {
         seen = &form;
+        // Shown: the activation handler has set the widths. The form is closed
+        // (with its close button) however the checks end.
+        QTimer::singleShot(0, &form, [&form] {
+            const auto close = qScopeGuard([&form] { form.SpeedButton1->click(); });
+            QVERIFY(form.isVisible());
+            QVERIFY(form.isModal());
+            QCOMPARE(form.Comments->width(), 264);
+        });
         QVERIFY(!form.TileBackground);
         QVERIFY(!form.findChild<TMovieScroll*>());
         QCOMPARE(form.Panel2->width(), 282);
@@ -548,13 +636,6 @@ void TestAboutBox::executeWithoutMovie() {
         QCOMPARE(form.Comments->text(),
                  QStringLiteral("\nVarnel, the toolbar picture editor from Keltmoor.\n\nVisit Keltmoor for Tools, Themes and More."));
         QCOMPARE(form.windowTitle(), "About " + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-        QTimer::singleShot(0, &form, [&form] {
-            QVERIFY(form.isVisible());
-            QVERIFY(form.isModal());
-            // Shown: the activation handler has set the widths.
-            QCOMPARE(form.Comments->width(), 264);
-            form.SpeedButton1->click();
-        });
     });
     QCOMPARE(box.Execute(), false);
     QVERIFY(seen.isNull());  // destroyed again
@@ -577,7 +658,17 @@ void TestAboutBox::executeWithMovie() {
     box.setAFont(f);
     box.setMovieText({"[center][size=14]Varnel", "", "by Keltmoor"});
     QPointer<TMovieScroll> movie;
+    support::ModalWatchdog watchdog;
     box.setBeforeShow([&](TAboutBox& form) {
+        QTimer::singleShot(0, &form, [&form, &movie] {
+            const auto close = qScopeGuard([&form] { form.close(); });
+            QVERIFY(movie);
+            QVERIFY(movie->timerRunning());
+            const int start = movie->scrollPos();
+            QTRY_VERIFY(movie->scrollPos() < start - 3);
+            QVERIFY(movie->timerEnabled());
+            QCOMPARE(movie->frame().pixelColor(0, 0), QColor(0x99, 0x66, 0x33));
+        });
         QVERIFY(form.TileBackground);
         movie = form.findChild<TMovieScroll*>();
         QVERIFY(movie);
@@ -595,20 +686,13 @@ void TestAboutBox::executeWithMovie() {
         QCOMPARE(form.Label9->width(), 0);
         QCOMPARE(form.Comments->width(), 0);
         QCOMPARE(form.Panel1->width(), 0);
-        QTimer::singleShot(0, &form, [&form, &movie] {
-            QVERIFY(movie->timerRunning());
-            const int start = movie->scrollPos();
-            QTRY_VERIFY(movie->scrollPos() < start - 3);
-            QVERIFY(movie->timerEnabled());
-            QCOMPARE(movie->frame().pixelColor(0, 0), QColor(0x99, 0x66, 0x33));
-            form.close();
-        });
     });
     QCOMPARE(box.Execute(), false);
     QVERIFY(movie.isNull());
 }
 
 void TestAboutBox::executeResult() {
+    support::ModalWatchdog watchdog;
     TAboutBoxDlg box;
     box.setSystemInfo(std::make_shared<FakeSystem>());
     box.setBeforeShow([](TAboutBox& form) { QTimer::singleShot(0, &form, [&form] { form.accept(); }); });

@@ -8,9 +8,11 @@
 #include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -21,11 +23,13 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "app/cool_bar.h"
 #include "app/varnel_form.h"
 #include "graphics/bitmap.h"
 #include "platform/core/error.h"
 #include "platform/testing/fakes.h"
 #include "tests/support/files.h"
+#include "tests/support/modal_watchdog.h"
 #include "tests/support/ordinary_user.h"
 
 using namespace varnel;
@@ -282,14 +286,53 @@ private slots:
         QCOMPARE(form->Panel1->text(), QStringLiteral("something else"));
         const QString name = over.section(':', -1);
         if (over.startsWith("menu:")) {
+            // Highlighted as from the keyboard, the pointer resting elsewhere.
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
             QAction* a = name == "Help1" ? form->Help1->menuAction() : form->findChild<QAction*>(name);
-            emit form->MainMenu1->hovered(a);
+            form->MainMenu1->setActiveAction(a);
         } else if (over.startsWith("help:")) {
             emit form->Help1->hovered(form->findChild<QAction*>(name));
         } else {
             app->hintFromWidget(form->findChild<QWidget*>(name));
         }
         QCOMPARE(form->Panel1->text(), shown);
+    }
+
+    void menuTitleUnderTheRestingPointerIsNoHighlight() {
+        // The toolkit lights up the title under the pointer; only a title
+        // highlighted for choosing puts its hint in the panel.
+        startApp();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QMenuBar* bar = form->MainMenu1;
+        QWindow* window = form->windowHandle();
+        const auto pointTo = [&](QAction* title) {
+            const QPoint at = bar->actionGeometry(title).center();
+            QCursor::setPos(bar->mapToGlobal(at));
+            QTest::mouseMove(window, bar->mapTo(form.get(), at));
+        };
+        app->setHint(QStringLiteral("before"));
+        pointTo(form->Open1);
+        if (QApplication::widgetAt(QCursor::pos()) != bar) QSKIP("this platform plug-in does not track the pointer");
+        QTRY_COMPARE(bar->activeAction(), form->Open1);
+        QCOMPARE(form->Panel1->text(), QStringLiteral("before"));
+        app->processIdle();
+        QCOMPARE(form->Panel1->text(), TForm1::kDefaultWebAddress);  // the pointer is over the window's bare menu bar
+        pointTo(form->MnuOptions);
+        QTRY_COMPARE(bar->activeAction(), form->MnuOptions);
+        QCOMPARE(form->Panel1->text(), TForm1::kDefaultWebAddress);
+        app->processIdle();
+        QCOMPARE(form->Panel1->text(), TForm1::kDefaultWebAddress);
+        pointTo(form->Open1);
+        const QPoint at = bar->mapTo(form.get(), bar->actionGeometry(form->Open1).center());
+        // Pressed, the title is highlighted for choosing.
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(form->Panel1->text(), QStringLiteral("Look for a suitable Bitmap."));
+        app->processIdle();
+        QCOMPARE(form->Panel1->text(), QStringLiteral("Look for a suitable Bitmap."));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);  // "Browse Image": the dialog is cancelled
+        QCOMPARE(fakes.files->shown.size(), size_t(1));
     }
 
     void composerTakesTheHintLineWhileOpen() {
@@ -345,6 +388,85 @@ private slots:
         app->setHint(QStringLiteral("calc.exe"));
         QTest::mouseClick(form->Panel1, Qt::LeftButton);
         QCOMPARE(fakes.shell->opened, (std::vector<QString>{TForm1::kDefaultWebAddress, TForm1::kDefaultWebAddress}));
+        // Where the desktop cannot open it, the panel reports nothing: the
+        // browser is the one to tell.
+        fakes.shell->result = false;
+        QTest::mouseClick(form->Panel1, Qt::LeftButton);
+        QCOMPARE(fakes.shell->opened.size(), size_t(3));
+        QVERIFY(boxes->shown.empty());
+    }
+
+    // ---- the cool bar ------------------------------------------------------------------
+
+    void coolBarBandsMoveUnderAnAnchoredPicture() {
+        store->setValue(bitmapFile("pic.bmp", 465, 73).toStdString());
+        startApp();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        CoolBar* bar = form->CoolBar1;
+        QCOMPARE(bar->rowCount(), 2);
+        QCOMPARE(bar->bandRect(0), QRect(0, 0, 465, 40));
+        QCOMPARE(bar->bandRect(1), QRect(0, 40, 465, 27));
+        QCOMPARE(form->ToolBar2->geometry(), QRect(9, 40, 448, 25));
+        const QImage picture = bar->picture();
+        const auto drag = [bar](int band, QPoint to) {
+            const QPoint grip = bar->bandRect(band).topLeft() + QPoint(CoolBar::kGripWidth / 2, 10);
+            QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
+            QTest::mouseMove(bar, to);
+            QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+        };
+        // The picture stays where it is, wherever the bands go: sampled in
+        // bare parts of the bands (right of the address label, below the buttons).
+        const auto pictureInPlace = [&] {
+            const QImage shot = bar->grab().toImage();
+            for (QPoint p : {QPoint(420, 30), QPoint(400, 55), QPoint(200, 70)})
+                if (shot.pixelColor(p) != picture.pixelColor(p)) return false;
+            return true;
+        };
+        QVERIFY(pictureInPlace());
+
+        // Band 2 dragged up into the first row: the two share it.
+        drag(1, QPoint(250, 20));
+        QCOMPARE(bar->rowCount(), 1);
+        QCOMPARE(bar->bandRow(1), 0);
+        QCOMPARE(bar->bandRect(0).left(), 0);
+        QCOMPARE(bar->bandRect(1).left(), bar->bandRect(0).right() + 1);
+        QCOMPARE(bar->bandRect(1).right(), 464);
+        QCOMPARE(form->ToolBar2->pos(), bar->bandRect(1).topLeft() + QPoint(CoolBar::kGripWidth, 0));
+        QCOMPARE(form->ToolBar1->width(), bar->bandRect(0).width() - CoolBar::kGripWidth);  // cut off at its band
+        QVERIFY(pictureInPlace());
+
+        // Sideways: the boundary follows the pointer, sizing both bands.
+        const int left = bar->bandRect(1).left();
+        drag(1, QPoint(left + CoolBar::kGripWidth / 2 + 60, 20));
+        QCOMPARE(bar->bandRect(1).left(), left + 60);
+        QCOMPARE(bar->bandRect(0).right() + 1, left + 60);
+        QCOMPARE(bar->bandRect(1).right(), 464);
+        // Not past the band before it, nor past the bar's edge.
+        drag(1, QPoint(-40, 20));
+        QCOMPARE(bar->bandRect(1).left(), CoolBar::kMinBandWidth);
+        drag(1, QPoint(600, 20));
+        QCOMPARE(bar->bandRect(1).left(), 465 - CoolBar::kMinBandWidth);
+        QVERIFY(pictureInPlace());
+
+        // Below the last row: a row of its own again, as at the start.
+        drag(1, QPoint(100, 60));
+        QCOMPARE(bar->rowCount(), 2);
+        QCOMPARE(bar->bandRect(0), QRect(0, 0, 465, 40));
+        QCOMPARE(bar->bandRect(1), QRect(0, 40, 465, 27));
+        QCOMPARE(form->ToolBar2->geometry(), QRect(9, 40, 448, 25));
+        // Above the first row: band 2 on top.
+        drag(1, QPoint(100, -5));
+        QCOMPARE(bar->bandRow(1), 0);
+        QCOMPARE(bar->bandRow(0), 1);
+        QCOMPARE(bar->bandRect(1), QRect(0, 0, 465, 27));
+        QCOMPARE(bar->bandRect(0), QRect(0, 27, 465, 40));
+        QVERIFY(pictureInPlace());
+        // Only the grips drag.
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 5));
+        QTest::mouseMove(bar, QPoint(300, 50));
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 50));
+        QCOMPARE(bar->bandRow(1), 0);
     }
 
     // ---- "Delete Image" ---------------------------------------------------------------
@@ -525,12 +647,13 @@ private slots:
         real.setTitle("Varnel");
         QRect shownAt;
         QString text;
+        support::ModalWatchdog watchdog;
         QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
+            const auto close = qScopeGuard([] { support::closeModalWindows(); });
             QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
             shownAt = box->frameGeometry();
             if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) text = label->text();
-            box->close();
         });
         real.showMessage(TForm1::kSendReminder, true);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -85,7 +85,8 @@ private slots:
     void resampleErrorsKeepFileAndPreview();
     void createClampsAndReadsOffsetStrictly();
     void createPaintsWithTheChosenColourAndShowsMessages();
-    void refusedCreateKeepsFileAndPreview();
+    void refusedCreateKeepsFileClearsPreview_data();
+    void refusedCreateKeepsFileClearsPreview();
     void emptyWorkingPictureLoadsWithoutRatio();
     void choicesSurviveReopening();
     void oddTextInEveryBox_data();
@@ -542,7 +543,27 @@ void TestTileOpt::createPaintsWithTheChosenColourAndShowsMessages() {
     QVERIFY(errors().empty());
 }
 
-void TestTileOpt::refusedCreateKeepsFileAndPreview() {
+void TestTileOpt::refusedCreateKeepsFileClearsPreview_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("width below 1") << 0 << "-5" << "60" << "0" << "The background size -5 x 60 is not possible";
+    QTest::newRow("height below 1") << 1 << "200" << "0" << "0" << "The background size 200 x 0 is not possible";
+    QTest::newRow("SoftMirror narrower than the picture")
+        << 7 << "50" << "60" << "0" << "The background must be at least as wide as the image";
+    QTest::newRow("offset not an integer") << 0 << "200" << "60" << "-" << "'-' is not a valid integer value";
+}
+
+// Every "Create" clears the preview first; one that stops on an error leaves it
+// empty and the result file as it was, whichever step refuses.
+void TestTileOpt::refusedCreateKeepsFileClearsPreview() {
+    QFETCH(int, mode);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, offset);
+    QFETCH(QString, error);
     host->current = picture("small.bmp", 100, 50);
     open();
     type("SpnWidth1", "200");
@@ -550,15 +571,17 @@ void TestTileOpt::refusedCreateKeepsFileAndPreview() {
     click("SpeedButton2");
     const QByteArray result = readFile(dlg->backGndFile());
     QVERIFY(!result.isEmpty());
-    const Bitmap preview = dlg->previewPicture();
+    QVERIFY(!dlg->previewPicture().empty());
 
-    // A negative width cannot give a picture: a clear error, nothing else changes.
-    type("SpnWidth1", "-5");
+    w<RadioGroup>("radUseGradient")->setItemIndex(mode);
+    type("SpnWidth1", width);
+    type("SpnHeight1", height);
+    type("SpnBackOffs1", offset);
     click("SpeedButton2");
     QCOMPARE(errors().size(), std::size_t(1));
-    QVERIFY(errors().front().startsWith("The background size -5 x 60 is not possible"));
+    QVERIFY2(errors().front().startsWith(error), qPrintable(errors().front()));
     QCOMPARE(readFile(dlg->backGndFile()), result);
-    QVERIFY(samePixels(dlg->previewPicture(), preview));
+    QVERIFY(dlg->previewPicture().empty());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 

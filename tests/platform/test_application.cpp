@@ -127,17 +127,20 @@ private slots:
         withHint->setProperty("hint", "About|About Varnel");
         auto* without = help->addAction("Help me");
         app->watchMenuBar(&bar);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
 
-        emit bar.hovered(top);
+        // Highlighted as from the keyboard, the pointer resting elsewhere.
+        bar.setActiveAction(top);
         QCOMPARE(app->hint(), QStringLiteral("Delete the picture from IE!"));
-        emit bar.hovered(help->menuAction());
+        bar.setActiveAction(help->menuAction());
         QCOMPARE(app->hint(), QString());
         emit help->hovered(withHint);
         QCOMPARE(app->hint(), QStringLiteral("About Varnel"));
         emit help->hovered(without);
         QCOMPARE(app->hint(), QString());
         emit help->hovered(withHint);
-        emit help->aboutToHide();
+        help->close();
         QCOMPARE(app->hint(), QString());
     }
 

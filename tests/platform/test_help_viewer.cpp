@@ -1,16 +1,24 @@
-// The help viewer: topic requests show their topic at the top of the window, and
-// the help window never keeps the program running after its main window closed.
+// The help viewer: topic requests show their topic at the top of the window,
+// the help window stays usable while a modal dialog runs, and it never keeps
+// the program running after its main window closed.
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
 #include "platform/help_viewer.h"
+#include "tests/support/modal_watchdog.h"
 
 namespace {
 
@@ -22,6 +30,40 @@ QTextBrowser* helpWindow() {
 
 // The text of the line at the top of the help window.
 QString topLine(QTextBrowser* b) { return b->cursorForPosition(QPoint(8, 8)).block().text(); }
+
+// Whether the toolkit holds the window blocked by a modal one: a blocked
+// window gets no keys, no clicks and no close request from the desktop.
+struct BlockWatch : QObject {
+    bool blocked = false;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (qobject_cast<QTextBrowser*>(watched)) {
+            if (e->type() == QEvent::WindowBlocked) blocked = true;
+            if (e->type() == QEvent::WindowUnblocked) blocked = false;
+        }
+        return false;
+    }
+};
+
+// What a user does in the help window, through the window system (the way
+// the toolkit holds input back from blocked windows): scroll with the
+// keyboard and follow a link with the mouse.
+void useHelpWindow(QTextBrowser* b) {
+    QWindow* w = b->windowHandle();
+    QVERIFY(w);
+    QScrollBar* bar = b->verticalScrollBar();
+    QTest::keyClick(w, Qt::Key_Home);
+    QTRY_COMPARE(bar->value(), 0);
+    QTest::keyClick(w, Qt::Key_End);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->maximum() > 0);
+    QTest::keyClick(w, Qt::Key_Home);
+    QTRY_COMPARE(bar->value(), 0);
+    const QTextCursor link = b->document()->find(QStringLiteral("Go to topic 4"));
+    QVERIFY(!link.isNull());
+    const QPoint at = b->viewport()->mapTo(b, b->cursorRect(link).center() - QPoint(12, 0));
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_COMPARE(topLine(b), QStringLiteral("Topic 4"));
+}
 
 }  // namespace
 
@@ -38,7 +80,8 @@ private slots:
         file = tmp.filePath("Varnel.hlp");
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<html><body><h1><a name=\"contents\"></a>Contents</h1><p>Intro.</p>");
+        f.write("<html><body><h1><a name=\"contents\"></a>Contents</h1><p>Intro.</p>"
+                "<p><a href=\"#topic4\">Go to topic 4</a></p>");
         for (int i = 1; i <= 4; ++i) f.write(QStringLiteral("<h2><a name=\"topic%1\"></a>Topic %1</h2><p>Text %1.</p>").arg(i).toUtf8());
         f.write("</body></html>");
         viewer = std::make_unique<varnel::QtHelpViewer>();
@@ -84,6 +127,55 @@ private slots:
         QVERIFY(b);
         QVERIFY(QTest::qWaitForWindowExposed(b));
         QTRY_COMPARE(topLine(b), top);
+    }
+
+    // F1 in the composer opens help while the modal composer runs, and help
+    // opened earlier stays open under it: either way the help window takes the
+    // user's keys, clicks and close request, and so does the dialog, while it
+    // runs and after it has closed.
+    void usableWhileAModalDialogRuns_data() {
+        QTest::addColumn<bool>("openBefore");
+        QTest::newRow("opened from the dialog") << false;
+        QTest::newRow("open before the dialog") << true;
+    }
+    void usableWhileAModalDialogRuns() {
+        QFETCH(bool, openBefore);
+        support::ModalWatchdog watchdog;
+        BlockWatch watch;
+        qApp->installEventFilter(&watch);
+        const auto stopWatching = qScopeGuard([&] { qApp->removeEventFilter(&watch); });
+        if (QTextBrowser* b = helpWindow()) b->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!helpWindow());
+        if (openBefore) viewer->showContents(file);
+
+        QDialog dlg;
+        auto* edit = new QLineEdit(&dlg);
+        bool checked = false;
+        QTimer::singleShot(0, &dlg, [&] {
+            const auto close = qScopeGuard([&] { dlg.reject(); });
+            QCOMPARE(QApplication::activeModalWidget(), &dlg);
+            if (!openBefore) viewer->showContents(file);
+            QTextBrowser* b = helpWindow();
+            QVERIFY(b);
+            QVERIFY(QTest::qWaitForWindowExposed(b));
+            QVERIFY(!watch.blocked);
+            useHelpWindow(b);
+            if (QTest::currentTestFailed()) return;
+            // The dialog keeps its own input.
+            edit->setFocus();
+            for (char c : {'o', 'k'}) QTest::keyClick(dlg.windowHandle(), c);
+            QCOMPARE(edit->text(), QStringLiteral("ok"));
+            QVERIFY(!watch.blocked);
+            checked = true;
+        });
+        dlg.exec();
+        QVERIFY(checked);
+        QTextBrowser* b = helpWindow();
+        QVERIFY(b);
+        QVERIFY(!watch.blocked);
+        useHelpWindow(b);
+        b->close();
     }
 
     void helpWindowDoesNotKeepTheProgramRunning() {
