@@ -10,7 +10,7 @@ case "${1:-}" in
   run)  need+=(xvfb xauth x11vnc) ;;
   # the validators of the desktop entry and the AppStream metadata
   test) need+=(xvfb xauth desktop-file-utils appstream) ;;
-  package) need+=(dpkg-dev debhelper lintian) ;;
+  package) need+=(build-essential dpkg-dev debhelper lintian) ;;
   screenshot) need+=(xvfb xauth x11-utils imagemagick) ;;
 esac
 
