@@ -1,5 +1,6 @@
 // Varnel: shows, replaces and clears the picture behind the web browser's toolbar.
 #include <QDir>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <memory>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     varnel::GuardedApplication qapp(argc, argv);
     varnel::Application app;
     app.setTitle(QStringLiteral("Varnel"));
+    // Ties the windows to the installed desktop entry (and so to its icon).
+    QGuiApplication::setDesktopFileName(varnel::Application::applicationId());
 
     varnel::TForm1 form(app, openStore());
     varnel::Form1 = &form;

@@ -192,7 +192,7 @@ void TForm1::actCreateExecute(QObject*) {
 }
 
 void TForm1::actHelpExecute(QObject*) {
-    app_.setHelpFile(app_.programFolder() + QStringLiteral("Varnel.hlp"));
+    app_.setHelpFile(app_.defaultHelpFile());
     app_.helpContents();
 }
 
@@ -261,7 +261,7 @@ void TForm1::PreparePicture(const QString& path, QString& result) {
         result = path;
         return;
     }
-    const QString target = app_.programFolder() + kConversionFile;
+    const QString target = app_.workingFolder() + kConversionFile;
     convertJpegToBitmapFile(path, target, reduceColours_);
     result = target;
 }

@@ -186,7 +186,7 @@ void TTileOpt::FormActivate() {
     // 5.
     ExplorerPicture = host_ ? host_->GetCurrentPicture() : QString();
     // 6.
-    const QString folder = app ? app->programFolder() : QDir::currentPath() + QLatin1Char('/');
+    const QString folder = app ? app->workingFolder() : QDir::currentPath() + QLatin1Char('/');
     BackGndFile = folder + QStringLiteral("BackGnd.bmp");
     ForeGndFile = folder + QStringLiteral("ForeGnd.bmp");
     // 7. Whatever the picture choice.

@@ -6,8 +6,8 @@
 // The dialog is created hidden at start and reused for the whole run; everything
 // it holds (choices, colours, sizes, paths, the tile image, the save folder)
 // carries over from one opening to the next. Its two working files live in the
-// program folder: "ForeGnd.bmp" (the working copy of the source picture) and
-// "BackGnd.bmp" (the result).
+// working folder (Application::workingFolder()): "ForeGnd.bmp" (the working
+// copy of the source picture) and "BackGnd.bmp" (the result).
 
 #include <QDialog>
 #include <QGroupBox>

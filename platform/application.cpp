@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <algorithm>
@@ -191,16 +192,45 @@ void Application::processIdle() {
 
 // ---- program file and help -------------------------------------------------------
 
+static QString withTrailingSeparator(QString dir) {
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return QDir::toNativeSeparators(dir);
+}
+
 QString Application::exeName() const {
     return exeName_.isEmpty() ? QCoreApplication::applicationFilePath() : exeName_;
 }
 
 void Application::setExeName(const QString& path) { exeName_ = path; }
 
-QString Application::programFolder() const {
-    QString dir = QFileInfo(exeName()).absolutePath();
-    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    return QDir::toNativeSeparators(dir);
+QString Application::programFolder() const { return withTrailingSeparator(QFileInfo(exeName()).absolutePath()); }
+
+QString Application::applicationId() { return QStringLiteral(VARNEL_APP_ID); }
+
+QString Application::dataFolderFromProgram() { return QStringLiteral(VARNEL_DATA_FROM_PROGRAM); }
+
+QString Application::installedDataFolder() const {
+    const QString program = QFileInfo(exeName()).absolutePath();
+    return withTrailingSeparator(QDir::cleanPath(program + QLatin1Char('/') + dataFolderFromProgram()));
+}
+
+bool Application::runsInstalled() const { return QFileInfo(installedDataFolder()).isDir(); }
+
+QString Application::workingFolder() const {
+    if (!runsInstalled()) return programFolder();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // A folder that cannot be made shows up as the error of the first file
+    // written into it.
+    QDir().mkpath(dir);
+    return withTrailingSeparator(dir);
+}
+
+QString Application::defaultHelpFile() const {
+    static const QString name = QStringLiteral("Varnel.hlp");
+    const QString beside = programFolder() + name;
+    if (QFileInfo(beside).isFile()) return beside;
+    if (runsInstalled()) return installedDataFolder() + name;
+    return beside;
 }
 
 void Application::helpTopic(int context) {

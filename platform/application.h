@@ -85,6 +85,27 @@ public:
     void setExeName(const QString& path);  // tests
     QString programFolder() const;       // with its trailing separator
 
+    // ---- where the program keeps its files
+    // An installed program lives in <prefix>/bin/ with its data (the help file)
+    // in <prefix>/share/<application id>/; it finds that folder relative to its
+    // own, so an installed tree can be moved as a whole. A program folder
+    // without that data folder beside it (the build tree, a copied program
+    // folder) is a portable copy that keeps its files beside the program.
+    static QString applicationId();         // also the name of the desktop entry
+    static QString dataFolderFromProgram();  // relative path, from the program folder
+    QString installedDataFolder() const;     // with its trailing separator
+    bool runsInstalled() const;              // whether installedDataFolder() exists
+    // The folder of the working files ("ImgFromJpg.bmp", "BackGnd.bmp",
+    // "ForeGnd.bmp"), with its trailing separator: the program folder of a
+    // portable copy; for an installed program the user's data folder, created
+    // when it is missing, so that it never writes into a system folder, not
+    // even when run by the administrator.
+    QString workingFolder() const;
+    // The help file: beside the program when it is there, else in the
+    // installed data folder; otherwise the name beside the program, and the
+    // help viewer reports it missing.
+    QString defaultHelpFile() const;
+
     // ---- help
     QString helpFile() const { return helpFile_; }
     void setHelpFile(const QString& f) { helpFile_ = f; }

@@ -3,7 +3,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" run
-"$root/scripts/build.sh" build/release -DCMAKE_BUILD_TYPE=Release
+# Only the program: the tests and benchmarks wait for the test command.
+"$root/scripts/build.sh" build/release -DCMAKE_BUILD_TYPE=Release --target Varnel
 exe="$root/build/release/app/Varnel"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what Varnel needs to build, run and test on Debian/Ubuntu, skipping
-# what is already there. Usage: scripts/setup.sh [run|test]
+# what is already there. Usage: scripts/setup.sh [run|test|package|screenshot]
 set -euo pipefail
 
+# To build; fonts-liberation holds the faces the windows ask for in place of
+# the Windows ones (the tests measure text in them).
 need=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev libjpeg-dev cmake g++ ninja-build fonts-liberation)
 case "${1:-}" in
   run)  need+=(xvfb xauth x11vnc) ;;
-  test) need+=(xvfb xauth) ;;
+  # the validators of the desktop entry and the AppStream metadata
+  test) need+=(xvfb xauth desktop-file-utils appstream) ;;
+  package) need+=(build-essential dpkg-dev debhelper lintian) ;;
+  screenshot) need+=(xvfb xauth x11-utils imagemagick) ;;
 esac
 
 missing=()

@@ -148,7 +148,7 @@ void TestMovieScroll::markup_data() {
     QTest::newRow("styles add up") << L{"[u][b]W"} << L{"[b]W"} << false;
     QTest::newRow("style order free") << L{"[u][b]W"} << L{"[b][u]W"} << true;
     QTest::newRow("italic") << L{"[i]W"} << L{"W"} << false;
-    QTest::newRow("face") << L{"[font=DejaVu Serif][size=16]W"} << L{"[size=16]W"} << false;
+    QTest::newRow("face") << L{"[font=Liberation Serif][size=16]W"} << L{"[size=16]W"} << false;
     QTest::newRow("size not a number") << L{"[size=big]Hi"} << L{"Hi"} << true;
     QTest::newRow("empty size") << L{"[size=]Hi"} << L{"Hi"} << true;
     QTest::newRow("colour not a number") << L{"[color=red]Hi"} << L{"Hi"} << true;

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -281,9 +283,66 @@ private slots:
         app->setExeName("/opt/Varnel/Varnel");
         QCOMPARE(app->programFolder(), QDir::toNativeSeparators("/opt/Varnel/"));
     }
+
+    // Where the working files and the help file are, over layouts made in a
+    // temporary folder. Paths are relative to it; "~" is the user's data folder.
+    void workingFolder_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("files");  // a trailing "/" makes a folder
+        QTest::addColumn<QString>("working");
+        QTest::addColumn<QString>("help");
+        const QString data = "usr/share/" + Application::applicationId() + "/";
+        QTest::newRow("build tree") << "build/app/Varnel" << QStringList{"build/app/Varnel.hlp"} << "build/app/"
+                                    << "build/app/Varnel.hlp";
+        QTest::newRow("portable copy") << "Varnel/Varnel" << QStringList{"Varnel/Varnel.hlp"} << "Varnel/"
+                                       << "Varnel/Varnel.hlp";
+        QTest::newRow("portable copy without help file") << "Varnel/Varnel" << QStringList{} << "Varnel/"
+                                                         << "Varnel/Varnel.hlp";
+        QTest::newRow("portable copy in a bin folder")
+            << "usr/bin/Varnel" << QStringList{"usr/bin/Varnel.hlp", "usr/share/"} << "usr/bin/"
+            << "usr/bin/Varnel.hlp";
+        QTest::newRow("installed") << "usr/bin/Varnel" << QStringList{data + "Varnel.hlp"} << "~"
+                                   << data + "Varnel.hlp";
+        QTest::newRow("installed, help file beside the program too")
+            << "usr/bin/Varnel" << QStringList{"usr/bin/Varnel.hlp", data + "Varnel.hlp"} << "~"
+            << "usr/bin/Varnel.hlp";
+        QTest::newRow("installed, data folder without help file")
+            << "usr/bin/Varnel" << QStringList{data} << "~" << data + "Varnel.hlp";
+        QTest::newRow("installed, data folder missing")
+            << "usr/bin/Varnel" << QStringList{} << "usr/bin/" << "usr/bin/Varnel.hlp";
+        QTest::newRow("installed, data folder is a file")
+            << "usr/bin/Varnel" << QStringList{data.chopped(1)} << "usr/bin/" << "usr/bin/Varnel.hlp";
+    }
+    void workingFolder() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, files);
+        QFETCH(QString, working);
+        QFETCH(QString, help);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QDir root(tmp.path());
+        for (const QString& f : files) {
+            QVERIFY(root.mkpath(f.endsWith('/') ? f : QFileInfo(root.filePath(f)).path()));
+            if (!f.endsWith('/')) QVERIFY(QFile(root.filePath(f)).open(QIODevice::WriteOnly));
+        }
+        QVERIFY(root.mkpath(QFileInfo(root.filePath(program)).path()));
+        // The user's data folder of the test mode, made on demand only.
+        const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(QDir(userData).removeRecursively());
+        const auto native = [&](const QString& p) { return QDir::toNativeSeparators(root.filePath(p)); };
+
+        app->setExeName(root.filePath(program));
+        const QString expected = working == "~" ? QDir::toNativeSeparators(userData + '/') : native(working);
+        QCOMPARE(app->workingFolder(), expected);
+        QCOMPARE(QFileInfo(userData).isDir(), working == "~");
+        QCOMPARE(app->defaultHelpFile(), native(help));
+        QVERIFY(QDir(userData).removeRecursively());
+    }
 };
 
 int main(int argc, char** argv) {
+    // The user's data folder goes to a test location, never the real one.
+    QStandardPaths::setTestModeEnabled(true);
     varnel::GuardedApplication qapp(argc, argv);
     TestApplication t;
     return QTest::qExec(&t, argc, argv);

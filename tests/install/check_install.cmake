@@ -1,0 +1,33 @@
+# Installs the build tree BUILD_DIR into the empty folder PREFIX and compares
+# the files laid down with EXPECTED (paths relative to PREFIX; a trailing "?"
+# marks a file that may be missing). The programs must be executables (ELF or PE).
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}${err}")
+endif()
+
+file(GLOB_RECURSE installed RELATIVE ${PREFIX} LIST_DIRECTORIES false ${PREFIX}/*)
+set(problems "")
+foreach(entry IN LISTS EXPECTED)
+  string(REGEX REPLACE "\\?$" "" file "${entry}")
+  list(REMOVE_ITEM installed "${file}")
+  if(NOT EXISTS ${PREFIX}/${file})
+    if(NOT entry MATCHES "\\?$")
+      string(APPEND problems "  missing: ${file}\n")
+    endif()
+  elseif(file MATCHES "^(bin|libexec)/" AND NOT IS_DIRECTORY ${PREFIX}/${file})
+    file(READ ${PREFIX}/${file} head LIMIT 4 HEX)
+    if(NOT head STREQUAL "7f454c46" AND NOT head MATCHES "^4d5a")
+      string(APPEND problems "  not a program: ${file}\n")
+    endif()
+  endif()
+endforeach()
+foreach(file IN LISTS installed)
+  string(APPEND problems "  not expected: ${file}\n")
+endforeach()
+if(problems)
+  message(FATAL_ERROR "The install into ${PREFIX} differs from the expected list:\n${problems}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})

@@ -1,0 +1,109 @@
+// The program's working files in an installed layout and in a portable copy:
+// the JPEG conversion, the value sent to the browser, the composer's working
+// files and the help file all follow the one rule of Application::workingFolder().
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "app/varnel_form.h"
+#include "composer/tile_opt.h"
+#include "platform/registry/registry_store.h"
+#include "platform/testing/fakes.h"
+
+using namespace varnel;
+
+namespace {
+
+QStringList filesUnder(const QString& dir) {
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+class TestInstalledProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void workingFiles_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("installed") << true;
+        QTest::newRow("portable copy") << false;
+    }
+    void workingFiles() {
+        QFETCH(bool, installed);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QDir root(tmp.path());
+        // The program's tree: prefix/bin/Varnel and, installed, prefix/share/<id>/Varnel.hlp;
+        // a portable copy carries its help file beside the program.
+        const QString data = "prefix/share/" + Application::applicationId() + "/";
+        const QString helpFile = installed ? data + "Varnel.hlp" : "prefix/bin/Varnel.hlp";
+        QVERIFY(root.mkpath(QFileInfo(root.filePath(helpFile)).path()));
+        QVERIFY(root.mkpath("prefix/bin"));
+        QVERIFY(QFile(root.filePath(helpFile)).open(QIODevice::WriteOnly));
+        const QStringList before = filesUnder(root.filePath("prefix"));
+        const QString photo = root.filePath("photo.jpg");
+        QImage picture(48, 32, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 120, 40));
+        QVERIFY(picture.save(photo, "JPEG"));
+
+        testing::Fakes fakes;
+        Application app(fakes.services());
+        app.setTitle(QStringLiteral("Varnel"));  // which names the user's data folder
+        const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(QDir(userData).removeRecursively());
+        app.setExeName(root.filePath("prefix/bin/Varnel"));
+        std::shared_ptr<registry::Store> store = registry::makeFileStore(root.filePath("registry.reg").toStdString());
+        TForm1 form(app, store);
+        TTileOpt composer(&form, &form);
+
+        const QString folder = QDir::toNativeSeparators(installed ? userData + '/' : root.filePath("prefix/bin/"));
+        QCOMPARE(app.workingFolder(), folder);
+
+        // A JPEG becomes the conversion file in the working folder, and the
+        // browser's setting names it there.
+        fakes.files->answers = {photo};
+        form.OpenAction->trigger();
+        QCOMPARE(form.GetCurrentPicture(), folder + "ImgFromJpg.bmp");
+        QVERIFY(QFileInfo(folder + "ImgFromJpg.bmp").isFile());
+        form.ShowinIEAction->trigger();
+        auto key = store->openKey(registry::Root::CurrentUser, TForm1::kToolbarKey);
+        QVERIFY(key);
+        QCOMPARE(QString::fromStdString(key->readString(TForm1::kBackBitmap)), folder + "ImgFromJpg.bmp");
+
+        // The composer's working files.
+        composer.FormActivate();
+        QCOMPARE(composer.backGndFile(), folder + "BackGnd.bmp");
+        QCOMPARE(composer.foreGndFile(), folder + "ForeGnd.bmp");
+        QVERIFY(QFileInfo(folder + "ForeGnd.bmp").isFile());
+
+        form.actHelp->trigger();
+        QCOMPARE(fakes.help->requests.size(), size_t(1));
+        QCOMPARE(fakes.help->requests[0].file, QDir::toNativeSeparators(root.filePath(helpFile)));
+
+        QCOMPARE(fakes.messages->errors(), std::vector<QString>{});
+        // Installed, nothing is written into the program's tree.
+        if (installed) QCOMPARE(filesUnder(root.filePath("prefix")), before);
+        else QVERIFY(!QFileInfo::exists(userData));
+        QVERIFY(QDir(userData).removeRecursively());
+    }
+};
+
+int main(int argc, char** argv) {
+    // The user's data folder goes to a test location, never the real one.
+    QStandardPaths::setTestModeEnabled(true);
+    GuardedApplication qapp(argc, argv);
+    TestInstalledProgram t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_installed_program.moc"
