@@ -226,11 +226,10 @@ void Bitmap::resize(int w, int h) {
 
 void Bitmap::setPixelFormat(PixelFormat f) {
     if (f == format_) return;
+    const QImage::Format qf = qtFormat(f);
+    // A conversion that fails leaves the bitmap as it was, format included.
+    if (!image_.isNull() && image_.format() != qf) image_ = converted(image_, qf, Qt::ThresholdDither | Qt::AvoidDither);
     format_ = f;
-    if (image_.isNull()) return;
-    QImage::Format qf = qtFormat(f);
-    if (image_.format() == qf) return;
-    image_ = converted(image_, qf, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
 std::uint8_t* Bitmap::scanLine(int y) { return writableImage().scanLine(y); }
