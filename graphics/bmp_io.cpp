@@ -232,7 +232,8 @@ constexpr std::uint64_t kRleMinPixels = std::uint64_t(1) << 24;
 // The bytes of an RLE stream, read from the source a block at a time.
 class RleStream {
 public:
-    RleStream(Source& src, std::uint64_t start, std::uint64_t length) : src_(src), next_(start), left_(length) {}
+    RleStream(Source& src, std::uint64_t start, std::uint64_t length)
+        : src_(src), next_(start), left_(length), at_(block_.data()), end_(block_.data()) {}
     // Bytes of the stream not taken yet.
     std::uint64_t left() const { return left_ + (end_ - at_); }
     // The next n bytes (n <= 256, n <= left()), contiguous.
@@ -260,8 +261,8 @@ private:
     Source& src_;
     std::uint64_t next_, left_;
     std::array<std::uint8_t, 64 * 1024> block_{};
-    const std::uint8_t* at_ = nullptr;
-    const std::uint8_t* end_ = nullptr;
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
 };
 
 // Walks an RLE4 or RLE8 stream, checking it as it goes, and hands every span
