@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/bmp_io.h"
+#include "graphics/pixels/pixel_budget.h"
 #include "platform/core/error.h"
 
 namespace varnel {
@@ -136,9 +137,17 @@ PixelFormat formatOfImage(QImage::Format f) {
 }
 
 QImage allocate(int w, int h, QImage::Format f) {
+    checkPixelBudget(w, h);
     QImage img(w, h, f);
-    if (img.isNull()) throw Error("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    if (img.isNull()) throw Error(notEnoughMemoryFor(w, h));
     return img;
+}
+
+// The toolkit gives a null picture when a conversion's memory cannot be had.
+QImage converted(const QImage& img, QImage::Format f, Qt::ImageConversionFlags flags = Qt::AutoColor) {
+    QImage out = img.convertToFormat(f, flags);
+    if (out.isNull() && !img.isNull()) throw Error(notEnoughMemoryFor(img.width(), img.height()));
+    return out;
 }
 
 }  // namespace
@@ -217,16 +226,24 @@ void Bitmap::resize(int w, int h) {
 
 void Bitmap::setPixelFormat(PixelFormat f) {
     if (f == format_) return;
+    const QImage::Format qf = qtFormat(f);
+    // A conversion that fails leaves the bitmap as it was, format included.
+    if (!image_.isNull() && image_.format() != qf) image_ = converted(image_, qf, Qt::ThresholdDither | Qt::AvoidDither);
     format_ = f;
-    if (image_.isNull()) return;
-    QImage::Format qf = qtFormat(f);
-    if (image_.format() == qf) return;
-    QImage converted = image_.convertToFormat(qf, Qt::ThresholdDither | Qt::AvoidDither);
-    if (converted.isNull()) throw Error("Not enough memory to convert the bitmap");
-    image_ = std::move(converted);
 }
 
-std::uint8_t* Bitmap::scanLine(int y) { return image_.scanLine(y); }
+std::uint8_t* Bitmap::scanLine(int y) { return writableImage().scanLine(y); }
+
+QImage& Bitmap::writableImage() {
+    // Copies share their pixels until one of them writes; the writer then
+    // needs a picture of its own, whose memory may not be there.
+    if (!image_.isNull() && !image_.isDetached()) {
+        QImage own = image_.copy();
+        if (own.isNull()) throw Error(notEnoughMemoryFor(width_, height_));
+        image_ = std::move(own);
+    }
+    return image_;
+}
 const std::uint8_t* Bitmap::scanLine(int y) const { return image_.constScanLine(y); }
 
 std::ptrdiff_t Bitmap::rowStride() const {
@@ -242,7 +259,7 @@ int Bitmap::bytesPerPixel() const {
 
 RowsView Bitmap::rows() {
     if (image_.isNull()) return {nullptr, rowStride(), width(), height()};
-    return {image_.scanLine(0), rowStride(), width_, height_};
+    return {writableImage().scanLine(0), rowStride(), width_, height_};
 }
 
 ConstRowsView Bitmap::rows() const {
@@ -275,7 +292,7 @@ void Bitmap::assign(const Bitmap& other) {
 
 QImage Bitmap::toDisplayImage() const {
     if (image_.isNull()) return {};
-    return image_.convertToFormat(QImage::Format_RGB32);
+    return converted(image_, QImage::Format_RGB32);
 }
 
 Bitmap Bitmap::fromImage(const QImage& img) {
@@ -290,14 +307,14 @@ void Bitmap::setImage(QImage img) {
         width_ = height_ = 0;
         return;
     }
+    checkPixelBudget(img.width(), img.height());
     switch (img.format()) {
     case QImage::Format_BGR888:
     case QImage::Format_Indexed8:
     case QImage::Format_RGB32: break;
-    case QImage::Format_RGB888: img = img.convertToFormat(QImage::Format_BGR888); break;
-    default: img = img.convertToFormat(QImage::Format_RGB32); break;
+    case QImage::Format_RGB888: img = converted(img, QImage::Format_BGR888); break;
+    default: img = converted(img, QImage::Format_RGB32); break;
     }
-    if (img.isNull()) throw Error("Not enough memory to convert the bitmap");
     format_ = formatOfImage(img.format());
     width_ = img.width();
     height_ = img.height();
@@ -317,15 +334,15 @@ void Canvas::setBrushPattern(const Bitmap* pattern) {
         pattern_.reset();
         return;
     }
-    pattern_ = std::make_shared<const QImage>(pattern->image().convertToFormat(QImage::Format_BGR888));
+    pattern_ = std::make_shared<const QImage>(converted(pattern->image(), QImage::Format_BGR888));
 }
 
 bool Canvas::hasBrushPattern() const { return static_cast<bool>(pattern_); }
 
 void Canvas::fillRect(const Rect& r) {
     used_ = true;
-    QImage& img = owner_->image_;
-    if (img.isNull()) return;
+    if (owner_->image_.isNull()) return;
+    QImage& img = owner_->writableImage();
     const int x0 = std::max(0, r.left), x1 = std::min(owner_->width_, r.right);
     const int y0 = std::max(0, r.top), y1 = std::min(owner_->height_, r.bottom);
     if (x0 >= x1 || y0 >= y1) return;
@@ -363,16 +380,17 @@ void Canvas::fillRect(const Rect& r) {
 
 void Canvas::copyRect(const Rect& d, const Bitmap& source, const Rect& s) {
     used_ = true;
-    QImage& img = owner_->image_;
-    if (img.isNull() || source.image_.isNull()) return;
+    if (owner_->image_.isNull() || source.image_.isNull()) return;
     const long long dw = static_cast<long long>(d.right) - d.left, dh = static_cast<long long>(d.bottom) - d.top;
     const long long sw = static_cast<long long>(s.right) - s.left, sh = static_cast<long long>(s.bottom) - s.top;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     const int x0 = std::max(0, d.left), x1 = std::min(owner_->width_, d.right);
     const int y0 = std::max(0, d.top), y1 = std::min(owner_->height_, d.bottom);
     if (x0 >= x1 || y0 >= y1) return;
-    // Copying within one bitmap reads from a snapshot of it.
-    const QImage from = &source == owner_ ? source.image_.copy() : source.image_;
+    // Copying within one bitmap reads from a snapshot of it (which shares its
+    // pixels until the writes below give this bitmap its own).
+    const QImage from = source.image_;
+    QImage& img = owner_->writableImage();
     const int fw = from.width(), fh = from.height();
 
     // Nearest-pixel scaling: destination pixel x takes source pixel

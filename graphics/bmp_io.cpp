@@ -11,10 +11,8 @@
 // small buffer.
 #include "graphics/bmp_io.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +22,8 @@
 #include <vector>
 
 #include "graphics/pixels/byte_order.h"
+#include "graphics/pixels/file_io.h"
+#include "graphics/pixels/pixel_budget.h"
 #include "platform/core/error.h"
 
 namespace varnel::bmp {
@@ -229,25 +229,66 @@ Header readHeader(Source& src) {
 constexpr std::uint64_t kRlePixelsPerByte = 32768;
 constexpr std::uint64_t kRleMinPixels = std::uint64_t(1) << 24;
 
-void decodeRle(const std::uint8_t* d, std::size_t n, const Header& h, QImage& img) {
+// The bytes of an RLE stream, read from the source a block at a time.
+class RleStream {
+public:
+    RleStream(Source& src, std::uint64_t start, std::uint64_t length)
+        : src_(src), next_(start), left_(length), at_(block_.data()), end_(block_.data()) {}
+    // Bytes of the stream not taken yet.
+    std::uint64_t left() const { return left_ + (end_ - at_); }
+    // The next n bytes (n <= 256, n <= left()), contiguous.
+    const std::uint8_t* take(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - at_) < n) refill();
+        const std::uint8_t* p = at_;
+        at_ += n;
+        return p;
+    }
+    void skip(std::size_t n) { take(n); }
+
+private:
+    void refill() {
+        // Keep what is left of the block, then read up to a block more.
+        const std::size_t kept = static_cast<std::size_t>(end_ - at_);
+        std::memmove(block_.data(), at_, kept);
+        const std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(left_, block_.size() - kept));
+        if (!src_.read(next_, block_.data() + kept, more)) invalid();
+        next_ += more;
+        left_ -= more;
+        at_ = block_.data();
+        end_ = block_.data() + kept + more;
+    }
+
+    Source& src_;
+    std::uint64_t next_, left_;
+    std::array<std::uint8_t, 64 * 1024> block_{};
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
+};
+
+// Walks an RLE4 or RLE8 stream, checking it as it goes, and hands every span
+// of pixels it sets to the sink, rows counted from the top:
+//   sink.run(row, x, count, first, second)     count pixels alternating between
+//                                              two indices (equal for RLE8)
+//   sink.literal(row, x, count, bytes, four)   count indices as stored: bytes,
+//                                              or two a byte for RLE4
+// Pixels the stream never sets keep index 0.
+template <class Sink>
+void walkRle(RleStream& in, const Header& h, Sink& sink) {
     const bool four = h.compression == kRle4;
     const std::uint64_t w = h.width, rows = h.height;
     std::uint64_t x = 0, y = 0;  // y counts rows from the bottom
-    std::size_t pos = 0;
-    auto rowAt = [&](std::uint64_t count) {
+    auto rowOf = [&](std::uint64_t count) {
         if (y >= rows || count > w - x) invalid();
-        return img.scanLine(static_cast<int>(rows - 1 - y)) + x;
+        return static_cast<int>(rows - 1 - y);
     };
-    while (n - pos >= 2) {
-        const unsigned a = d[pos], b = d[pos + 1];
-        pos += 2;
+    while (in.left() >= 2) {
+        const std::uint8_t* code = in.take(2);
+        const unsigned a = code[0], b = code[1];
         if (a > 0) {  // a run of a pixels
-            std::uint8_t* out = rowAt(a);
-            if (four) {
-                for (unsigned i = 0; i < a; ++i) out[i] = static_cast<std::uint8_t>(i & 1 ? b & 15 : b >> 4);
-            } else {
-                std::memset(out, static_cast<int>(b), a);
-            }
+            const int row = rowOf(a);
+            const std::uint8_t first = four ? static_cast<std::uint8_t>(b >> 4) : static_cast<std::uint8_t>(b);
+            const std::uint8_t second = four ? static_cast<std::uint8_t>(b & 15) : static_cast<std::uint8_t>(b);
+            sink.run(row, static_cast<int>(x), static_cast<int>(a), first, second);
             x += a;
         } else if (b == 0) {  // end of line
             x = 0;
@@ -255,26 +296,70 @@ void decodeRle(const std::uint8_t* d, std::size_t n, const Header& h, QImage& im
         } else if (b == 1) {  // end of bitmap
             return;
         } else if (b == 2) {  // delta
-            if (n - pos < 2) invalid();
-            x += d[pos];
-            y += d[pos + 1];
-            pos += 2;
+            if (in.left() < 2) invalid();
+            const std::uint8_t* d = in.take(2);
+            x += d[0];
+            y += d[1];
             if (x > w || y > rows) invalid();
         } else {  // b literal pixels, padded to an even number of bytes
             const std::size_t bytes = four ? (b + 1) / 2 : b;
-            if (n - pos < bytes) invalid();
-            std::uint8_t* out = rowAt(b);
-            const std::uint8_t* in = d + pos;
-            if (four) {
-                for (unsigned i = 0; i < b; ++i) out[i] = static_cast<std::uint8_t>(i & 1 ? in[i / 2] & 15 : in[i / 2] >> 4);
-            } else {
-                std::memcpy(out, in, b);
-            }
+            if (in.left() < bytes) invalid();
+            const int row = rowOf(b);
+            sink.literal(row, static_cast<int>(x), static_cast<int>(b), in.take(bytes), four);
             x += b;
-            pos += std::min(n - pos, (bytes + 1) & ~std::size_t(1));
+            if (bytes & 1 && in.left() > 0) in.skip(1);
         }
     }
     // A stream that stops without its end-of-bitmap mark leaves the rest at index 0.
+}
+
+// Writes the stream's pixels into an 8-bit picture of the full size.
+struct FullRleSink {
+    QImage& img;
+    void run(int row, int x, int count, std::uint8_t first, std::uint8_t second) {
+        std::uint8_t* out = img.scanLine(row) + x;
+        if (first == second) {
+            std::memset(out, first, static_cast<std::size_t>(count));
+            return;
+        }
+        for (int i = 0; i < count; ++i) out[i] = i & 1 ? second : first;
+    }
+    void literal(int row, int x, int count, const std::uint8_t* in, bool four) {
+        std::uint8_t* out = img.scanLine(row) + x;
+        if (!four) {
+            std::memcpy(out, in, static_cast<std::size_t>(count));
+            return;
+        }
+        for (int i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(i & 1 ? in[i / 2] & 15 : in[i / 2] >> 4);
+    }
+};
+
+// What the header's picture takes from the file, checked against the file's
+// real length before anything is allocated.
+struct Layout {
+    std::uint64_t stride = 0;     // bytes per stored row (uncompressed)
+    bool rle = false;
+    std::uint64_t rleLength = 0;  // bytes of the RLE stream
+};
+
+Layout checkLayout(const Header& h, std::uint64_t fileSize) {
+    Layout L;
+    L.stride = ((h.width * h.bpp + 31) / 32) * 4;  // < 2^38
+    const unsigned depth = h.bpp <= 8 ? 8 : h.bpp == 32 ? 32 : 24;
+    if (h.width > static_cast<std::uint64_t>((INT_MAX - 31) / depth)) invalid();
+    L.rle = h.compression == kRle4 || h.compression == kRle8;
+    if (L.rle) {
+        std::uint64_t n = fileSize - h.offBits;
+        if (h.sizeImage && h.sizeImage < n) n = h.sizeImage;
+        const std::uint64_t limit = std::max(kRleMinPixels, std::min<std::uint64_t>(n, std::uint64_t(1) << 40) * kRlePixelsPerByte);
+        if (h.height > limit / h.width) invalid();
+        L.rleLength = n;
+    } else if (h.height > (fileSize - h.offBits) / L.stride) {
+        invalid();  // the file is too short for the rows its header claims
+    }
+    // A picture the file can hold but the program will not take.
+    checkPixelBudget(static_cast<std::int64_t>(h.width), static_cast<std::int64_t>(h.height));
+    return L;
 }
 
 void expandIndices(const std::uint8_t* in, std::uint8_t* out, std::uint64_t width, unsigned bpp) {
@@ -289,33 +374,20 @@ Decoded decode(Source& src) {
     Decoded result;
     if (src.size() == 0) return result;
     const Header h = readHeader(src);
-    const std::uint64_t fileSize = src.size();
-
-    const std::uint64_t stride = ((h.width * h.bpp + 31) / 32) * 4;  // < 2^38
-    const unsigned depth = h.bpp <= 8 ? 8 : h.bpp == 32 ? 32 : 24;
-    if (h.width > static_cast<std::uint64_t>((INT_MAX - 31) / depth)) invalid();
-
-    const bool isRle = h.compression == kRle4 || h.compression == kRle8;
-    std::vector<std::uint8_t> rle;
-    if (isRle) {
-        std::uint64_t n = fileSize - h.offBits;
-        if (h.sizeImage && h.sizeImage < n) n = h.sizeImage;
-        const std::uint64_t limit = std::max(kRleMinPixels, std::min<std::uint64_t>(n, std::uint64_t(1) << 40) * kRlePixelsPerByte);
-        if (h.height > limit / h.width) invalid();
-        rle.resize(static_cast<std::size_t>(n));
-        if (!src.read(h.offBits, rle.data(), rle.size())) invalid();
-    } else if (h.height > (fileSize - h.offBits) / stride) {
-        invalid();  // the file is too short for the rows its header claims
-    }
+    const Layout L = checkLayout(h, src.size());
+    const std::uint64_t stride = L.stride;
+    const bool isRle = L.rle;
 
     const QImage::Format format = h.bpp <= 8 ? QImage::Format_Indexed8 : h.bpp == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
     QImage img(static_cast<int>(h.width), static_cast<int>(h.height), format);
-    if (img.isNull()) invalid();  // not enough memory
+    if (img.isNull()) throw Error(notEnoughMemoryFor(static_cast<std::int64_t>(h.width), static_cast<std::int64_t>(h.height)));
     if (h.bpp <= 8) img.setColorTable(h.palette);
 
     if (isRle) {
         img.fill(0u);
-        decodeRle(rle.data(), rle.size(), h, img);
+        RleStream in(src, h.offBits, L.rleLength);
+        FullRleSink sink{img};
+        walkRle(in, h, sink);
     } else {
         const int rows = static_cast<int>(h.height);
         const bool direct = (h.bpp == 8 || h.bpp == 24) && static_cast<std::uint64_t>(img.bytesPerLine()) == stride;
@@ -377,8 +449,10 @@ Decoded decode(Source& src) {
     return result;
 }
 
-// Writes the file's bytes to out; false when a write fails.
-bool encodeTo(QIODevice& out, const Bitmap& bitmap) {
+// Hands the file's bytes, in order, to put(data, size), which returns false
+// when it could not take them; false when that happened.
+template <class Put>
+bool encodeTo(Put&& put, const Bitmap& bitmap) {
     if (bitmap.empty()) return true;
     QImage img = bitmap.image();
     switch (img.format()) {
@@ -426,8 +500,7 @@ bool encodeTo(QIODevice& out, const Bitmap& bitmap) {
         e[1] = static_cast<std::uint8_t>(qGreen(palette[i]));
         e[2] = static_cast<std::uint8_t>(qRed(palette[i]));
     }
-    if (out.write(reinterpret_cast<const char*>(head.data()), static_cast<qint64>(head.size())) != static_cast<qint64>(head.size()))
-        return false;
+    if (!put(head.data(), head.size())) return false;
 
     // Rows go out bottom row first, a block of them at a time, padding zeroed.
     const std::size_t rowBytes = static_cast<std::size_t>(stride);
@@ -457,8 +530,7 @@ bool encodeTo(QIODevice& out, const Bitmap& bitmap) {
         }
         std::memset(o + used, 0, rowBytes - used);
         if (++filled == perBlock || i + 1 == rows) {
-            const qint64 bytes = static_cast<qint64>(filled * rowBytes);
-            if (out.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes) return false;
+            if (!put(block.data(), filled * rowBytes)) return false;
             filled = 0;
         }
     }
@@ -486,18 +558,186 @@ Decoded readFile(const QString& path) {
 
 QByteArray encode(const Bitmap& bitmap) {
     QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    if (!encodeTo(buf, bitmap)) return {};
-    return bytes;
+    const bool done = encodeTo(
+        [&](const std::uint8_t* data, std::size_t size) {
+            bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+            return true;
+        },
+        bitmap);
+    return done ? bytes : QByteArray();
+}
+
+void writeTo(OutputFile& out, const Bitmap& bitmap) {
+    std::uint64_t at = 0;
+    const bool done = encodeTo(
+        [&](const std::uint8_t* data, std::size_t size) {
+            out.write(at, data, size);
+            at += size;
+            return out.ok();
+        },
+        bitmap);
+    if (!done) throw Error(msg::cannotCreateFile(out.name()));
+    out.finish();
 }
 
 void writeFile(const QString& path, const Bitmap& bitmap) {
-    // The picture goes to a temporary file beside the target, which then takes
-    // the target's place: a failed write leaves the old file as it was.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !encodeTo(f, bitmap) || !f.commit())
+    OutputFile out(QFile::encodeName(path).toStdString());
+    try {
+        writeTo(out, bitmap);
+    } catch (const Error&) {
         throw Error(msg::cannotCreateFile(path.toStdString()));
+    }
+}
+
+// ---- previews ---------------------------------------------------------------------
+
+namespace {
+
+// The size a picture of `full` pixels is shown at in `box`: aspect ratio kept,
+// never enlarged, never empty.
+QSize fitInto(QSize full, QSize box) {
+    if (full.width() <= box.width() && full.height() <= box.height()) return full;
+    return full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// For each of n samples across `full` pixels, the pixel at the sample's centre.
+std::vector<int> samplePositions(int full, int n) {
+    std::vector<int> at(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        at[static_cast<std::size_t>(i)] = static_cast<int>((2 * static_cast<std::uint64_t>(i) + 1) * static_cast<std::uint64_t>(full) / (2 * static_cast<std::uint64_t>(n)));
+    return at;
+}
+
+// The colour of one stored pixel; `p` points at its first byte, `x` is its column.
+class PixelColours {
+public:
+    explicit PixelColours(const Header& h) : h_(h), red_(h.masks[0]), green_(h.masks[1]), blue_(h.masks[2]) {
+        // Indices past a short palette show black, as in the full picture.
+        for (std::size_t i = 0; i < lut_.size(); ++i)
+            lut_[i] = i < static_cast<std::size_t>(h.palette.size()) ? h.palette[static_cast<qsizetype>(i)] : qRgb(0, 0, 0);
+    }
+    // Byte offset of pixel x within its row.
+    std::uint64_t offsetOf(std::uint64_t x) const { return x * h_.bpp / 8; }
+    QRgb index(unsigned i) const { return lut_[i & 0xFF]; }
+    QRgb at(const std::uint8_t* p, std::uint64_t x) const {
+        switch (h_.bpp) {
+        case 1: case 2: case 4: {
+            const unsigned perByte = 8 / h_.bpp, shift = 8 - h_.bpp * (1 + static_cast<unsigned>(x % perByte));
+            return index((p[0] >> shift) & ((1u << h_.bpp) - 1));
+        }
+        case 8: return index(p[0]);
+        case 16: {
+            const std::uint32_t v = le16(p);
+            return qRgb(red_(v), green_(v), blue_(v));
+        }
+        case 24: return qRgb(p[2], p[1], p[0]);
+        default: {
+            const std::uint32_t v = le32(p);
+            return qRgb(red_(v), green_(v), blue_(v));
+        }
+        }
+    }
+
+private:
+    const Header& h_;
+    Channel red_, green_, blue_;
+    std::array<QRgb, 256> lut_{};
+};
+
+// Keeps the indices an RLE stream sets at the sampled rows and columns.
+struct SampledRleSink {
+    const std::vector<int>& rows;  // sampled rows from the top, ascending
+    const std::vector<int>& cols;  // sampled columns, ascending
+    std::vector<std::uint8_t>& grid;
+
+    // The sample row of picture row `row`, or -1.
+    int sampleRow(int row) const {
+        const auto it = std::lower_bound(rows.begin(), rows.end(), row);
+        return it != rows.end() && *it == row ? static_cast<int>(it - rows.begin()) : -1;
+    }
+    template <class IndexAt>
+    void span(int row, int x, int count, IndexAt indexAt) {
+        const int j = sampleRow(row);
+        if (j < 0) return;
+        std::uint8_t* out = grid.data() + static_cast<std::size_t>(j) * cols.size();
+        for (auto it = std::lower_bound(cols.begin(), cols.end(), x); it != cols.end() && *it < x + count; ++it)
+            out[it - cols.begin()] = indexAt(*it - x);
+    }
+    void run(int row, int x, int count, std::uint8_t first, std::uint8_t second) {
+        span(row, x, count, [&](int i) { return i & 1 ? second : first; });
+    }
+    void literal(int row, int x, int count, const std::uint8_t* in, bool four) {
+        span(row, x, count, [&](int i) {
+            return four ? static_cast<std::uint8_t>(i & 1 ? in[i / 2] & 15 : in[i / 2] >> 4) : in[i];
+        });
+    }
+};
+
+// Rows up to this long are read whole; longer ones a sampled pixel at a time.
+constexpr std::uint64_t kWholeRowBytes = 1 << 20;
+
+Preview previewOf(Source& src, QSize box) {
+    Preview result;
+    if (src.size() == 0 || box.isEmpty()) return result;
+    const Header h = readHeader(src);
+    const Layout L = checkLayout(h, src.size());
+    const QSize full(static_cast<int>(h.width), static_cast<int>(h.height));
+    const QSize fit = fitInto(full, box);
+    // Four samples a shown pixel each way, smoothed down to the shown size.
+    const QSize samples(std::min(full.width(), 4 * fit.width()), std::min(full.height(), 4 * fit.height()));
+    const std::vector<int> cols = samplePositions(full.width(), samples.width());
+    const std::vector<int> rows = samplePositions(full.height(), samples.height());
+    const PixelColours colours(h);
+
+    QImage img(samples, QImage::Format_RGB32);
+    if (img.isNull()) throw Error(notEnoughMemoryFor(samples.width(), samples.height()));
+    if (L.rle) {
+        std::vector<std::uint8_t> grid(static_cast<std::size_t>(samples.width()) * static_cast<std::size_t>(samples.height()), 0);
+        RleStream in(src, h.offBits, L.rleLength);
+        SampledRleSink sink{rows, cols, grid};
+        walkRle(in, h, sink);
+        for (int j = 0; j < samples.height(); ++j) {
+            auto* out = reinterpret_cast<QRgb*>(img.scanLine(j));
+            const std::uint8_t* g = grid.data() + static_cast<std::size_t>(j) * cols.size();
+            for (int i = 0; i < samples.width(); ++i) out[i] = colours.index(g[i]);
+        }
+    } else {
+        const bool wholeRows = L.stride <= kWholeRowBytes;
+        std::vector<std::uint8_t> row(wholeRows ? static_cast<std::size_t>(L.stride) : 4);
+        for (int j = 0; j < samples.height(); ++j) {
+            const int y = rows[static_cast<std::size_t>(j)];
+            const std::uint64_t stored = h.topDown ? static_cast<std::uint64_t>(y) : h.height - 1 - static_cast<std::uint64_t>(y);
+            const std::uint64_t start = h.offBits + stored * L.stride;
+            if (wholeRows && !src.read(start, row.data(), row.size())) invalid();
+            auto* out = reinterpret_cast<QRgb*>(img.scanLine(j));
+            for (int i = 0; i < samples.width(); ++i) {
+                const std::uint64_t x = static_cast<std::uint64_t>(cols[static_cast<std::size_t>(i)]);
+                const std::uint64_t at = colours.offsetOf(x);
+                if (wholeRows) {
+                    out[i] = colours.at(row.data() + at, x);
+                } else {
+                    if (!src.read(start + at, row.data(), std::max(1u, h.bpp / 8))) invalid();
+                    out[i] = colours.at(row.data(), x);
+                }
+            }
+        }
+    }
+    result.size = full;
+    result.image = img.size() == fit ? img : img.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (result.image.isNull()) throw Error(notEnoughMemoryFor(fit.width(), fit.height()));
+    return result;
+}
+
+}  // namespace
+
+Preview readPreview(const QString& path, QSize box) {
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw Error(msg::cannotOpenFile(path.toStdString()));
+    const qint64 size = f.size();
+    if (size < 0) throw Error(msg::cannotOpenFile(path.toStdString()));
+    FileSource src(f, static_cast<std::uint64_t>(size));
+    return previewOf(src, box);
 }
 
 }  // namespace varnel::bmp

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/pixels/jpeg_decoder.h"
+#include "graphics/pixels/pixel_budget.h"
 #include "platform/core/error.h"
 
 namespace varnel {
@@ -53,6 +54,8 @@ QImage loadJpegPreview(const QString& jpegPath, QSize box) {
         jpeg_decompress_struct& ci = dec.info();
         const QSize full(static_cast<int>(ci.image_width), static_cast<int>(ci.image_height));
         if (full.isEmpty()) return QImage();
+        // A picture the conversion would refuse gets no preview either.
+        checkPixelBudget(full.width(), full.height());
         const QSize fit = full.width() <= box.width() && full.height() <= box.height()
                               ? full
                               : full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));

@@ -14,7 +14,8 @@
 //   "Cannot create file %s" the bitmap file cannot be written; %s is the target
 //                           path as passed in
 //   "Not enough memory for a bitmap of W x H pixels"
-//                           the picture is too large for a bitmap file
+//                           the picture is beyond the pixel budget
+//                           (graphics/pixels/pixel_budget.h)
 
 #include <QImage>
 #include <QSize>
@@ -63,7 +64,8 @@ QSize jpegSize(const QString& jpegPath);
 // A preview of the JPEG picture that fits inside `box` with its aspect ratio
 // kept (never larger than the picture itself). The decoder scales the picture
 // down while decoding, so even very large photographs preview quickly.
-// A null image when the file cannot be decoded or the box is empty.
+// A null image when the file cannot be decoded, its picture is beyond the pixel
+// budget, or the box is empty.
 QImage loadJpegPreview(const QString& jpegPath, QSize box);
 
 }  // namespace varnel

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "graphics/bmp_io.h"
 #include "graphics/jpeg_convert.h"
@@ -40,12 +41,11 @@ PicturePreview loadPicturePreview(const QString& path, QSize box) {
         const QByteArray head = f.read(2);
         f.close();
         if (head == "BM") {
-            bmp::Decoded d = bmp::readFile(path);
-            if (d.image.isNull()) return out;
-            out.size = d.image.size();
-            out.image = d.image.width() > box.width() || d.image.height() > box.height()
-                            ? d.image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                            : d.image;
+            // Only what the pane shows is decoded, whatever the picture's size.
+            bmp::Preview p = bmp::readPreview(path, box);
+            if (p.image.isNull()) return out;
+            out.size = p.size;
+            out.image = std::move(p.image);
         } else {
             out.size = jpegSize(path);
             if (!out.size.isValid()) return out;

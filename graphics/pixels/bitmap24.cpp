@@ -9,6 +9,7 @@
 
 #include "graphics/pixels/bitmap_effects.h"
 #include "graphics/pixels/effect_rows.h"
+#include "graphics/pixels/pixel_budget.h"
 #include "platform/core/error.h"
 
 namespace varnel {
@@ -92,9 +93,10 @@ void Bitmap24::resize(int w, int h) {
         stride_ = 0;
         return;
     }
+    checkPixelBudget(w, h);
     const std::size_t stride = Bmp24RowBytes(w);
     std::unique_ptr<std::uint8_t[]> img(new (std::nothrow) std::uint8_t[stride * static_cast<std::size_t>(h)]);
-    if (!img) throw Error("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    if (!img) throw Error(notEnoughMemoryFor(w, h));
     std::uint8_t brush[3];
     bgrOf(canvas_.brushColor_, brush);
     const int keepW = pixels_ ? std::min(w, width_) : 0;

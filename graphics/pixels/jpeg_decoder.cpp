@@ -12,8 +12,7 @@
 #include <csetjmp>
 #include <string>
 
-#include <sys/stat.h>
-
+#include "graphics/pixels/file_io.h"
 #include "platform/core/error.h"
 
 namespace varnel::jpeg {
@@ -79,6 +78,13 @@ int guardedReadHeader(Session* s, std::FILE* file) {
     return 0;
 }
 
+int guardedReadHeaderFromMemory(Session* s, const unsigned char* data, unsigned long size) {
+    if (setjmp(s->err.jump)) return s->err.code;
+    jpeg_mem_src(&s->cinfo, data, size);
+    jpeg_read_header(&s->cinfo, TRUE);
+    return 0;
+}
+
 int guardedStart(Session* s) {
     if (setjmp(s->err.jump)) return s->err.code;
     jpeg_start_decompress(&s->cinfo);
@@ -124,9 +130,8 @@ void check(int code) {
 }  // namespace
 
 FilePtr openInput(const std::string& path) {
-    FilePtr f(path.empty() ? nullptr : std::fopen(path.c_str(), "rb"));
-    struct stat st {};
-    if (!f || fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)) throw Error(msg::cannotOpenFile(path));
+    FilePtr f(openInputFile(path));
+    if (!f) throw Error(msg::cannotOpenFile(path));
     return f;
 }
 
@@ -139,6 +144,11 @@ void SessionDeleter::operator()(Session* s) const {
 Decoder::Decoder(std::FILE* file) : s_(new Session{}) {
     check(guardedCreate(s_.get()));
     check(guardedReadHeader(s_.get(), file));
+}
+
+Decoder::Decoder(const std::uint8_t* data, std::size_t size) : s_(new Session{}) {
+    check(guardedCreate(s_.get()));
+    check(guardedReadHeaderFromMemory(s_.get(), data, static_cast<unsigned long>(size)));
 }
 
 jpeg_decompress_struct& Decoder::info() { return s_->cinfo; }

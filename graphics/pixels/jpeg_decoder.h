@@ -4,6 +4,7 @@
 // message number. Shared by the conversion to bitmap files and the previews.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens a file for reading; "Cannot open file %s" when it cannot be opened or
-// is a folder.
+// is not a regular file (a folder, a pipe, a device).
 FilePtr openInput(const std::string& path);
 
 struct Session;  // the decompressor and its error manager
@@ -31,6 +32,8 @@ struct SessionDeleter {
 class Decoder {
 public:
     explicit Decoder(std::FILE* file);
+    // The picture's bytes in memory, which must outlive the decoder.
+    Decoder(const std::uint8_t* data, std::size_t size);
 
     jpeg_decompress_struct& info();
     void start();

@@ -16,11 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "graphics/pixels/byte_order.h"
+#include "graphics/pixels/file_io.h"
 #include "graphics/pixels/jpeg_decoder.h"
-#include "graphics/pixels/output_file.h"
+#include "graphics/pixels/pixel_budget.h"
 #include "platform/core/error.h"
 
 namespace varnel {
@@ -149,15 +148,34 @@ bool processorIdle() {
 // work, so this pays only with an idle processor to run the second decoder.
 std::atomic<SplitDecoding> splitDecoding{SplitDecoding::WhenIdle};
 
-bool worthSplitting(Decoder& dec, const OutputPlan& plan, std::FILE* input) {
+bool worthSplitting(Decoder& dec, const OutputPlan& plan) {
     const jpeg_decompress_struct& ci = dec.info();
     const SplitDecoding mode = splitDecoding.load();
-    struct stat st {};
     return mode != SplitDecoding::Never && !plan.quantize && !plan.ink && !dec.hasMultipleScans() &&
            static_cast<std::uint64_t>(ci.image_width) * ci.image_height >= (1u << 20) && ci.image_height >= 256 &&
-           fstat(fileno(input), &st) == 0 && S_ISREG(st.st_mode) &&
            (mode == SplitDecoding::Always || processorIdle());
 }
+
+// The picture's bytes: a file, opened once for every decoder, or bytes in
+// memory (standard input). `name` is the path shown in messages.
+struct Source {
+    std::string name;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool inMemory = false;
+};
+
+// A decoder at the start of the picture, with the file it reads.
+struct OpenDecoder {
+    FilePtr file;
+    Decoder dec;
+    explicit OpenDecoder(const Source& src) : file(src.inMemory ? nullptr : openInput(src.name)), dec(makeDecoder(src, file)) {}
+
+private:
+    static Decoder makeDecoder(const Source& src, const FilePtr& file) {
+        return src.inMemory ? Decoder(src.data, src.size) : Decoder(file.get());
+    }
+};
 
 std::uint32_t splitRow(const jpeg_decompress_struct& ci) {
     const std::uint32_t rowGroup = static_cast<std::uint32_t>(std::max(1, ci.max_v_samp_factor * ci.min_DCT_scaled_size));
@@ -171,20 +189,22 @@ std::uint32_t splitRow(const jpeg_decompress_struct& ci) {
 
 void setSplitDecoding(SplitDecoding mode) { splitDecoding.store(mode); }
 
-void convertJpegFile(const std::string& jpegPath, const std::string& bmpPath, bool reduceTo256Colors) {
-    FilePtr input = openInput(jpegPath);
-    Decoder dec(input.get());
+namespace {
+
+void convert(const Source& src, OutputFile& out, bool reduceTo256Colors) {
+    OpenDecoder input(src);
+    Decoder& dec = input.dec;
     jpeg_decompress_struct& ci = dec.info();
+    // Before the decoder allocates anything for the picture.
+    checkPixelBudget(ci.image_width, ci.image_height);
     const OutputPlan plan = configure(ci, reduceTo256Colors);
-    bool split = worthSplitting(dec, plan, input.get());
+    bool split = worthSplitting(dec, plan);
     dec.start();
 
     Layout L;
     L.width = ci.output_width, L.height = ci.output_height;
     const int bitsPerPixel = plan.quantize ? 8 : 24;
     const std::uint64_t rowBytes64 = (static_cast<std::uint64_t>(L.width) * (bitsPerPixel / 8) + 3) & ~std::uint64_t(3);
-    if (14 + 40 + 4 * 256 + rowBytes64 * L.height > 0xFFFFFFFFu)
-        throw Error("Not enough memory for a bitmap of " + std::to_string(L.width) + " x " + std::to_string(L.height) + " pixels");
     L.rowBytes = static_cast<std::size_t>(rowBytes64);
     L.inkRows = plan.ink && !plan.quantize;
     L.ink = InkConverter{ci.saw_Adobe_marker != 0};
@@ -211,7 +231,6 @@ void convertJpegFile(const std::string& jpegPath, const std::string& bmpPath, bo
         bitmapHeader(L.width, L.height, bitsPerPixel, palette, static_cast<std::uint32_t>(L.rowBytes));
     L.pixelOffset = header.size();
 
-    OutputFile out(bmpPath);
     out.write(0, header.data(), header.size());
     const std::uint32_t s = split ? splitRow(ci) : L.height;
     std::atomic<bool> stop{false};
@@ -222,13 +241,13 @@ void convertJpegFile(const std::string& jpegPath, const std::string& bmpPath, bo
         try {
             tail = std::jthread([&] {
                 try {
-                    FilePtr input2 = openInput(jpegPath);
-                    Decoder dec2(input2.get());
+                    OpenDecoder input2(src);
+                    Decoder& dec2 = input2.dec;
                     configure(dec2.info(), reduceTo256Colors);
                     dec2.start();
                     if (dec2.info().output_width != L.width || dec2.info().output_height != L.height ||
                         dec2.info().output_components != 3)
-                        throw Error(msg::cannotOpenFile(jpegPath));  // the file changed meanwhile
+                        throw Error(msg::cannotOpenFile(src.name));  // the file changed meanwhile
                     dec2.skipRows(s);
                     streamRows(dec2, L, s, L.height, out, &stop);
                     if (!stop) dec2.finish();
@@ -256,8 +275,31 @@ void convertJpegFile(const std::string& jpegPath, const std::string& bmpPath, bo
         if (tailFailure) std::rethrow_exception(tailFailure);
         if (!tailError.empty()) throw Error(tailError);
     }
-    input.reset();
-    if (!out.commit()) throw Error(msg::cannotCreateFile(bmpPath));
+    input.file.reset();
+    out.finish();
+}
+
+}  // namespace
+
+void convertJpegFile(const std::string& jpegPath, OutputFile& out, bool reduceTo256Colors) {
+    Source src;
+    src.name = jpegPath;
+    convert(src, out, reduceTo256Colors);
+}
+
+void convertJpegFile(const std::string& jpegPath, const std::string& bmpPath, bool reduceTo256Colors) {
+    OutputFile out(bmpPath);
+    convertJpegFile(jpegPath, out, reduceTo256Colors);
+}
+
+void convertJpegBytes(const std::uint8_t* data, std::size_t size, const std::string& name, OutputFile& out,
+                      bool reduceTo256Colors) {
+    Source src;
+    src.name = name;
+    src.data = data;
+    src.size = size;
+    src.inMemory = true;
+    convert(src, out, reduceTo256Colors);
 }
 
 }  // namespace varnel

@@ -10,10 +10,16 @@
 //   "Cannot create file %s" the bitmap file cannot be written; %s is the target
 //                           path as passed in
 //   "Not enough memory for a bitmap of W x H pixels"
-//                           the picture is too large for a bitmap file
+//                           the picture is beyond the pixel budget
+//                           (graphics/pixels/pixel_budget.h); refused before
+//                           anything is decoded or written
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "graphics/pixels/file_io.h"
 
 namespace varnel {
 
@@ -40,11 +46,16 @@ bool isBitmapFileName(std::string_view path);
 // - A damaged file the decoder can still finish (a truncated file, stray bytes)
 //   converts without complaint, the missing part padded as the decoder does.
 //
-// The bitmap is written to a temporary file beside bmpPath and renamed into
-// place only when complete: on any error an existing file at bmpPath is left
-// as it was. A decoder error is reported in preference to a write error, as if
-// the picture had been decoded completely before saving.
+// The bitmap file is written as file_io.h describes: on any error an existing
+// file at bmpPath is left as it was. A decoder error is reported in preference
+// to a write error, as if the picture had been decoded completely before saving.
 void convertJpegFile(const std::string& jpegPath, const std::string& bmpPath, bool reduceTo256Colors = false);
+// The same into an output already prepared (standard output among others).
+void convertJpegFile(const std::string& jpegPath, OutputFile& out, bool reduceTo256Colors = false);
+// The same for a picture whose bytes are in memory (read from standard input);
+// `name` stands for it in messages.
+void convertJpegBytes(const std::uint8_t* data, std::size_t size, const std::string& name, OutputFile& out,
+                      bool reduceTo256Colors = false);
 
 // Large colour pictures (a megapixel and more, one scan) convert faster when
 // two decoders share the work on two processors; the result is the same.

@@ -5,6 +5,7 @@
 
 #include "composer/composition.h"
 #include "tests/support/bitmap_checks.h"
+#include "tests/support/files.h"
 #include "tests/support/program_run.h"
 
 using namespace varnel;
@@ -13,7 +14,9 @@ namespace {
 
 using Run = support::ProgramRun;
 
-Run runTool(const QStringList& args) { return support::runProgram(QStringLiteral(VARNEL_FX), QStringList{"compose"} + args, 30000); }
+Run runTool(const QStringList& args, const QByteArray& input = {}) {
+    return support::runProgram(QStringLiteral(VARNEL_FX), QStringList{"compose"} + args, 30000, input);
+}
 
 // A 40 x 20 picture with a different colour in every pixel.
 Bitmap makePicture() {
@@ -42,6 +45,8 @@ private slots:
     void matchesTheComposition_data();
     void matchesTheComposition();
     void messagesAndNothingSaved();
+    void standardStreams();
+    void plantedLinksAreNotFollowed();
     void refusals_data();
     void refusals();
 
@@ -144,16 +149,15 @@ void TestComposeCmd::messagesAndNothingSaved() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString("Open BMP first\n"));
     QVERIFY(QFileInfo(out).size() > 0);
-    const QByteArray before = [&] { QFile f(out); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = support::readFile(out);
 
-    // The same with "No picture": the message, and the file left as it was.
+    // The same with "No picture": the message, the file left as it was, and an
+    // exit status of its own.
     run = runTool({"--mode", "3", "--no-picture", "--picture", picturePath_, "--size", "60x30", out});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.out, QString("Open BMP first\n"));
     QVERIFY(run.err.contains("nothing saved"));
-    QFile f(out);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
+    QCOMPARE(support::readFile(out), before);
 
     run = runTool({"--mode", "4", "--picture", picturePath_, "--size", "41x30", out});
     QCOMPARE(run.out, QString("The background must be bigger then the image to perform this operation\n"));
@@ -161,6 +165,39 @@ void TestComposeCmd::messagesAndNothingSaved() {
     run = runTool({"--help"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains("--no-picture"));
+}
+
+// "-" as OUT sends the bitmap to standard output and the messages to standard
+// error; "-" as the picture reads it from standard input.
+void TestComposeCmd::standardStreams() {
+    const QString out = dir_.filePath("streams.bmp");
+    const QStringList args{"--mode", "tiled background", "--size", "80x30"};
+    Run run = runTool(args + QStringList{"--picture", picturePath_, out});
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray expected = support::readFile(out);
+    QVERIFY(expected.size() > 54);
+
+    run = runTool(args + QStringList{"--picture", "-", "-"}, support::readFile(picturePath_));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.outBytes, expected);
+    QCOMPARE(run.err, QString("Open BMP first\n"));
+
+    run = runTool(args + QStringList{"--picture", "-", "--tile", "-", out});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("standard input ('-') can be read only once"), qPrintable(run.err));
+}
+
+// A link planted where a temporary file might be made never receives the
+// picture: the file it points to stays as it was.
+void TestComposeCmd::plantedLinksAreNotFollowed() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.bmp"), victim = dir.filePath("victim");
+    QVERIFY(support::writeFile(victim, "precious"));
+    QVERIFY(QFile::link(victim, dir.filePath("out.bmp.varnel-fx-part")));
+    const Run run = runTool({"--size", "20x10", out});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(support::readFile(victim), QByteArray("precious"));
+    QVERIFY(support::readFile(out).startsWith("BM"));
 }
 
 void TestComposeCmd::refusals_data() {

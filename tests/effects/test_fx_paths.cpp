@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -150,6 +152,26 @@ private slots:
             QVERIFY2(r.err.startsWith("varnel-fx " + args[0] + ": cannot start ") && r.err.count('\n') == 1, qPrintable(r.err));
             QVERIFY(!QFile::exists(out));
         }
+    }
+
+    // Installed, the tool is in bin, its helper in libexec/varnel and its
+    // manual page in man1; the tool finds the helper there.
+    void installed() {
+        QTemporaryDir prefix;
+        QProcess install;
+        install.start(VARNEL_CMAKE, {"--install", VARNEL_BUILD_DIR, "--prefix", prefix.path(), "--component", "varnel-fx"});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+        const QString fx = prefix.filePath(VARNEL_INSTALL_BINDIR "/varnel-fx");
+        QVERIFY(QFileInfo(fx).isExecutable());
+        QVERIFY(QFileInfo(prefix.filePath(VARNEL_INSTALL_LIBEXECDIR "/varnel/varnel-fx-qt")).isExecutable());
+        QVERIFY(QFile::exists(prefix.filePath(VARNEL_INSTALL_MANDIR "/man1/varnel-fx.1")));
+        QVERIFY(!QFile::exists(prefix.filePath(VARNEL_INSTALL_BINDIR "/varnel-fx-qt")));
+        const QString out = prefix.filePath("out.bmp");
+        const Run r = run(fx, {"flip", input(Layout::Bits8), out});  // 8 bits: the helper's work
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(QFileInfo(out).size() > 54);
     }
 
     // The tool must not load the toolkit's libraries at all.

@@ -5,10 +5,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <functional>
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "graphics/bitmap.h"
@@ -43,7 +46,48 @@ Color numberedColor(int x, int y) { return rgbColor(200, 10 * y + 2, 10 * x + 1)
 
 using support::errorOf;
 
+// Memory limits are tried with the process's address space limited; the
+// sanitizers' allocator does not take that, so they run without these cases.
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNEL_NO_MEMORY_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEL_NO_MEMORY_LIMIT 1
+#endif
+#endif
+#if defined(Q_OS_LINUX) && !defined(VARNEL_NO_MEMORY_LIMIT)
+#define VARNEL_MEMORY_LIMIT 1
+
+// The error fn raises while the process may take only `headroom` more bytes
+// of address space than it has now.
+QString errorWithLittleMemory(std::size_t headroom, const std::function<void()>& fn) {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) return "cannot read /proc/self/statm";
+    const std::size_t used = statm.readAll().split(' ').value(0).toULongLong() * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    rlimit old {};
+    ::getrlimit(RLIMIT_AS, &old);
+    rlimit low = old;
+    low.rlim_cur = used + headroom;
+    if (::setrlimit(RLIMIT_AS, &low) != 0) return "cannot limit the address space";
+    const QString error = errorOf(fn);
+    ::setrlimit(RLIMIT_AS, &old);
+    return error;
+}
+#endif
+
+// An 8-bit picture of 4000 x 4000 pixels, 16 MB.
+Bitmap large8() {
+    Bitmap b(4000, 4000, PixelFormat::Bit8);
+    for (int y = 0; y < b.height(); y += 997) std::memset(b.scanLine(y), y % 256, static_cast<std::size_t>(b.width()));
+    return b;
+}
+
+// What needs memory, given a large 8-bit bitmap and the file it was saved to.
+using NeedsMemory = std::function<void(Bitmap& b, const QString& file)>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(NeedsMemory)
 
 class TestBitmap : public QObject {
     Q_OBJECT
@@ -68,6 +112,8 @@ private slots:
     void errorTexts();
     void failedLoadKeepsThePicture();
     void saveReplacesAFile();
+    void memoryThatCannotBeHad_data();
+    void memoryThatCannotBeHad();
 };
 
 void TestBitmap::newBitmapIsEmpty() {
@@ -374,6 +420,38 @@ void TestBitmap::saveReplacesAFile() {
     QCOMPARE(b.height(), 3);
     // Nothing but the picture is left in the folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pic.bmp"});
+}
+
+// Memory that cannot be had gives "Not enough memory for a bitmap of W x H
+// pixels" wherever a picture is made, and the bitmap stays as it was: the
+// picture for display (which the main window's cool bar shows), a conversion,
+// a valid file read, a copy that gets pixels of its own.
+void TestBitmap::memoryThatCannotBeHad_data() {
+    QTest::addColumn<NeedsMemory>("needs");
+    QTest::newRow("picture for display") << NeedsMemory([](Bitmap& b, const QString&) { b.toDisplayImage(); });
+    QTest::newRow("24-bit conversion") << NeedsMemory([](Bitmap& b, const QString&) { b.setPixelFormat(PixelFormat::Bit24); });
+    QTest::newRow("reading a valid file") << NeedsMemory([](Bitmap& b, const QString& file) { b.loadFromFile(file); });
+    QTest::newRow("writing to a copy") << NeedsMemory([](Bitmap& b, const QString&) {
+        Bitmap copy = b;
+        copy.canvas().fillRect({0, 0, 1, 1});
+    });
+}
+
+void TestBitmap::memoryThatCannotBeHad() {
+#ifndef VARNEL_MEMORY_LIMIT
+    QSKIP("the address space can be limited only on Linux without the sanitizers");
+#else
+    QFETCH(NeedsMemory, needs);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("large.bmp");
+    Bitmap b = large8();
+    b.saveToFile(file);
+    const QString error = errorWithLittleMemory(std::size_t(8) << 20, [&] { needs(b, file); });
+    QCOMPARE(error, QString("Not enough memory for a bitmap of 4000 x 4000 pixels"));
+    QCOMPARE(b.pixelFormat(), PixelFormat::Bit8);
+    QCOMPARE(b.width(), 4000);
+    QCOMPARE(b.scanLine(997)[0], std::uint8_t(997 % 256));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestBitmap)

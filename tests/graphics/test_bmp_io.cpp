@@ -17,6 +17,8 @@
 #include "graphics/bmp_io.h"
 #include "platform/core/error.h"
 #include "tests/support/bitmap_checks.h"
+#include "tests/support/files.h"
+#include "tests/support/hand_bmp.h"
 
 using namespace varnel;
 
@@ -172,7 +174,50 @@ bmp::Decoded decodeBytes(const QByteArray& a) {
 
 using support::pixelAt;
 
+// Makes a bitmap file at the path.
+using MakeFile = std::function<bool(const QString& path)>;
+
+MakeFile bytesOf(const QByteArray& bytes) {
+    return [bytes](const QString& path) { return support::writeFile(path, bytes); };
+}
+
+// Red, green, blue, white: the colours of the four quarters of the large
+// pictures below, top left to bottom right.
+const QByteArray kQuarterPalette("\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00", 16);
+const Color kQuarterColours[4] = {colors::red, rgbColor(0, 255, 0), rgbColor(0, 0, 255), colors::white};
+
+// An RLE8 picture of side x side pixels in four quarters, side a multiple of 10.
+QByteArray rleQuarters(int side) {
+    auto half = [&](char index) {
+        QByteArray runs;
+        for (int left = side / 2; left > 0; left -= std::min(left, 250)) runs += QByteArray(1, char(std::min(left, 250))) + index;
+        return runs;
+    };
+    QByteArray stream;
+    for (int row = 0; row < side; ++row) {  // stored bottom row first
+        const bool top = row >= side / 2;
+        stream += half(top ? 0 : 2) + half(top ? 1 : 3) + QByteArray("\0\0", 2);
+    }
+    return support::rle8File(side, side, kQuarterPalette, stream + QByteArray("\0\1", 2));
+}
+
+// A plain 24-bit picture of width x height pixels in four quarters.
+QByteArray plainQuarters(int width, int height) {
+    support::HandBmp f(width, height, 24, false);
+    for (int y = 0; y < height; ++y) {
+        char* row = f.row(y);
+        for (int x = 0; x < width; ++x) {
+            const Color c = kQuarterColours[(x >= width / 2) + 2 * (y >= height / 2)];
+            row[3 * x] = static_cast<char>(colorBlue(c)), row[3 * x + 1] = static_cast<char>(colorGreen(c));
+            row[3 * x + 2] = static_cast<char>(colorRed(c));
+        }
+    }
+    return f.bytes();
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(MakeFile)
 
 class TestBmpIo : public QObject {
     Q_OBJECT
@@ -192,6 +237,12 @@ private slots:
     void malformed_data();
     void malformed();
     void largeBitmap();
+    void pixelBudget_data();
+    void pixelBudget();
+    void previewIsThePictureWhenItFits_data();
+    void previewIsThePictureWhenItFits();
+    void previewOfLargePicture_data();
+    void previewOfLargePicture();
 };
 
 void TestBmpIo::goodFiles() {
@@ -439,6 +490,108 @@ void TestBmpIo::largeBitmap() {
         QCOMPARE(int(row[0]) | int(row[1]) << 8, fileRow);
         QCOMPARE(int(row[stride - 1]), 0x5A);
     }
+}
+
+// Headers claiming pictures beyond the pixel budget are refused before
+// anything large is allocated, by the reader and the preview alike, with the
+// message for memory, not the one for invalid files. Just within, the picture loads.
+void TestBmpIo::pixelBudget_data() {
+    QTest::addColumn<MakeFile>("make");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("RLE8 of 9 KB claiming 16384 x 16384") << bytesOf(support::rle8File(16384, 16384, {}, support::emptyLines(4600)))
+                                                         << "Not enough memory for a bitmap of 16384 x 16384 pixels";
+    QTest::newRow("RLE8 of 66 KB claiming 46340 x 46340") << bytesOf(support::rle8File(46340, 46340, {}, support::emptyLines(33000)))
+                                                          << "Not enough memory for a bitmap of 46340 x 46340 pixels";
+    QTest::newRow("24-bit file of 16384 x 8193, sparse") << MakeFile([](const QString& path) {
+        return support::writeFile(path, bmpFile(16384, 8193, 24, 0, {})) && QFile::resize(path, 54 + qint64(16384) * 3 * 8193);
+    }) << "Not enough memory for a bitmap of 16384 x 8193 pixels";
+    QTest::newRow("RLE8 of 10000 x 10000 in 800 KB") << bytesOf(rleQuarters(10000)) << QString();
+}
+
+void TestBmpIo::pixelBudget() {
+    QFETCH(MakeFile, make);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture.bmp");
+    QVERIFY(make(path));
+    largestAllocation = 0;
+    QCOMPARE(errorOf([&] { bmp::readPreview(path, QSize(160, 160)); }), error);
+#ifdef VARNEL_MALLOC_WATCH
+    QVERIFY2(largestAllocation < (std::size_t(4) << 20), qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
+#endif
+    Bitmap b;
+    QCOMPARE(errorOf([&] { b.loadFromFile(path); }), error);
+    if (!error.isEmpty()) {
+#ifdef VARNEL_MALLOC_WATCH
+        QVERIFY2(largestAllocation < (std::size_t(4) << 20), qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
+#endif
+        QVERIFY(b.empty());
+        return;
+    }
+    QCOMPARE(b.width(), 10000);
+    QCOMPARE(b.height(), 10000);
+    QCOMPARE(pixelAt(b, 4999, 4999), kQuarterColours[0]);
+    QCOMPARE(pixelAt(b, 5000, 4999), kQuarterColours[1]);
+    QCOMPARE(pixelAt(b, 4999, 5000), kQuarterColours[2]);
+    QCOMPARE(pixelAt(b, 9999, 9999), kQuarterColours[3]);
+}
+
+// A picture that fits the preview's box is previewed as it is: every file the
+// reader takes gives the same pixels both ways, and every file it refuses is
+// refused by the preview with the same message.
+void TestBmpIo::previewIsThePictureWhenItFits_data() {
+    QTest::addColumn<QString>("file");
+    const QList<ManifestRow> rows = manifest();
+    if (rows.isEmpty()) QTest::newRow("no corpus") << QString();
+    for (const ManifestRow& r : rows) QTest::newRow(qPrintable(r.file)) << r.file;
+}
+
+void TestBmpIo::previewIsThePictureWhenItFits() {
+    QFETCH(QString, file);
+    if (file.isEmpty()) QSKIP("The BMP Suite is not in ../shared/testdata/bmpsuite; corpus tests skipped.");
+    const QString path = kSuite + "/" + file;
+    bmp::Decoded full;
+    const QString error = errorOf([&] { full = bmp::readFile(path); });
+    bmp::Preview preview;
+    QCOMPARE(errorOf([&] { preview = bmp::readPreview(path, QSize(1000, 1000)); }), error);
+    if (!error.isEmpty() || full.image.isNull()) return;
+    QCOMPARE(preview.size, full.image.size());
+    QCOMPARE(preview.image.convertToFormat(QImage::Format_RGB32), full.image.convertToFormat(QImage::Format_RGB32));
+}
+
+// A large picture is previewed from the rows and columns it shows: its
+// memory is the preview's, not the picture's.
+void TestBmpIo::previewOfLargePicture_data() {
+    QTest::addColumn<MakeFile>("make");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("RLE8, 10000 x 10000") << bytesOf(rleQuarters(10000)) << QSize(10000, 10000) << QSize(160, 160);
+    QTest::newRow("24-bit, 4000 x 3000") << bytesOf(plainQuarters(4000, 3000)) << QSize(4000, 3000) << QSize(160, 120);
+    QTest::newRow("24-bit rows longer than a megabyte") << bytesOf(plainQuarters(400000, 1)) << QSize(400000, 1) << QSize(160, 1);
+}
+
+void TestBmpIo::previewOfLargePicture() {
+    QFETCH(MakeFile, make);
+    QFETCH(QSize, size);
+    QFETCH(QSize, shown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.bmp");
+    QVERIFY(make(path));
+    largestAllocation = 0;
+    const bmp::Preview p = bmp::readPreview(path, QSize(160, 160));
+#ifdef VARNEL_MALLOC_WATCH
+    QVERIFY2(largestAllocation < (std::size_t(4) << 20), qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
+#endif
+    QCOMPARE(p.size, size);
+    QCOMPARE(p.image.size(), shown);
+    // The middle of each quarter shows that quarter's colour.
+    for (int y : {shown.height() / 4, shown.height() * 3 / 4})
+        for (int x : {shown.width() / 4, shown.width() * 3 / 4}) {
+            const bool right = (x + 0.5) * size.width() / shown.width() >= size.width() / 2.0;
+            const bool bottom = (y + 0.5) * size.height() / shown.height() >= size.height() / 2.0;
+            const QRgb c = p.image.pixel(x, y);
+            QCOMPARE(rgbColor(qRed(c), qGreen(c), qBlue(c)), kQuarterColours[right + 2 * bottom]);
+        }
 }
 
 QTEST_GUILESS_MAIN(TestBmpIo)

@@ -1,6 +1,5 @@
 # Installs the build tree BUILD_DIR into the empty folder PREFIX and compares
-# the files laid down with EXPECTED (paths relative to PREFIX; a trailing "?"
-# marks a file that may be missing). The programs must be executables (ELF or PE).
+# the files laid down with EXPECTED (paths relative to PREFIX). The programs must be executables (ELF or PE).
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -10,13 +9,10 @@ endif()
 
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} LIST_DIRECTORIES false ${PREFIX}/*)
 set(problems "")
-foreach(entry IN LISTS EXPECTED)
-  string(REGEX REPLACE "\\?$" "" file "${entry}")
+foreach(file IN LISTS EXPECTED)
   list(REMOVE_ITEM installed "${file}")
   if(NOT EXISTS ${PREFIX}/${file})
-    if(NOT entry MATCHES "\\?$")
-      string(APPEND problems "  missing: ${file}\n")
-    endif()
+    string(APPEND problems "  missing: ${file}\n")
   elseif(file MATCHES "^(bin|libexec)/" AND NOT IS_DIRECTORY ${PREFIX}/${file})
     file(READ ${PREFIX}/${file} head LIMIT 4 HEX)
     if(NOT head STREQUAL "7f454c46" AND NOT head MATCHES "^4d5a")

@@ -3,6 +3,8 @@
 // decode with libjpeg's default settings, and a small strict reader of the
 // bitmap files the conversion writes.
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -61,6 +63,25 @@ inline bool writeJpeg(const QString& path, const JpegRecipe& recipe, const Pixel
     jpeg_destroy_compress(&c);
     std::fclose(f);
     return true;
+}
+
+// The header of a JPEG picture that claims `width` x `height` pixels and has
+// no data: a small file whose picture would be enormous.
+inline QByteArray jpegHeaderClaiming(int width, int height) {
+    const QString path = QDir::temp().filePath(QStringLiteral("varnel-header-%1.jpg").arg(QCoreApplication::applicationPid()));
+    JpegRecipe recipe;
+    recipe.width = 8, recipe.height = 8;
+    const bool written = writeJpeg(path, recipe, [](int, int, JSAMPLE* p) { p[0] = p[1] = p[2] = 128; });
+    QFile f(path);
+    QByteArray bytes = written && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    f.remove();
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));  // baseline frame: length, precision, height, width
+    const qsizetype sos = bytes.indexOf(QByteArray("\xFF\xDA", 2));
+    if (sof < 0 || sos < sof) return {};
+    bytes[sof + 5] = static_cast<char>(height >> 8), bytes[sof + 6] = static_cast<char>(height);
+    bytes[sof + 7] = static_cast<char>(width >> 8), bytes[sof + 8] = static_cast<char>(width);
+    const qsizetype sosLength = (static_cast<uchar>(bytes[sos + 2]) << 8 | static_cast<uchar>(bytes[sos + 3])) + 2;
+    return bytes.left(sos + sosLength);
 }
 
 // A smooth colour picture with some detail.

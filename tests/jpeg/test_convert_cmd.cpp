@@ -1,11 +1,15 @@
 // `varnel-fx convert IN OUT`, run as a user runs it: a ".bmp" is copied as it
-// is, anything else goes through the JPEG conversion; errors are one line on
-// standard error with a non-zero exit status.
+// is, anything else goes through the JPEG conversion; "-" reads standard input
+// and writes standard output; errors are one line on standard error with a
+// non-zero exit status.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <jerror.h>
+#include <sys/stat.h>
 
 #include "tests/jpeg/jpeg_fixtures.h"
 #include "tests/support/files.h"
@@ -19,68 +23,124 @@ using Result = support::ProgramRun;
 using support::readFile;
 
 // Standard error without its line end.
-Result runFx(const QStringList& args) {
-    Result r = support::runProgram(QStringLiteral(VARNEL_FX_PATH), args);
+Result runFx(const QStringList& args, const QByteArray& input = {}) {
+    Result r = support::runProgram(QStringLiteral(VARNEL_FX_PATH), args, 60000, input);
     r.err = r.err.trimmed();
     return r;
 }
 
+const QByteArray kNotABitmap("BM but not really a bitmap");
+
+// Makes the input file at the path.
+using MakeInput = std::function<bool(const QString& path)>;
+
+bool smallJpeg(const QString& path) {
+    JpegRecipe recipe;
+    recipe.width = 21, recipe.height = 13;
+    return writeJpeg(path, recipe, colourPixel);
+}
+bool someBytes(const QString& path) { return support::writeFile(path, kNotABitmap); }
+bool nothing(const QString&) { return true; }
+bool fifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+
 }  // namespace
+
+Q_DECLARE_METATYPE(MakeInput)
 
 class TestConvertCmd : public QObject {
     Q_OBJECT
 
 private slots:
-    void convert_data();
-    void convert();
+    void converts_data();
+    void converts();
+    void refusals_data();
+    void refusals();
+    void standardStreams();
     void usage();
 };
 
-void TestConvertCmd::convert_data() {
+void TestConvertCmd::converts_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("content");  // 0 a JPEG picture, 1 arbitrary bytes, 2 none
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("outcome");  // "copy", "bitmap" or the error text (%1: IN)
-    QTest::newRow(".bmp copied as it is, not decoded") << "in.bmp" << 1 << 0 << "copy";
-    QTest::newRow(".jpg converted") << "in.jpg" << 0 << 0 << "bitmap";
-    QTest::newRow("no extension converted") << "picture" << 0 << 0 << "bitmap";
-    QTest::newRow(".BMP goes through the decoder") << "in.BMP" << 1 << 1
-                                                   << QStringLiteral("JPEG error #%1").arg(JERR_NO_SOI);
-    QTest::newRow("missing JPEG") << "gone.jpg" << 2 << 1 << "Cannot open file %1";
-    QTest::newRow("missing bitmap") << "gone.bmp" << 2 << 1 << "Cannot open file %1";
+    QTest::addColumn<MakeInput>("make");
+    QTest::addColumn<bool>("copied");  // or converted to a 24-bit bitmap of 21 x 13
+    QTest::newRow(".bmp copied as it is, not decoded") << "in.bmp" << MakeInput(someBytes) << true;
+    QTest::newRow(".jpg converted") << "in.jpg" << MakeInput(smallJpeg) << false;
+    QTest::newRow("no extension converted") << "picture" << MakeInput(smallJpeg) << false;
 }
 
-void TestConvertCmd::convert() {
+void TestConvertCmd::converts() {
     QFETCH(QString, name);
-    QFETCH(int, content);
-    QFETCH(int, exitCode);
-    QFETCH(QString, outcome);
+    QFETCH(MakeInput, make);
+    QFETCH(bool, copied);
     QTemporaryDir dir;
     const QString in = dir.filePath(name), out = dir.filePath("out.bmp");
-    const QByteArray bytes("BM but not really a bitmap");
-    if (content == 0) {
-        JpegRecipe recipe;
-        recipe.width = 21, recipe.height = 13;
-        QVERIFY(writeJpeg(in, recipe, colourPixel));
-    } else if (content == 1) {
-        QFile f(in);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    QVERIFY(make(in));
     const Result r = runFx({QStringLiteral("convert"), in, out});
-    QCOMPARE(r.exitCode, exitCode);
-    if (outcome == QLatin1String("copy")) {
-        QCOMPARE(readFile(out), bytes);
-    } else if (outcome == QLatin1String("bitmap")) {
-        const BmpFile bmp = readBmp(out);
-        QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
-        QCOMPARE(bmp.width, 21);
-        QCOMPARE(bmp.height, 13);
-        QCOMPARE(bmp.bits, 24);
-    } else {
-        QCOMPARE(r.err, QStringLiteral("varnel-fx convert: ") + (outcome.contains(QLatin1Char('%')) ? outcome.arg(in) : outcome));
-        QVERIFY(!QFile::exists(out));
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    if (copied) {
+        QCOMPARE(readFile(out), kNotABitmap);
+        return;
     }
+    const BmpFile bmp = readBmp(out);
+    QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
+    QCOMPARE(bmp.width, 21);
+    QCOMPARE(bmp.height, 13);
+    QCOMPARE(bmp.bits, 24);
+}
+
+void TestConvertCmd::refusals_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<MakeInput>("make");
+    QTest::addColumn<QString>("error");  // %1: IN
+    QTest::newRow(".BMP goes through the decoder") << "in.BMP" << MakeInput(someBytes) << QStringLiteral("JPEG error #%1").arg(JERR_NO_SOI);
+    QTest::newRow("missing JPEG") << "gone.jpg" << MakeInput(nothing) << "Cannot open file %1";
+    QTest::newRow("missing bitmap") << "gone.bmp" << MakeInput(nothing) << "Cannot open file %1";
+    QTest::newRow("a FIFO named .jpg") << "pipe.jpg" << MakeInput(fifo) << "Cannot open file %1";
+    QTest::newRow("a FIFO named .bmp") << "pipe.bmp" << MakeInput(fifo) << "Cannot open file %1";
+    QTest::newRow("a JPEG header claiming 20000 x 20000")
+        << "huge.jpg" << MakeInput([](const QString& path) {
+               const QByteArray header = jpegHeaderClaiming(20000, 20000);
+               return !header.isEmpty() && support::writeFile(path, header);
+           })
+        << "Not enough memory for a bitmap of 20000 x 20000 pixels";
+}
+
+void TestConvertCmd::refusals() {
+    QFETCH(QString, name);
+    QFETCH(MakeInput, make);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(name), out = dir.filePath("out.bmp");
+    QVERIFY(make(in));
+    const Result r = runFx({QStringLiteral("convert"), in, out});
+    QCOMPARE(r.err, QStringLiteral("varnel-fx convert: ") + (error.contains(QLatin1Char('%')) ? error.arg(in) : error));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(!QFile::exists(out));
+}
+
+// A JPEG picture on standard input is converted as the same file is; the
+// bitmap on standard output is the file the conversion writes.
+void TestConvertCmd::standardStreams() {
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath("in.jpg"), out = dir.filePath("out.bmp");
+    QVERIFY(smallJpeg(jpg));
+    QCOMPARE(runFx({"convert", jpg, out}).exitCode, 0);
+    const QByteArray expected = readFile(out);
+    QVERIFY(expected.startsWith("BM"));
+
+    Result r = runFx({"convert", "-", "-"}, readFile(jpg));
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.outBytes, expected);
+
+    r = runFx({"convert", jpg, "-"});
+    QCOMPARE(r.outBytes, expected);
+
+    r = runFx({"convert", "-", out}, kNotABitmap);
+    QCOMPARE(r.err, QStringLiteral("varnel-fx convert: JPEG error #%1").arg(JERR_NO_SOI));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(readFile(out), expected);
 }
 
 void TestConvertCmd::usage() {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -39,11 +40,7 @@ QString convertError(const QString& from, const QString& to, bool reduce = false
 
 using support::readFile;
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+void writeFile(const QString& path, const QByteArray& bytes) { QVERIFY(support::writeFile(path, bytes)); }
 
 // The number of the decoder error message that ends the messages djpeg printed.
 int messageCodeFor(const QString& messages) {
@@ -106,7 +103,89 @@ void compareGreyWithReference(const BmpFile& bmp, const QString& jpegPath) {
 
 QStringList leftovers(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
+// What is at a path: nothing, a folder, or a file and its bytes.
+QString targetState(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return "nothing";
+    if (info.isDir()) return "a folder";
+    return "a file of " + QString::fromLatin1(readFile(path).toHex());
+}
+
+const QByteArray kGoodBitmap = QByteArray("BM") + QByteArray(100, 'x');
+
+// Makes a test picture file.
+using MakePicture = std::function<bool(const QString& jpg)>;
+// Prepares the target in the folder and gives its path.
+using MakeTarget = std::function<QString(const QString& dir)>;
+// Checks a converted bitmap against the JPEG file it came from.
+using BmpCheck = std::function<void(const BmpFile& bmp, const QString& jpg)>;
+
+bool goodPicture(const QString& jpg) {
+    JpegRecipe recipe;
+    recipe.width = 64, recipe.height = 64;
+    return writeJpeg(jpg, recipe, colourPixel);
+}
+
+// A large picture (decoded in two parts at once) cut inside its data, with a
+// second frame header after it: the decoder pads the missing rows, then stops
+// at the extra frame.
+bool failsMidway(const QString& jpg) {
+    JpegRecipe recipe;
+    recipe.width = 1100, recipe.height = 1000;
+    if (!writeJpeg(jpg, recipe, colourPixel)) return false;
+    QByteArray bytes = readFile(jpg);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    const qsizetype sofLength = (static_cast<uchar>(bytes[sof + 2]) << 8 | static_cast<uchar>(bytes[sof + 3])) + 2;
+    const QByteArray frame = bytes.mid(sof, sofLength);
+    bytes.truncate(bytes.size() - 200);
+    return support::writeFile(jpg, bytes + frame + QByteArray("\xFF\xD9", 2));
+}
+
+JpegRecipe colourRecipe(int width, int height, J_COLOR_SPACE stored, QSize sampling, int restartRows = 0) {
+    JpegRecipe r;
+    r.width = width, r.height = height, r.stored = stored;
+    r.hSampling = sampling.width(), r.vSampling = sampling.height(), r.restartRows = restartRows;
+    return r;
+}
+
+// Ink pictures of blocks 8 pixels wide: red, green, blue, white.
+const int kBlockRgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+JpegRecipe inkRecipe(J_COLOR_SPACE stored, bool adobe) {
+    JpegRecipe r;
+    r.width = 32, r.height = 16, r.stored = stored;
+    r.components = 4, r.input = JCS_CMYK, r.adobeMarker = adobe, r.quality = 100;
+    return r;
+}
+
+PixelFn inkBlocks(bool adobe) {
+    return [adobe](int x, int, JSAMPLE* p) {
+        const int* rgb = kBlockRgb[(x / 8) % 4];
+        for (int i = 0; i < 3; ++i) p[i] = static_cast<JSAMPLE>(255 - rgb[i]);  // ink
+        p[3] = 0;                                                              // no black
+        if (adobe)
+            for (int i = 0; i < 4; ++i) p[i] = static_cast<JSAMPLE>(255 - p[i]);  // stored inverted
+    };
+}
+
+void checkInkBlocks(const BmpFile& bmp, const QString&) {
+    QCOMPARE(bmp.bits, 24);
+    for (int x = 4; x < bmp.width; x += 8) {
+        int rgb[3];
+        bmp.rgb(x, bmp.height / 2, rgb[0], rgb[1], rgb[2]);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(std::abs(rgb[i] - kBlockRgb[(x / 8) % 4][i]) <= 8,
+                     qPrintable(QStringLiteral("block at x=%1: %2 %3 %4").arg(x).arg(rgb[0]).arg(rgb[1]).arg(rgb[2])));
+    }
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(JpegRecipe)
+Q_DECLARE_METATYPE(PixelFn)
+Q_DECLARE_METATYPE(BmpCheck)
+Q_DECLARE_METATYPE(MakePicture)
+Q_DECLARE_METATYPE(MakeTarget)
 
 class TestJpegConvert : public QObject {
     Q_OBJECT
@@ -121,6 +200,8 @@ private slots:
     void cmykCorpusLooksLikeTheColourOriginal();
     void fixtures_data();
     void fixtures();
+    void pixelBudget_data();
+    void pixelBudget();
     void truncatedPictureIsPadded_data();
     void truncatedPictureIsPadded();
     void reduceTo256Colors_data();
@@ -245,79 +326,79 @@ void TestJpegConvert::cmykCorpusLooksLikeTheColourOriginal() {
 // Fixtures made here: colour pictures compare exactly with the reference
 // decode; ink pictures give the colours of their blocks.
 void TestJpegConvert::fixtures_data() {
-    QTest::addColumn<int>("kind");  // 0 colour, 1 grey, 2 ink
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<int>("stored");
-    QTest::addColumn<bool>("adobe");
-    QTest::addColumn<QSize>("sampling");  // of the first colour component
-    QTest::addColumn<int>("restartRows");
+    QTest::addColumn<JpegRecipe>("recipe");
+    QTest::addColumn<PixelFn>("pixel");
+    QTest::addColumn<BmpCheck>("check");
     const QSize s420(2, 2), s422(2, 1), s444(1, 1), s411(4, 1), s440(1, 2);
-    QTest::newRow("colour 4:2:0, odd size (row padding)") << 0 << 37 << 23 << int(JCS_YCbCr) << false << s420 << 0;
-    QTest::newRow("colour stored as RGB") << 0 << 20 << 9 << int(JCS_RGB) << false << s444 << 0;
-    QTest::newRow("colour, several write batches") << 0 << 3001 << 50 << int(JCS_YCbCr) << false << s420 << 0;
-    QTest::newRow("one pixel") << 0 << 1 << 1 << int(JCS_YCbCr) << false << s420 << 0;
+    const BmpCheck exact = [](const BmpFile& bmp, const QString& jpg) {
+        QCOMPARE(bmp.bits, 24);
+        compareWithReference(bmp, jpg);
+    };
+    const PixelFn colour = colourPixel;
+    QTest::newRow("colour 4:2:0, odd size (row padding)") << colourRecipe(37, 23, JCS_YCbCr, s420) << colour << exact;
+    QTest::newRow("colour stored as RGB") << colourRecipe(20, 9, JCS_RGB, s444) << colour << exact;
+    QTest::newRow("colour, several write batches") << colourRecipe(3001, 50, JCS_YCbCr, s420) << colour << exact;
+    QTest::newRow("one pixel") << colourRecipe(1, 1, JCS_YCbCr, s420) << colour << exact;
     // Large pictures are decoded in two parts at once; the seam must not show.
-    QTest::newRow("large 4:2:0, odd height") << 0 << 1100 << 1001 << int(JCS_YCbCr) << false << s420 << 0;
-    QTest::newRow("large 4:2:2") << 0 << 1030 << 1030 << int(JCS_YCbCr) << false << s422 << 0;
-    QTest::newRow("large 4:4:4") << 0 << 1024 << 1027 << int(JCS_YCbCr) << false << s444 << 0;
-    QTest::newRow("large 4:1:1") << 0 << 1031 << 1024 << int(JCS_YCbCr) << false << s411 << 0;
-    QTest::newRow("large 4:4:0") << 0 << 1025 << 1100 << int(JCS_YCbCr) << false << s440 << 0;
-    QTest::newRow("large with restarts") << 0 << 1050 << 1050 << int(JCS_YCbCr) << false << s420 << 3;
-    QTest::newRow("grey") << 1 << 41 << 30 << int(JCS_GRAYSCALE) << false << s444 << 0;
-    QTest::newRow("CMYK, Adobe (inverted)") << 2 << 32 << 16 << int(JCS_CMYK) << true << s444 << 0;
-    QTest::newRow("YCCK, Adobe (inverted)") << 2 << 32 << 16 << int(JCS_YCCK) << true << s444 << 0;
-    QTest::newRow("CMYK without Adobe marker (plain ink)") << 2 << 32 << 16 << int(JCS_CMYK) << false << s444 << 0;
+    QTest::newRow("large 4:2:0, odd height") << colourRecipe(1100, 1001, JCS_YCbCr, s420) << colour << exact;
+    QTest::newRow("large 4:2:2") << colourRecipe(1030, 1030, JCS_YCbCr, s422) << colour << exact;
+    QTest::newRow("large 4:4:4") << colourRecipe(1024, 1027, JCS_YCbCr, s444) << colour << exact;
+    QTest::newRow("large 4:1:1") << colourRecipe(1031, 1024, JCS_YCbCr, s411) << colour << exact;
+    QTest::newRow("large 4:4:0") << colourRecipe(1025, 1100, JCS_YCbCr, s440) << colour << exact;
+    QTest::newRow("large with restarts") << colourRecipe(1050, 1050, JCS_YCbCr, s420, 3) << colour << exact;
+    JpegRecipe grey;
+    grey.width = 41, grey.height = 30, grey.components = 1, grey.input = JCS_GRAYSCALE;
+    QTest::newRow("grey") << grey << PixelFn(greyPixel) << BmpCheck(compareGreyWithReference);
+    QTest::newRow("CMYK, Adobe (inverted)") << inkRecipe(JCS_CMYK, true) << inkBlocks(true) << BmpCheck(checkInkBlocks);
+    QTest::newRow("YCCK, Adobe (inverted)") << inkRecipe(JCS_YCCK, true) << inkBlocks(true) << BmpCheck(checkInkBlocks);
+    QTest::newRow("CMYK without Adobe marker (plain ink)") << inkRecipe(JCS_CMYK, false) << inkBlocks(false)
+                                                           << BmpCheck(checkInkBlocks);
 }
 
 void TestJpegConvert::fixtures() {
-    QFETCH(int, kind);
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(int, stored);
-    QFETCH(bool, adobe);
-    QFETCH(QSize, sampling);
-    QFETCH(int, restartRows);
+    QFETCH(JpegRecipe, recipe);
+    QFETCH(PixelFn, pixel);
+    QFETCH(BmpCheck, check);
     QTemporaryDir dir;
     const QString jpg = dir.filePath("in.jpg"), bmpPath = dir.filePath("out.bmp");
-    JpegRecipe recipe;
-    recipe.width = width, recipe.height = height, recipe.stored = static_cast<J_COLOR_SPACE>(stored);
-    recipe.hSampling = sampling.width(), recipe.vSampling = sampling.height(), recipe.restartRows = restartRows;
-    // Ink blocks, 8 pixels wide: red, green, blue, white.
-    const int blockRgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    if (kind == 0) {
-        QVERIFY(writeJpeg(jpg, recipe, colourPixel));
-    } else if (kind == 1) {
-        recipe.components = 1, recipe.input = JCS_GRAYSCALE;
-        QVERIFY(writeJpeg(jpg, recipe, greyPixel));
-    } else {
-        recipe.components = 4, recipe.input = JCS_CMYK, recipe.adobeMarker = adobe, recipe.quality = 100;
-        QVERIFY(writeJpeg(jpg, recipe, [&](int x, int, JSAMPLE* p) {
-            const int* rgb = blockRgb[(x / 8) % 4];
-            for (int i = 0; i < 3; ++i) p[i] = static_cast<JSAMPLE>(255 - rgb[i]);  // ink
-            p[3] = 0;                                                              // no black
-            if (adobe)
-                for (int i = 0; i < 4; ++i) p[i] = static_cast<JSAMPLE>(255 - p[i]);  // stored inverted
-        }));
-    }
+    QVERIFY(writeJpeg(jpg, recipe, pixel));
     QCOMPARE(convertError(jpg, bmpPath), QString());
     const BmpFile bmp = readBmp(bmpPath);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
-    if (kind == 0) {
-        QCOMPARE(bmp.bits, 24);
-        compareWithReference(bmp, jpg);
-    } else if (kind == 1) {
-        compareGreyWithReference(bmp, jpg);
-    } else {
-        QCOMPARE(bmp.bits, 24);
-        for (int x = 4; x < width; x += 8) {
-            int rgb[3];
-            bmp.rgb(x, height / 2, rgb[0], rgb[1], rgb[2]);
-            for (int i = 0; i < 3; ++i)
-                QVERIFY2(std::abs(rgb[i] - blockRgb[(x / 8) % 4][i]) <= 8,
-                         qPrintable(QStringLiteral("block at x=%1: %2 %3 %4").arg(x).arg(rgb[0]).arg(rgb[1]).arg(rgb[2])));
-        }
+    check(bmp, jpg);
+}
+
+// Pictures within the pixel budget convert, however large; a header claiming
+// more is refused before anything is decoded or written, and gets no preview.
+void TestJpegConvert::pixelBudget_data() {
+    QTest::addColumn<MakePicture>("picture");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a 36-megapixel photograph") << MakePicture([](const QString& jpg) {
+        return writeJpeg(jpg, colourRecipe(7360, 4912, JCS_YCbCr, QSize(2, 2)), colourPixel);
+    }) << QSize(7360, 4912) << QString();
+    QTest::newRow("a 312-byte header claiming 20000 x 20000") << MakePicture([](const QString& jpg) {
+        return support::writeFile(jpg, jpegHeaderClaiming(20000, 20000));
+    }) << QSize(20000, 20000) << "Not enough memory for a bitmap of 20000 x 20000 pixels";
+}
+
+void TestJpegConvert::pixelBudget() {
+    QFETCH(MakePicture, picture);
+    QFETCH(QSize, size);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath("in.jpg"), bmpPath = dir.filePath("ImgFromJpg.bmp");
+    QVERIFY(picture(jpg));
+    QCOMPARE(convertError(jpg, bmpPath), error);
+    QCOMPARE(jpegSize(jpg), size);
+    QCOMPARE(loadJpegPreview(jpg, QSize(160, 160)).isNull(), !error.isEmpty());
+    if (!error.isEmpty()) {
+        QCOMPARE(leftovers(dir.path()), QStringList{"in.jpg"});
+        return;
     }
+    const BmpFile bmp = readBmp(bmpPath);
+    QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
+    QCOMPARE(QSize(bmp.width, bmp.height), size);
 }
 
 // A file cut short converts: the decoder fills the missing rows and finishes,
@@ -423,54 +504,59 @@ void TestJpegConvert::inputErrors() {
 // A failing conversion reports the target's path and leaves whatever was there
 // untouched, with no temporary file left behind. A decoder error comes first.
 void TestJpegConvert::targetErrors_data() {
-    QTest::addColumn<int>("target");   // 0 folder missing, 1 target is a folder, 2 read-only folder, 3 a good bitmap
-    QTest::addColumn<int>("picture");  // 0 good, 1 not a JPEG, 2 fails after its first rows
-    QTest::newRow("folder missing") << 0 << 0;
-    QTest::newRow("target is a folder") << 1 << 0;
-    QTest::newRow("read-only folder") << 2 << 0;
-    QTest::newRow("decoder error before write error") << 0 << 1;
-    QTest::newRow("good bitmap kept when decoding fails midway") << 3 << 2;
+    QTest::addColumn<MakeTarget>("target");
+    QTest::addColumn<MakePicture>("picture");
+    QTest::addColumn<QString>("error");  // %1: the target
+    const MakeTarget inMissingFolder = [](const QString& dir) { return dir + "/missing/ImgFromJpg.bmp"; };
+    const MakeTarget aFolder = [](const QString& dir) {
+        QDir(dir).mkdir("ImgFromJpg.bmp");
+        return dir + "/ImgFromJpg.bmp";
+    };
+    const MakeTarget aGoodBitmap = [](const QString& dir) {
+        support::writeFile(dir + "/ImgFromJpg.bmp", kGoodBitmap);
+        return dir + "/ImgFromJpg.bmp";
+    };
+    const QString cannotCreate = "Cannot create file %1";
+    QTest::newRow("folder missing") << inMissingFolder << MakePicture(goodPicture) << cannotCreate;
+    QTest::newRow("target is a folder") << aFolder << MakePicture(goodPicture) << cannotCreate;
+    QTest::newRow("read-only bitmap") << MakeTarget([=](const QString& dir) {
+        const QString out = aGoodBitmap(dir);
+        QFile::setPermissions(out, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        return out;
+    }) << MakePicture(goodPicture) << cannotCreate;
+    if (geteuid() != 0)  // the administrator writes into any folder
+        QTest::newRow("read-only folder") << MakeTarget([=](const QString& dir) {
+            const QString out = aGoodBitmap(dir);
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+            return out;
+        }) << MakePicture(goodPicture) << cannotCreate;
+    QTest::newRow("decoder error before write error") << inMissingFolder << MakePicture([](const QString& jpg) {
+        return support::writeFile(jpg, "not a picture");
+    }) << jpegError(JERR_NO_SOI);
+    QTest::newRow("good bitmap kept when decoding fails midway") << aGoodBitmap << MakePicture(failsMidway)
+                                                                 << jpegError(JERR_SOF_DUPLICATE);
+    QTest::newRow("bitmap a link names kept when decoding fails midway") << MakeTarget([=](const QString& dir) {
+        aGoodBitmap(dir);
+        QFile::link(dir + "/ImgFromJpg.bmp", dir + "/link.bmp");
+        return dir + "/link.bmp";
+    }) << MakePicture(failsMidway) << jpegError(JERR_SOF_DUPLICATE);
 }
 
 void TestJpegConvert::targetErrors() {
-    QFETCH(int, target);
-    QFETCH(int, picture);
-    if (target == 2 && geteuid() == 0) QSKIP("running as root: folder permissions do not stop writing");
+    QFETCH(MakeTarget, target);
+    QFETCH(MakePicture, picture);
+    QFETCH(QString, error);
     QTemporaryDir dir;
     const QString jpg = dir.filePath("in.jpg");
-    JpegRecipe recipe;
-    recipe.width = 64, recipe.height = 64;
-    if (picture == 2) recipe.width = 1100, recipe.height = 1000;  // decoded in two parts at once
-    QVERIFY(writeJpeg(jpg, recipe, colourPixel));
-    if (picture == 1) writeFile(jpg, "not a picture");
-    if (picture == 2) {
-        // Cut the picture inside its data and add a second frame header: the
-        // decoder pads the missing rows, then stops at the extra frame.
-        QByteArray bytes = readFile(jpg);
-        const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-        const qsizetype sofLength = (static_cast<uchar>(bytes[sof + 2]) << 8 | static_cast<uchar>(bytes[sof + 3])) + 2;
-        const QByteArray frame = bytes.mid(sof, sofLength);
-        bytes.truncate(bytes.size() - 200);
-        writeFile(jpg, bytes + frame + QByteArray("\xFF\xD9", 2));
-    }
-    QString folder = dir.path();
-    QString out = dir.filePath("ImgFromJpg.bmp");
-    const QByteArray good = QByteArray("BM") + QByteArray(100, 'x');
-    if (target == 0) folder = dir.filePath("missing"), out = folder + "/ImgFromJpg.bmp";
-    if (target == 1) QVERIFY(QDir(dir.path()).mkdir("ImgFromJpg.bmp"));
-    if (target == 2 || target == 3) writeFile(out, good);
-    if (target == 2) QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-
+    QVERIFY(picture(jpg));
+    const QString out = target(dir.path());
     const QStringList before = leftovers(dir.path());
-    const QString error = convertError(jpg, out);
-    if (target == 2) QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    if (picture == 0) QCOMPARE(error, "Cannot create file " + out);
-    if (picture == 1) QCOMPARE(error, jpegError(JERR_NO_SOI));
-    if (picture == 2) QCOMPARE(error, jpegError(JERR_SOF_DUPLICATE));
+    const QString what = targetState(out);
+    const QString got = convertError(jpg, out);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(got, error.contains(QLatin1String("%1")) ? error.arg(out) : error);
     QCOMPARE(leftovers(dir.path()), before);
-    if (target == 1) QVERIFY(QFileInfo(out).isDir());
-    if (target >= 2) QCOMPARE(readFile(out), good);
+    QCOMPARE(targetState(out), what);
 }
 
 void TestJpegConvert::overwritesAnEarlierBitmap() {

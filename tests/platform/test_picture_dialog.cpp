@@ -13,6 +13,8 @@
 
 #include "graphics/bitmap.h"
 #include "platform/picture_dialog.h"
+#include "tests/support/files.h"
+#include "tests/support/hand_bmp.h"
 
 using varnel::QtPictureDialog;
 
@@ -78,6 +80,26 @@ private slots:
         QVERIFY(p.image.width() <= 160 && p.image.height() <= 160);
         QVERIFY(qAbs(p.image.width() - shownIn.width()) <= 1 || p.image.height() == shownIn.height());
         QVERIFY(p.image.width() >= shownIn.width() / 2 && p.image.height() >= shownIn.height() / 2);
+    }
+
+    // A bitmap whose picture is beyond the pixel budget gets no preview (and
+    // costs no memory); a large one within it is previewed at the pane's size.
+    void previewOfLargeBitmaps_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("16384 x 16384 in 32 KB") << 16384 << QSize() << QSize(0, 0);
+        QTest::newRow("11000 x 11000 in 22 KB") << 11000 << QSize(11000, 11000) << QSize(160, 160);
+    }
+    void previewOfLargeBitmaps() {
+        QFETCH(int, side);
+        QFETCH(QSize, size);
+        QFETCH(QSize, shown);
+        const QString path = tmp.filePath(QStringLiteral("large-%1.bmp").arg(side));
+        QVERIFY(support::writeFile(path, support::rle8File(side, side, QByteArray(1024, '\x7f'), support::emptyLines(side))));
+        const varnel::PicturePreview p = varnel::loadPicturePreview(path, QSize(160, 160));
+        QCOMPARE(p.size, size);
+        QCOMPARE(p.image.size(), shown);
     }
 
     void showsTheKeptFileAgainWithItsPreview() {

@@ -41,4 +41,34 @@ private:
     QByteArray bytes_;
 };
 
+// A file with 8 bits per pixel compressed as RLE8: the 40-byte info header, the
+// palette (blue, green, red and 0 per entry) and the stream as given.
+inline QByteArray rle8File(int width, int height, const QByteArray& palette, const QByteArray& stream) {
+    QByteArray f(54, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(2, static_cast<quint32>(54 + palette.size() + stream.size()));
+    put32(10, static_cast<quint32>(54 + palette.size()));
+    put32(14, 40);
+    put32(18, static_cast<quint32>(width));
+    put32(22, static_cast<quint32>(height));
+    f[26] = 1;
+    f[28] = 8;
+    put32(30, 1);  // RLE8
+    put32(34, static_cast<quint32>(stream.size()));
+    put32(46, static_cast<quint32>(palette.size() / 4));
+    return f + palette + stream;
+}
+
+// An RLE8 stream of `rows` empty lines and the end-of-bitmap mark: a file
+// small on disk whose header may claim a picture of any size.
+inline QByteArray emptyLines(int rows) {
+    QByteArray s;
+    for (int i = 0; i < rows; ++i) s += QByteArray("\0\0", 2);
+    return s + QByteArray("\0\1", 2);
+}
+
 }  // namespace support

@@ -1,6 +1,7 @@
 #pragma once
 // Running a program as a user runs it and keeping what it reported.
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -10,13 +11,24 @@ namespace support {
 struct ProgramRun {
     int exitCode = -1;  // -1: did not start, did not finish in time, or crashed
     QString out, err;
+    QByteArray outBytes;  // standard output as it came
 };
 
-inline ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000) {
+// Runs the program with `input` on its standard input (closed after it).
+inline ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000,
+                             const QByteArray& input = {}) {
     QProcess p;
     p.start(program, args);
+    if (!p.waitForStarted(timeoutMs)) return {};
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit) return {};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+    ProgramRun r;
+    r.exitCode = p.exitCode();
+    r.outBytes = p.readAllStandardOutput();
+    r.out = QString::fromLocal8Bit(r.outBytes);
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
 }
 
 }  // namespace support

@@ -1,8 +1,10 @@
-// Argument checks shared by the commands.
+// Argument checks and outputs shared by the commands.
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 
+#include "graphics/pixels/bmp24_file.h"
 #include "tools/varnel-fx/commands.h"
 
 namespace varnel::fx {
@@ -41,5 +43,15 @@ const FilterEntry& filterNamed(const std::string& name) {
     for (const FilterEntry& f : FilterTable) names += std::string(names.empty() ? "" : ", ") + f.DisplayName;
     throw UsageError("unknown filter '" + name + "' (one of " + names + ")");
 }
+
+std::unique_ptr<OutputFile> openOutput(const std::string& name) {
+    if (!isStandardStream(name)) return std::make_unique<OutputFile>(name);
+    // The file goes straight to the descriptor: what the program printed
+    // before must be out first.
+    std::fflush(stdout);
+    return std::make_unique<OutputFile>(OutputFile::StandardOutput{});
+}
+
+void writeOutput(const std::string& name, const Bmp24Image& image) { image.save(*openOutput(name)); }
 
 }  // namespace varnel::fx

@@ -7,14 +7,21 @@
 // varnel-fx itself is free of the toolkit so that it starts at once. It does
 // the common cases (plain 24-bit bitmap files, JPEG conversion) itself; for
 // everything else a command throws NeedsFullProgram and varnel-fx runs the full
-// program installed beside it (varnel-fx-qt, the same commands built on the
-// program's bitmap code) with the same arguments.
+// program (varnel-fx-qt, the same commands built on the program's bitmap code)
+// with the same arguments. Every command is written once, for both programs;
+// only reading a bitmap differs between them (input_picture.h).
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "graphics/pixels/file_io.h"
 #include "graphics/pixels/resample_rows.h"
+
+namespace varnel {
+class Bmp24Image;
+}
 
 namespace varnel::fx {
 
@@ -44,5 +51,12 @@ int sizeArg(const std::string& text, const char* what);
 void expectArgs(const Args& args, std::size_t n);
 // The filter of that display name, compared without regard to case.
 const FilterEntry& filterNamed(const std::string& name);
+
+// "-" as a file name: standard input as IN, standard output as OUT.
+inline bool isStandardStream(const std::string& name) { return name == "-"; }
+// The output OUT names.
+std::unique_ptr<OutputFile> openOutput(const std::string& name);
+// Writes the bitmap file to OUT.
+void writeOutput(const std::string& name, const Bmp24Image& image);
 
 }  // namespace varnel::fx

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -15,11 +13,10 @@
 #include "composer/compose_core.h"
 #include "platform/core/error.h"
 #include "tools/varnel-fx/commands.h"
+#include "tools/varnel-fx/help.h"
+#include "tools/varnel-fx/input_picture.h"
 
 #if VARNEL_FX_FULL_PROGRAM
-#include <QFile>
-#include <QString>
-
 #include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
 #include "graphics/effects.h"
@@ -33,46 +30,6 @@ namespace {
 
 const char* const kModeItems[] = {"No gradient",         "One way gradient", "Two way gradient", "Tiled Background",
                                   "Merge Borders (Grad)", "Merge Borders",    "Mirror",           "SoftMirror"};
-
-const char kHelp[] =
-    "Usage: varnel-fx compose [OPTIONS] OUT\n"
-    "\n"
-    "Paints a toolbar background as the composer's \"Create\" does, draws the picture\n"
-    "on it and writes the result to OUT as a Windows bitmap.\n"
-    "\n"
-    "Options:\n"
-    "  --mode MODE            background mode: a number 0-7 or the item's name\n"
-    "                         (case, spaces and punctuation ignored):\n"
-    "                           0 \"No gradient\"           4 \"Merge Borders (Grad)\"\n"
-    "                           1 \"One way gradient\"      5 \"Merge Borders\"\n"
-    "                           2 \"Two way gradient\"      6 \"Mirror\"\n"
-    "                           3 \"Tiled Background\"      7 \"SoftMirror\"\n"
-    "                         default 0\n"
-    "  --color1 #RRGGBB       colour 1 (default #FFFFFF)\n"
-    "  --color2 #RRGGBB       colour 2 (default #FFFFFF)\n"
-    "  --size WxH             background width and height (default: the picture's\n"
-    "                         size, its height limited to 512; required without\n"
-    "                         --picture)\n"
-    "  --gradient-offset N    x at which the gradients begin (default 0)\n"
-    "  --merge N              divisor of the border width for \"Merge Borders\"\n"
-    "                         (default 1; 0 fails with \"Division by zero\")\n"
-    "  --offset X,Y           where the picture's top-left corner goes (default 0,0)\n"
-    "  --stretch WxH          draw the picture at this size\n"
-    "  --picture FILE         the picture (a BMP file)\n"
-    "  --tile FILE            the tile image for \"Tiled Background\" (a BMP file)\n"
-    "  --no-picture           paint the background only; the picture (if given)\n"
-    "                         still feeds the modes that derive the background from it\n"
-    "  --help                 show this text\n"
-    "\n"
-    "The sizes are limited as the composer limits its boxes: a width above 1400\n"
-    "becomes 1400, a height above 1400 becomes 512, a gradient offset beyond the\n"
-    "width becomes 0.\n"
-    "\n"
-    "The messages the composer would show are printed on standard output, one a\n"
-    "line. When the command saves nothing (\"Tiled Background\" without a tile and\n"
-    "with --no-picture, \"Merge Borders (Grad)\" with --no-picture) OUT is left as\n"
-    "it was, a note says so on standard error, and the exit status is still 0.\n"
-    "Errors (unreadable files, impossible sizes) give exit status 1 and no file.\n";
 
 std::string alnumLower(const std::string& s) {
     std::string out;
@@ -114,42 +71,15 @@ std::pair<int, int> parsePair(const std::string& text, char sep, const char* wha
 #if VARNEL_FX_FULL_PROGRAM
 using ComposeBitmap = Bitmap;
 
-void loadBitmap(const std::string& path, Bitmap& into) { into.loadFromFile(QString::fromStdString(path)); }
-
-// Writes the bitmap file beside OUT and then puts it in OUT's place, so that a
-// failed write leaves OUT as it was. Unlike the program's working files it is not
-// forced to the disk first: a command-line run need not wait for the disk.
-void writeResult(const std::string& out, const Bitmap& background) {
-    const std::string temp = out + ".varnel-fx-part";
-    const QByteArray bytes = bmp::encode(background);
-    QFile f(QString::fromStdString(temp));
-    bool written = !bytes.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                   f.write(bytes) == bytes.size() && f.flush();
-    f.close();
-    std::error_code ec;
-    if (written) std::filesystem::rename(temp, out, ec);
-    if (!written || ec) {
-        std::filesystem::remove(temp, ec);
-        throw Error(msg::cannotCreateFile(out));
-    }
-}
+void writeResult(OutputFile& out, const Bitmap& background) { bmp::writeTo(out, background); }
 #else
 using ComposeBitmap = Bitmap24;
 
 // A plain 24-bit bitmap file, read as the full program reads it; any other
 // layout goes to the full program before anything is written.
-void loadBitmap(const std::string& path, Bitmap24& into) {
-    const MappedBmp24 file(path);
-    if (file.status() == MappedBmp24::Status::CannotOpen) throw Error(msg::cannotOpenFile(path));
-    if (file.status() != MappedBmp24::Status::Ok) throw NeedsFullProgram{};
-    into = Bitmap24::copyOf(file.rows());
-}
+void loadBitmap(const std::string& name, Bitmap24& into) { into = Bitmap24::copyOf(InputPicture(name).rows()); }
 
-// The same file the full program writes, put in OUT's place only when complete.
-void writeResult(const std::string& out, const Bitmap24& background) {
-    if (background.empty()) throw Error(msg::cannotCreateFile(out));
-    background.toFile().save(out);
-}
+void writeResult(OutputFile& out, const Bitmap24& background) { background.toFile().save(out); }
 #endif
 
 }  // namespace
@@ -163,10 +93,6 @@ int runCompose(const Args& args) {
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
         if (a == "--no-picture") {
             in.choice = PictureChoice::None;
             continue;
@@ -195,6 +121,8 @@ int runCompose(const Args& args) {
         out = a;
     }
     if (out.empty()) throw UsageError("OUT is missing");
+    if (isStandardStream(picturePath) && isStandardStream(tilePath))
+        throw UsageError("standard input ('-') can be read only once: not as both --picture and --tile");
 
     if (!picturePath.empty()) {
         loadBitmap(picturePath, in.picture);
@@ -213,10 +141,17 @@ int runCompose(const Args& args) {
     if (in.width < in.gradientOffset) in.gradientOffset = 0;
 
     const BasicComposeResult<ComposeBitmap> r = composeBackgroundOn(std::move(in));
-    for (const std::string& m : r.messages) std::printf("%s\n", m.c_str());
-    std::fflush(stdout);
-    if (r.save) writeResult(out, r.background);
-    else std::fprintf(stderr, "varnel-fx compose: nothing saved; %s left as it was\n", out.c_str());
+    // Standard output may carry the bitmap itself: the messages go aside then.
+    std::FILE* messages = isStandardStream(out) ? stderr : stdout;
+    for (const std::string& m : r.messages) std::fprintf(messages, "%s\n", m.c_str());
+    std::fflush(messages);
+    if (!r.save) {
+        std::fprintf(stderr, "varnel-fx compose: nothing saved; %s left as it was\n", out.c_str());
+        return kExitNothingSaved;
+    }
+    // An empty background is no picture to save.
+    if (r.background.empty()) throw Error(msg::cannotCreateFile(out));
+    writeResult(*openOutput(out), r.background);
     return 0;
 }
 

@@ -1,19 +1,26 @@
 // varnel-fx convert IN OUT: prepares a picture as the main window does before
 // showing or sending it. IN with the extension ".bmp" (exactly that case) is
-// copied unchanged; anything else is decoded as a JPEG picture and written as a
-// bitmap file. OUT is replaced only once it has been written completely.
+// copied unchanged; anything else, standard input included, is decoded as a
+// JPEG picture and written as a bitmap file.
+#include "graphics/pixels/file_io.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
-#include "graphics/pixels/output_file.h"
+#include "platform/core/error.h"
 #include "tools/varnel-fx/commands.h"
 
 namespace varnel::fx {
 
 int runConvert(const Args& args) {
     if (args.size() != 2) throw UsageError("expected two file names");
-    if (isBitmapFileName(args[0]))
-        copyFileBytes(args[0], args[1]);
-    else
-        convertJpegFile(args[0], args[1]);
+    const std::string& in = args[0];
+    if (isStandardStream(in)) {
+        const std::vector<std::uint8_t>* bytes = standardInputBytes();
+        if (!bytes) throw Error(msg::cannotOpenFile(in));
+        convertJpegBytes(bytes->data(), bytes->size(), in, *openOutput(args[1]));
+    } else if (isBitmapFileName(in)) {
+        copyFileBytes(in, *openOutput(args[1]));
+    } else {
+        convertJpegFile(in, *openOutput(args[1]));
+    }
     return 0;
 }
 

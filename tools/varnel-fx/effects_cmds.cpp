@@ -1,79 +1,68 @@
-// The effect subcommands of the full program: resample, blend-edges,
-// edge-gradient, mirror-blend, flip. Each reads any Windows bitmap the
-// program's reader takes and writes its result as a 24-bit bitmap.
-#include <QString>
-
+// The effect commands: resample, blend-edges, edge-gradient, mirror-blend,
+// flip. Both programs build this file; each reads its picture its own way
+// (input_picture.h) and writes the result as a 24-bit bitmap file made in
+// memory, so the two give the same bytes.
 #include <string>
-#include <utility>
 
-#include "graphics/bitmap.h"
-#include "graphics/effects.h"
 #include "graphics/pixels/bmp24_file.h"
-#include "graphics/resample.h"
+#include "graphics/pixels/effect_rows.h"
+#include "graphics/pixels/resample_rows.h"
 #include "platform/core/error.h"
 #include "tools/varnel-fx/commands.h"
+#include "tools/varnel-fx/input_picture.h"
 
 namespace varnel::fx {
-
-namespace {
-
-void save24(const ConstRowsView& rows, const std::string& path) { Bmp24Image::copyOf(rows).save(path); }
-
-Bitmap load24(const std::string& path) {
-    Bitmap b;
-    b.loadFromFile(QString::fromLocal8Bit(path.c_str()));
-    b.setPixelFormat(PixelFormat::Bit24);
-    return b;
-}
-
-}  // namespace
 
 int runResample(const Args& args) {
     expectArgs(args, 5);
     const FilterEntry& filter = filterNamed(args[0]);
     const int width = sizeArg(args[1], "WIDTH");
     const int height = sizeArg(args[2], "HEIGHT");
-    const Bitmap in = load24(args[3]);
-    if (in.width() < 1 || in.height() < 1) throw Error("Source bitmap too small");
+    const InputPicture in(args[3]);
+    if (in.empty()) throw Error("Source bitmap too small");
     Bmp24Image out(width, height);
     ResampleRows(in.rows(), out.rows(), filter.Kernel, filter.Support);
-    out.save(args[4]);
+    writeOutput(args[4], out);
     return 0;
 }
 
 int runBlendEdges(const Args& args) {
     expectArgs(args, 3);
     const int divisor = parseIntArg(args[0], "DIVISOR");
-    Bitmap picture = load24(args[1]);
-    BlendEdges(picture, divisor);
-    save24(std::as_const(picture).rows(), args[2]);
+    const InputPicture in(args[1]);
+    if (divisor == 0) throw Error(msg::divisionByZero);
+    Bmp24Image out = Bmp24Image::copyOf(in.rows());
+    if (!in.empty()) BlendEdges(out.rows(), divisor);
+    writeOutput(args[2], out);
     return 0;
 }
 
 int runEdgeGradient(const Args& args) {
     expectArgs(args, 3);
     const int stripWidth = sizeArg(args[0], "STRIPWIDTH");
-    const Bitmap source = load24(args[1]);
-    Bitmap strip(0, 0, PixelFormat::Bit24);
-    EdgeGradient(source, strip, stripWidth);
-    save24(std::as_const(strip).rows(), args[2]);
+    const InputPicture in(args[1]);
+    Bmp24Image out(stripWidth == 0 ? in.width() : stripWidth, in.height());
+    if (in.width() == 0) throw Error(msg::divisionByZero);
+    if (!in.empty()) EdgeGradient(in.rows(), out.rows());
+    writeOutput(args[2], out);
     return 0;
 }
 
 int runMirrorBlend(const Args& args) {
     expectArgs(args, 2);
-    const Bitmap source = load24(args[0]);
-    Bitmap target(0, 0, PixelFormat::Bit24);
-    MirrorBlend(source, target);
-    save24(std::as_const(target).rows(), args[1]);
+    const InputPicture in(args[0]);
+    Bmp24Image out(in.width(), in.height());
+    if (!in.empty()) MirrorBlend(in.rows(), out.rows());
+    writeOutput(args[1], out);
     return 0;
 }
 
 int runFlip(const Args& args) {
     expectArgs(args, 2);
-    Bitmap picture = load24(args[0]);
-    FlipHorizontal(picture);
-    save24(std::as_const(picture).rows(), args[1]);
+    const InputPicture in(args[0]);
+    Bmp24Image out(in.width(), in.height());
+    if (!in.empty()) FlipHorizontal(in.rows(), out.rows());
+    writeOutput(args[1], out);
     return 0;
 }
 

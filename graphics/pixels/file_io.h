@@ -1,0 +1,123 @@
+#pragma once
+// The files Varnel and varnel-fx read and write. Every picture file, working
+// file and command output goes through this one small layer, so that all of
+// them follow the same rules; the platform's calls stay in its implementation
+// (file_io_posix.cpp; a Windows implementation takes its place there).
+//
+// Writing a file (OutputFile), by what the target's name stands for:
+//   nothing            the file is created;
+//   a regular file     it is replaced by a complete new file: the bytes go to a
+//                      temporary file created exclusively beside it (never
+//                      through anything already there), which is flushed to
+//                      the disk and then renamed over the target, taking over
+//                      its permissions. Until then, and on any failure, the
+//                      old file stays as it was and no temporary file is left;
+//   a symbolic link    followed: the file the link finally names is written as
+//                      above and the link stays a link (a link to nothing
+//                      creates the file it names);
+//   a read-only file   refused: no write permission for this user, or none for
+//                      anybody (which the file's owner and the administrator
+//                      respect too);
+//   a folder           refused;
+//   a device, a pipe   written directly, never replaced (a terminal, /dev/null,
+//                      a FIFO with a reader); a FIFO without a reader is
+//                      refused rather than waited for.
+// A refused or failed write is reported as "Cannot create file %s" with the
+// name as given.
+//
+// Reading a file: only regular files (links followed) are read. A folder, a
+// FIFO or a device is refused as a file that cannot be opened, so that reading
+// never waits for a writer.
+//
+// Names are the system's own bytes (UTF-8 on Linux).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace varnel {
+
+class OutputFile {
+public:
+    struct StandardOutput {};
+
+    // Prepares writing `target` by the rules above; ok() tells whether it can be.
+    explicit OutputFile(const std::string& target);
+    // Writes to standard output, directly, under the name "-".
+    explicit OutputFile(StandardOutput);
+    // Drops an uncommitted file: a temporary file is removed, the target untouched.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // The target's name as given ("-" for standard output).
+    const std::string& name() const;
+
+    // False once preparing or writing the file has failed.
+    bool ok() const;
+
+    // Writes the bytes at the offset. Several threads may write distinct parts
+    // at once. A device or pipe receives bytes in order as they become
+    // contiguous; the rest is held until commit(). Failures are remembered.
+    void write(std::uint64_t offset, const void* data, std::size_t size);
+
+    // Completes the file (renaming it into place, or sending what was held);
+    // false when anything failed.
+    bool commit();
+    // commit(), raising "Cannot create file <name>" when it fails.
+    void finish();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
+};
+
+// Opens a regular file for reading in binary mode; nullptr when it is missing,
+// unreadable or not a regular file. The caller closes it.
+std::FILE* openInputFile(const std::string& path);
+
+// The whole content of an input, read-only: a regular file (mapped into memory
+// where the system allows) or standard input (read to its end once; every later
+// call gives the same bytes).
+class InputBytes {
+public:
+    // A regular file; ok() is false when openInputFile() would refuse it.
+    explicit InputBytes(const std::string& path);
+    static InputBytes standardInput();
+    InputBytes(InputBytes&& other) noexcept;
+    InputBytes& operator=(InputBytes&& other) noexcept;
+    ~InputBytes();
+
+    bool ok() const { return ok_; }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // Says that every byte is about to be read (a mapped file is read ahead).
+    void willReadAll() const;
+
+private:
+    InputBytes() = default;
+    void release();
+    bool ok_ = false;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    void* mapping_ = nullptr;  // owned mapping of a file, if any
+    std::vector<std::uint8_t> owned_;  // the file's bytes where it could not be mapped
+};
+
+// The bytes of standard input, read to its end on the first call; nullptr when
+// it cannot be read.
+const std::vector<std::uint8_t>* standardInputBytes();
+// True once standard input has been read through standardInputBytes().
+bool standardInputWasRead();
+
+// Copies the file byte for byte. Raises "Cannot open file <from>" when it cannot
+// be read and "Cannot create file <to>" when the copy cannot be written; the
+// target is replaced only by a complete copy.
+void copyFileBytes(const std::string& from, OutputFile& to);
+void copyFileBytes(const std::string& from, const std::string& to);
+
+}  // namespace varnel

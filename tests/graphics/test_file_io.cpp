@@ -1,0 +1,329 @@
+// Every file the program writes follows one set of rules, whichever writer
+// makes it: the program's bitmap files, the 24-bit files of the command-line
+// tool, the JPEG conversion and plain copies. A complete new file takes an
+// existing file's place (its permissions kept); links are followed and stay
+// links; read-only files and folders are refused; pipes are written directly.
+// Readers refuse anything but regular files at once.
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "graphics/bitmap.h"
+#include "graphics/bmp_io.h"
+#include "graphics/jpeg_convert.h"
+#include "graphics/pixels/bmp24_file.h"
+#include "graphics/pixels/file_io.h"
+#include "platform/core/error.h"
+#include "tests/jpeg/jpeg_fixtures.h"
+#include "tests/support/bitmap_checks.h"
+#include "tests/support/files.h"
+
+using namespace varnel;
+
+namespace {
+
+std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Writes its file at the target; the folder holds the inputs it needs.
+using Writer = std::function<void(const QString& folder, const QString& target)>;
+// Prepares what stands at the target's name in the folder; gives the target.
+using Prepare = std::function<QString(const QString& folder)>;
+// Reads a picture file.
+using Reader = std::function<void(const QString& path)>;
+
+const QMap<QString, Writer>& writers() {
+    static const QMap<QString, Writer> all = {
+        {"program's bitmap file",
+         [](const QString&, const QString& target) {
+             Bitmap b(5, 3, PixelFormat::Bit24);
+             b.canvas().setBrushColor(rgbColor(10, 200, 30));
+             b.canvas().fillRect({1, 1, 4, 2});
+             b.saveToFile(target);
+         }},
+        {"24-bit bitmap file",
+         [](const QString&, const QString& target) {
+             Bmp24Image image(4, 2);
+             for (int y = 0; y < 2; ++y)
+                 for (int i = 0; i < 12; ++i) image.rows().row(y)[i] = static_cast<std::uint8_t>(20 * y + i);
+             image.save(native(target));
+         }},
+        {"JPEG conversion",
+         [](const QString& folder, const QString& target) {
+             const QString jpg = folder + "/input.jpg";
+             if (!QFile::exists(jpg)) {
+                 fixtures::JpegRecipe recipe;
+                 recipe.width = 9, recipe.height = 7;
+                 fixtures::writeJpeg(jpg, recipe, fixtures::colourPixel);
+             }
+             convertJpegToBitmapFile(jpg, target);
+         }},
+        {"copy",
+         [](const QString& folder, const QString& target) {
+             const QString source = folder + "/input.bin";
+             if (!QFile::exists(source)) support::writeFile(source, "the bytes of a copy");
+             copyFileBytes(native(source), native(target));
+         }},
+    };
+    return all;
+}
+
+// What the writer writes at a fresh place.
+QByteArray referenceOf(const Writer& write) {
+    QTemporaryDir dir;
+    write(dir.path(), dir.filePath("reference"));
+    return support::readFile(dir.filePath("reference"));
+}
+
+// Everything in the folder: links and their targets, files with their
+// permissions and bytes, folders.
+QMap<QString, QString> snapshot(const QString& folder) {
+    QMap<QString, QString> out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(f.filePath()).constData(), &st);
+        if (S_ISLNK(st.st_mode)) out[f.fileName()] = "link to " + f.symLinkTarget();
+        else if (S_ISDIR(st.st_mode)) out[f.fileName()] = "folder";
+        else if (S_ISFIFO(st.st_mode)) out[f.fileName()] = "FIFO";
+        else out[f.fileName()] = QStringLiteral("file %1 %2").arg(st.st_mode & 07777, 0, 8).arg(QString::fromLatin1(support::readFile(f.filePath()).toHex()));
+    }
+    return out;
+}
+
+QString errorOf(const std::function<void()>& fn) { return support::errorOf(fn); }
+
+// Runs `fn` while a watchdog, after a while, opens the FIFO's other end so
+// that a call that wrongly waits on it comes back (and the test fails rather
+// than hangs). A reading end stays open until `fn` is done, so that a writer
+// let through writes instead of being stopped by a broken pipe; a writing end
+// is closed at once, so that a reader let through meets the end of the file.
+void withWatchdog(const QString& fifo, int otherEnd, const std::function<void()>& fn) {
+    std::mutex m;
+    std::condition_variable done;
+    bool finished = false;
+    int opened = -1;
+    std::thread dog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (done.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) return;
+        opened = ::open(QFile::encodeName(fifo).constData(), otherEnd | O_NONBLOCK);
+        if (opened >= 0 && otherEnd != O_RDONLY) ::close(opened), opened = -1;
+    });
+    fn();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        finished = true;
+    }
+    done.notify_all();
+    dog.join();
+    if (opened >= 0) ::close(opened);
+}
+
+bool makeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Prepare)
+Q_DECLARE_METATYPE(Reader)
+
+class TestFileIo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void targets_data();
+    void targets();
+    void pipes_data();
+    void pipes();
+    void pipeWithoutReader_data();
+    void pipeWithoutReader();
+    void inputsThatAreNoFiles_data();
+    void inputsThatAreNoFiles();
+};
+
+void TestFileIo::targets_data() {
+    QTest::addColumn<Writer>("write");
+    QTest::addColumn<Prepare>("prepare");
+    QTest::addColumn<QString>("written");  // the file that receives the bytes; empty: refused
+    const QByteArray old("old content");
+    struct Case {
+        const char* what;
+        Prepare prepare;
+        QString written;
+    };
+    const Case cases[] = {
+        {"nothing there", [](const QString& d) { return d + "/out.bmp"; }, "out.bmp"},
+        {"a file, its permissions kept",
+         [=](const QString& d) {
+             support::writeFile(d + "/out.bmp", old);
+             QFile::setPermissions(d + "/out.bmp", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+             return d + "/out.bmp";
+         },
+         "out.bmp"},
+        {"a link to a file",
+         [=](const QString& d) {
+             support::writeFile(d + "/real.bmp", old);
+             QFile::link("real.bmp", d + "/out.bmp");
+             return d + "/out.bmp";
+         },
+         "real.bmp"},
+        {"a link to a link to a file in a folder",
+         [=](const QString& d) {
+             QDir(d).mkdir("sub");
+             support::writeFile(d + "/sub/real.bmp", old);
+             QFile::link("sub/real.bmp", d + "/middle.bmp");
+             QFile::link(d + "/middle.bmp", d + "/out.bmp");
+             return d + "/out.bmp";
+         },
+         "sub/real.bmp"},
+        {"a link to nothing",
+         [](const QString& d) {
+             QFile::link("made.bmp", d + "/out.bmp");
+             return d + "/out.bmp";
+         },
+         "made.bmp"},
+        {"a read-only file",
+         [=](const QString& d) {
+             support::writeFile(d + "/out.bmp", old);
+             QFile::setPermissions(d + "/out.bmp", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+             return d + "/out.bmp";
+         },
+         QString()},
+        {"a link to a read-only file",
+         [=](const QString& d) {
+             support::writeFile(d + "/real.bmp", old);
+             QFile::setPermissions(d + "/real.bmp", QFile::ReadOwner);
+             QFile::link("real.bmp", d + "/out.bmp");
+             return d + "/out.bmp";
+         },
+         QString()},
+        {"a folder",
+         [](const QString& d) {
+             QDir(d).mkdir("out.bmp");
+             return d + "/out.bmp";
+         },
+         QString()},
+        {"a missing folder", [](const QString& d) { return d + "/missing/out.bmp"; }, QString()},
+    };
+    for (auto w = writers().begin(); w != writers().end(); ++w)
+        for (const Case& c : cases) QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written;
+}
+
+void TestFileIo::targets() {
+    QFETCH(Writer, write);
+    QFETCH(Prepare, prepare);
+    QFETCH(QString, written);
+    const QByteArray reference = referenceOf(write);
+    QVERIFY(!reference.isEmpty());
+    QTemporaryDir dir;
+    write(dir.path(), dir.filePath("warm-up"));  // the writer's inputs, made before the snapshot
+    QFile::remove(dir.filePath("warm-up"));
+    const QString target = prepare(dir.path());
+    QMap<QString, QString> expected = snapshot(dir.path());
+    const QString error = errorOf([&] { write(dir.path(), target); });
+    if (written.isEmpty()) {
+        QCOMPARE(error, "Cannot create file " + target);
+        QCOMPARE(snapshot(dir.path()), expected);
+        return;
+    }
+    QCOMPARE(error, QString());
+    QCOMPARE(support::readFile(dir.filePath(written)), reference);
+    // Nothing else changed: links are still the same links, no temporary file
+    // is left, and a replaced file has the permissions it had.
+    QMap<QString, QString> now = snapshot(dir.path());
+    const QString top = written.section('/', 0, 0);
+    if (top == written) {
+        const QString before = expected.value(written);
+        const QString mode = before.isEmpty() ? now.value(written).section(' ', 1, 1) : before.section(' ', 1, 1);
+        expected[written] = QStringLiteral("file %1 %2").arg(mode, QString::fromLatin1(reference.toHex()));
+    } else {
+        now.remove(top), expected.remove(top);  // the folder itself
+    }
+    QCOMPARE(now, expected);
+}
+
+// A FIFO with a reader (as a terminal or a pipe behind /dev/stdout) is written
+// directly, and stays a FIFO; so does one behind a link.
+void TestFileIo::pipes_data() {
+    QTest::addColumn<Writer>("write");
+    QTest::addColumn<bool>("throughLink");
+    for (auto w = writers().begin(); w != writers().end(); ++w) {
+        QTest::addRow("%s, FIFO", qPrintable(w.key())) << w.value() << false;
+        QTest::addRow("%s, link to a FIFO", qPrintable(w.key())) << w.value() << true;
+    }
+}
+
+void TestFileIo::pipes() {
+    QFETCH(Writer, write);
+    QFETCH(bool, throughLink);
+    const QByteArray reference = referenceOf(write);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo"), target = throughLink ? dir.filePath("link") : fifo;
+    QVERIFY(makeFifo(fifo));
+    if (throughLink) QVERIFY(QFile::link(fifo, target));
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    // The files are small: they fit the pipe without a reader draining it.
+    QString error;
+    withWatchdog(fifo, O_RDONLY, [&] { error = errorOf([&] { write(dir.path(), target); }); });
+    QByteArray received(1 << 16, '\0');
+    const ssize_t n = ::read(reader, received.data(), static_cast<std::size_t>(received.size()));
+    ::close(reader);
+    QCOMPARE(error, QString());
+    QCOMPARE(received.left(n < 0 ? 0 : n), reference);
+    QCOMPARE(snapshot(dir.path()).value("fifo"), QString("FIFO"));
+}
+
+// Without a reader a FIFO is refused at once rather than waited for.
+void TestFileIo::pipeWithoutReader_data() {
+    QTest::addColumn<Writer>("write");
+    for (auto w = writers().begin(); w != writers().end(); ++w) QTest::newRow(qPrintable(w.key())) << w.value();
+}
+
+void TestFileIo::pipeWithoutReader() {
+    QFETCH(Writer, write);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    QVERIFY(makeFifo(fifo));
+    write(dir.path(), dir.filePath("warm-up"));
+    QString error;
+    withWatchdog(fifo, O_RDONLY, [&] { error = errorOf([&] { write(dir.path(), fifo); }); });
+    QCOMPARE(error, "Cannot create file " + fifo);
+}
+
+// A FIFO named like a picture is no file to read: every reader says so at
+// once instead of waiting for a writer.
+void TestFileIo::inputsThatAreNoFiles_data() {
+    QTest::addColumn<Reader>("read");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bitmap") << Reader([](const QString& p) { Bitmap().loadFromFile(p); }) << "pipe.bmp";
+    QTest::newRow("bitmap preview") << Reader([](const QString& p) { bmp::readPreview(p, QSize(50, 50)); }) << "pipe.bmp";
+    QTest::newRow("JPEG conversion") << Reader([](const QString& p) { convertJpegToBitmapFile(p, p + ".bmp"); }) << "pipe.jpg";
+    QTest::newRow("copy") << Reader([](const QString& p) { copyFileBytes(native(p), native(p + ".copy")); }) << "pipe.bmp";
+}
+
+void TestFileIo::inputsThatAreNoFiles() {
+    QFETCH(Reader, read);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(name);
+    QVERIFY(makeFifo(fifo));
+    QString error;
+    withWatchdog(fifo, O_WRONLY, [&] { error = errorOf([&] { read(fifo); }); });
+    QCOMPARE(error, "Cannot open file " + fifo);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{name});
+}
+
+QTEST_GUILESS_MAIN(TestFileIo)
+#include "test_file_io.moc"
