@@ -581,7 +581,7 @@ void writeTo(OutputFile& out, const Bitmap& bitmap) {
 }
 
 void writeFile(const QString& path, const Bitmap& bitmap) {
-    OutputFile out(QFile::encodeName(path).toStdString());
+    OutputFile out(path.toStdString());  // the file layer takes UTF-8 names
     try {
         writeTo(out, bitmap);
     } catch (const Error&) {

@@ -17,7 +17,9 @@ namespace varnel {
 
 namespace {
 
-std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The file layer takes UTF-8 names on every system (the code page of a Windows
+// machine could not hold them all).
+std::string nativePath(const QString& path) { return path.toStdString(); }
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #pragma once
 // The files Varnel and varnel-fx read and write. Every picture file, working
 // file and command output goes through this one small layer, so that all of
-// them follow the same rules; the platform's calls stay in its implementation
-// (file_io_posix.cpp; a Windows implementation takes its place there).
+// them follow the same rules; the system's calls stay in its implementations
+// (file_io_posix.cpp, file_io_win32.cpp; file_io.cpp holds what they share).
 //
 // Writing a file (OutputFile), by what the target's name stands for:
 //   nothing            the file is created;
@@ -29,7 +29,10 @@
 // FIFO or a device is refused as a file that cannot be opened, so that reading
 // never waits for a writer.
 //
-// Names are the system's own bytes (UTF-8 on Linux).
+// Names are UTF-8: the system's own bytes on Linux, converted to the wide
+// characters of the system's calls on Windows. On Windows a replaced file keeps
+// its attributes and access rights; a link to nothing is refused rather than
+// followed, and a mapped input is read into memory instead (see file_io_win32.cpp).
 
 #include <cstddef>
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "graphics/pixels/file_io_system.h"
 #include "platform/core/error.h"
 
 namespace varnel {
@@ -252,47 +253,20 @@ std::FILE* openInputFile(const std::string& path) {
     return f;
 }
 
-namespace {
+namespace fileio {
 
-struct StandardInputStore {
-    std::mutex mutex;
-    bool read = false, good = false;
-    std::vector<std::uint8_t> bytes;
-};
-
-StandardInputStore& standardInputStore() {
-    static StandardInputStore store;
-    return store;
-}
-
-}  // namespace
-
-const std::vector<std::uint8_t>* standardInputBytes() {
-    StandardInputStore& s = standardInputStore();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.read) {
-        s.read = true;
-        s.good = true;
-        std::uint8_t chunk[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                s.good = false;
-                break;
-            }
-            if (n == 0) break;
-            s.bytes.insert(s.bytes.end(), chunk, chunk + n);
-        }
+bool readAllOfStandardInput(std::vector<std::uint8_t>& bytes) {
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    return s.good ? &s.bytes : nullptr;
 }
 
-bool standardInputWasRead() {
-    StandardInputStore& s = standardInputStore();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.read;
-}
+}  // namespace fileio
 
 InputBytes::InputBytes(const std::string& path) {
     const int fd = openReadable(path);
@@ -335,36 +309,6 @@ void InputBytes::willReadAll() const {
     if (mapping_) ::posix_madvise(mapping_, size_, POSIX_MADV_WILLNEED);
 }
 
-InputBytes InputBytes::standardInput() {
-    InputBytes in;
-    if (const std::vector<std::uint8_t>* bytes = standardInputBytes()) {
-        in.ok_ = true;
-        in.data_ = bytes->data();
-        in.size_ = bytes->size();
-    }
-    return in;
-}
-
-InputBytes::InputBytes(InputBytes&& other) noexcept { *this = std::move(other); }
-
-InputBytes& InputBytes::operator=(InputBytes&& other) noexcept {
-    if (this == &other) return *this;
-    release();
-    const bool ownsBytes = !other.owned_.empty() && other.data_ == other.owned_.data();
-    ok_ = other.ok_;
-    size_ = other.size_;
-    mapping_ = other.mapping_;
-    owned_ = std::move(other.owned_);
-    data_ = ownsBytes ? owned_.data() : other.data_;
-    other.ok_ = false;
-    other.data_ = nullptr;
-    other.size_ = 0;
-    other.mapping_ = nullptr;
-    return *this;
-}
-
-InputBytes::~InputBytes() { release(); }
-
 void InputBytes::release() {
     if (mapping_) ::munmap(mapping_, size_);
     mapping_ = nullptr;
@@ -372,42 +316,6 @@ void InputBytes::release() {
     size_ = 0;
     owned_.clear();
     ok_ = false;
-}
-
-// ---- copies -----------------------------------------------------------------------
-
-void copyFileBytes(const std::string& from, OutputFile& to) {
-    struct Closer {
-        std::FILE* f;
-        ~Closer() {
-            if (f) std::fclose(f);
-        }
-    } in{openInputFile(from)};
-    if (!in.f) throw Error(msg::cannotOpenFile(from));
-    if (!to.ok()) throw Error(msg::cannotCreateFile(to.name()));
-    static constexpr std::size_t kChunk = 256 * 1024;
-    std::vector<std::uint8_t> buffer(kChunk);
-    std::uint64_t at = 0;
-    for (;;) {
-        const std::size_t n = std::fread(buffer.data(), 1, kChunk, in.f);
-        if (n == 0) {
-            if (std::ferror(in.f)) throw Error(msg::cannotOpenFile(from));
-            break;
-        }
-        to.write(at, buffer.data(), n);
-        if (!to.ok()) throw Error(msg::cannotCreateFile(to.name()));
-        at += n;
-    }
-    to.finish();
-}
-
-void copyFileBytes(const std::string& from, const std::string& to) {
-    // The source is checked first: a missing source is reported as such even
-    // where the target could not be written either.
-    if (std::FILE* probe = openInputFile(from)) std::fclose(probe);
-    else throw Error(msg::cannotOpenFile(from));
-    OutputFile out(to);
-    copyFileBytes(from, out);
 }
 
 }  // namespace varnel

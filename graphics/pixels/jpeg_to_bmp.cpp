@@ -20,6 +20,7 @@
 #include "graphics/pixels/file_io.h"
 #include "graphics/pixels/jpeg_decoder.h"
 #include "graphics/pixels/pixel_budget.h"
+#include "graphics/pixels/processor_load.h"
 #include "platform/core/error.h"
 
 namespace varnel {
@@ -134,13 +135,6 @@ void streamRows(Decoder& dec, const Layout& L, std::uint32_t first, std::uint32_
     }
 }
 
-// True when a processor is idle: the recent load leaves one free.
-bool processorIdle() {
-    const unsigned processors = std::thread::hardware_concurrency();
-    double load[1] = {0};
-    return processors >= 2 && getloadavg(load, 1) == 1 && load[0] < processors - 0.5;
-}
-
 // Large single-scan colour pictures are decoded by two decoders at once: this
 // one takes the top part; a second one reads the same file, steps over the top
 // part (entropy decoding only, which is cheaper than full decoding) and decodes
@@ -153,7 +147,7 @@ bool worthSplitting(Decoder& dec, const OutputPlan& plan) {
     const SplitDecoding mode = splitDecoding.load();
     return mode != SplitDecoding::Never && !plan.quantize && !plan.ink && !dec.hasMultipleScans() &&
            static_cast<std::uint64_t>(ci.image_width) * ci.image_height >= (1u << 20) && ci.image_height >= 256 &&
-           (mode == SplitDecoding::Always || processorIdle());
+           (mode == SplitDecoding::Always || aSecondProcessorIsIdle());
 }
 
 // The picture's bytes: a file, opened once for every decoder, or bytes in

@@ -15,7 +15,7 @@ namespace varnel::fx {
 
 void loadBitmap(const std::string& name, Bitmap& into) {
     if (!isStandardStream(name)) {
-        into.loadFromFile(QString::fromLocal8Bit(name.c_str()));
+        into.loadFromFile(QString::fromStdString(name));  // arguments are UTF-8
         return;
     }
     const std::vector<std::uint8_t>* bytes = standardInputBytes();

@@ -11,6 +11,7 @@
 #include "platform/core/error.h"
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/help.h"
+#include "tools/varnel-fx/system.h"
 #if VARNEL_FX_FULL_PROGRAM
 #include <QtGlobal>
 #else
@@ -40,6 +41,7 @@ bool isHelp(const char* a) { return !std::strcmp(a, "--help") || !std::strcmp(a,
 }  // namespace
 
 int main(int argc, char** argv) {
+    varnel::fx::sys::prepareProgram(argc, argv);
 #if VARNEL_FX_FULL_PROGRAM
     // The tool reports every failure in one line of its own; the toolkit's
     // warnings (as "QImage: out of memory") would only add lines no one asked for.

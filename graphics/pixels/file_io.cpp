@@ -1,0 +1,110 @@
+// The parts of the file layer every system shares (see file_io.h); the system
+// calls are in file_io_posix.cpp and file_io_win32.cpp.
+#include "graphics/pixels/file_io.h"
+
+#include <mutex>
+#include <utility>
+
+#include "graphics/pixels/file_io_system.h"
+#include "platform/core/error.h"
+
+namespace varnel {
+
+namespace {
+
+struct StandardInputStore {
+    std::mutex mutex;
+    bool read = false, good = false;
+    std::vector<std::uint8_t> bytes;
+};
+
+StandardInputStore& standardInputStore() {
+    static StandardInputStore store;
+    return store;
+}
+
+}  // namespace
+
+const std::vector<std::uint8_t>* standardInputBytes() {
+    StandardInputStore& s = standardInputStore();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.read) {
+        s.read = true;
+        s.good = fileio::readAllOfStandardInput(s.bytes);
+    }
+    return s.good ? &s.bytes : nullptr;
+}
+
+bool standardInputWasRead() {
+    StandardInputStore& s = standardInputStore();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.read;
+}
+
+InputBytes InputBytes::standardInput() {
+    InputBytes in;
+    if (const std::vector<std::uint8_t>* bytes = standardInputBytes()) {
+        in.ok_ = true;
+        in.data_ = bytes->data();
+        in.size_ = bytes->size();
+    }
+    return in;
+}
+
+InputBytes::InputBytes(InputBytes&& other) noexcept { *this = std::move(other); }
+
+InputBytes& InputBytes::operator=(InputBytes&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    const bool ownsBytes = !other.owned_.empty() && other.data_ == other.owned_.data();
+    ok_ = other.ok_;
+    size_ = other.size_;
+    mapping_ = other.mapping_;
+    owned_ = std::move(other.owned_);
+    data_ = ownsBytes ? owned_.data() : other.data_;
+    other.ok_ = false;
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.mapping_ = nullptr;
+    return *this;
+}
+
+InputBytes::~InputBytes() { release(); }
+
+// ---- copies -----------------------------------------------------------------------
+
+void copyFileBytes(const std::string& from, OutputFile& to) {
+    struct Closer {
+        std::FILE* f;
+        ~Closer() {
+            if (f) std::fclose(f);
+        }
+    } in{openInputFile(from)};
+    if (!in.f) throw Error(msg::cannotOpenFile(from));
+    if (!to.ok()) throw Error(msg::cannotCreateFile(to.name()));
+    static constexpr std::size_t kChunk = 256 * 1024;
+    std::vector<std::uint8_t> buffer(kChunk);
+    std::uint64_t at = 0;
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data(), 1, kChunk, in.f);
+        if (n == 0) {
+            if (std::ferror(in.f)) throw Error(msg::cannotOpenFile(from));
+            break;
+        }
+        to.write(at, buffer.data(), n);
+        if (!to.ok()) throw Error(msg::cannotCreateFile(to.name()));
+        at += n;
+    }
+    to.finish();
+}
+
+void copyFileBytes(const std::string& from, const std::string& to) {
+    // The source is checked first: a missing source is reported as such even
+    // where the target could not be written either.
+    if (std::FILE* probe = openInputFile(from)) std::fclose(probe);
+    else throw Error(msg::cannotOpenFile(from));
+    OutputFile out(to);
+    copyFileBytes(from, out);
+}
+
+}  // namespace varnel

@@ -1,0 +1,349 @@
+// The file layer on Windows (see file_io.h for the rules it keeps).
+//
+// Names arrive as UTF-8 and go to the wide-character calls, so that every name
+// the file system holds can be read and written. Files are handles of the
+// system, never C streams in text mode, so no byte is added or taken away. A
+// replaced file takes its place with ReplaceFileW, which keeps the old file's
+// attributes and access rights (as the POSIX side keeps its permissions);
+// a new file is moved into place with MoveFileExW. Both replace in one step.
+#include "graphics/pixels/file_io.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <io.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "graphics/pixels/file_io_system.h"
+#include "graphics/pixels/win32_text.h"
+#include "platform/core/error.h"
+
+namespace varnel {
+
+namespace {
+
+using win32::wide;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+struct Handle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    Handle() = default;
+    explicit Handle(HANDLE handle) : h(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { close(); }
+    bool valid() const { return h != INVALID_HANDLE_VALUE; }
+    HANDLE release() { return std::exchange(h, INVALID_HANDLE_VALUE); }
+    bool close() {
+        const bool ok = !valid() || CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+};
+
+// Whatever the name leads to (links followed), opened without any access to
+// its content: enough to learn what it is.
+HANDLE openToInspect(const std::wstring& name) {
+    // Backup semantics: folders open too, and can be told apart.
+    return CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool isFolder(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return !GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The file's own full name, every link on the way resolved ("\\?\C:\...").
+std::wstring finalName(HANDLE h) {
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+    if (n >= name.size()) {
+        name.resize(n);
+        n = GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+    }
+    if (n == 0 || n >= name.size()) return {};
+    name.resize(n);
+    return name;
+}
+
+bool writeAll(HANDLE h, const std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(h, p, chunk, &written, nullptr) || written == 0) return false;
+        p += written, n -= written;
+    }
+    return true;
+}
+
+// A regular file opened for reading, or an invalid handle.
+HANDLE openReadable(const std::string& path) {
+    if (path.empty()) return INVALID_HANDLE_VALUE;
+    // Others may go on reading, writing, renaming or replacing it meanwhile, as
+    // they may on other systems. A folder does not open without backup semantics.
+    Handle h(CreateFileW(wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr));
+    if (!h.valid() || GetFileType(h.h) != FILE_TYPE_DISK || isFolder(h.h)) return INVALID_HANDLE_VALUE;
+    return h.release();
+}
+
+}  // namespace
+
+// ---- OutputFile -----------------------------------------------------------------
+
+struct OutputFile::State {
+    std::string name;
+    bool ready = false;
+    std::atomic<bool> failed{false};
+    HANDLE handle = INVALID_HANDLE_VALUE;
+
+    // Replacing: the temporary file, the file it becomes, and whether that one exists.
+    bool replacing = false, targetExists = false;
+    std::wstring temp, final;
+
+    // Writing directly (a device, a pipe, standard output).
+    bool closeHandle = false;
+    std::mutex mutex;
+    std::uint64_t sent = 0;             // bytes already written, in order
+    std::vector<std::uint8_t> pending;  // bytes from `sent` on, held until contiguous
+    std::vector<bool> have;             // which of the pending bytes were written
+
+    void fail() { failed.store(true, std::memory_order_relaxed); }
+
+    void openTemporaryBeside(const std::wstring& target, bool exists) {
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+            temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
+            // CREATE_NEW: never through a file or link already there.
+            handle = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+        }
+        if (handle == INVALID_HANDLE_VALUE) return;
+        final = target;
+        targetExists = exists;
+        replacing = true;
+        ready = true;
+    }
+
+    void openDirect(const std::wstring& target) {
+        handle = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return;
+        closeHandle = true;
+        ready = true;
+    }
+
+    void writeDirect(std::uint64_t offset, const std::uint8_t* p, std::size_t n) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (offset < sent) return fail();  // that part has gone out already
+        if (offset == sent && pending.empty()) {
+            if (!writeAll(handle, p, n)) return fail();
+            sent += n;
+            return;
+        }
+        const std::uint64_t end = offset - sent + n;
+        if (end > pending.size()) {
+            pending.resize(static_cast<std::size_t>(end));
+            have.resize(static_cast<std::size_t>(end), false);
+        }
+        std::memcpy(pending.data() + (offset - sent), p, n);
+        std::fill_n(have.begin() + static_cast<std::ptrdiff_t>(offset - sent), n, true);
+        // Whatever has become contiguous goes out now.
+        std::size_t ready = 0;
+        while (ready < have.size() && have[ready]) ++ready;
+        if (ready == 0) return;
+        if (!writeAll(handle, pending.data(), ready)) return fail();
+        sent += ready;
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(ready));
+        have.erase(have.begin(), have.begin() + static_cast<std::ptrdiff_t>(ready));
+    }
+};
+
+OutputFile::OutputFile(const std::string& target) : s_(std::make_unique<State>()) {
+    s_->name = target;
+    if (target.empty()) return;
+    const std::wstring name = wide(target);
+    Handle existing(openToInspect(name));
+    if (existing.valid()) {
+        // A console, NUL, a pipe: written directly.
+        if (GetFileType(existing.h) != FILE_TYPE_DISK) {
+            existing.close();
+            s_->openDirect(name);
+            return;
+        }
+        if (isFolder(existing.h)) return;
+        // The file itself, wherever links lead: it is replaced, they stay.
+        const std::wstring final = finalName(existing.h);
+        existing.close();
+        if (final.empty()) return;
+        // Read-only (the attribute, or no right to write it for this user): refused.
+        const DWORD attributes = GetFileAttributesW(final.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return;
+        if (!Handle(CreateFileW(final.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                nullptr))
+                 .valid())
+            return;
+        s_->openTemporaryBeside(final, true);
+        return;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return;
+    // Nothing there. A link to nothing is refused: finding the name it leads
+    // to takes the link's own data, and replacing the link by a file would
+    // break what its maker meant.
+    if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    s_->openTemporaryBeside(name, false);
+}
+
+OutputFile::OutputFile(StandardOutput) : s_(std::make_unique<State>()) {
+    s_->name.assign(1, '-');
+    s_->handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    s_->ready = s_->handle != INVALID_HANDLE_VALUE && s_->handle != nullptr;
+}
+
+OutputFile::~OutputFile() {
+    if (s_->handle == INVALID_HANDLE_VALUE) return;
+    if (s_->replacing) {
+        CloseHandle(s_->handle);
+        DeleteFileW(s_->temp.c_str());
+    } else if (s_->closeHandle) {
+        CloseHandle(s_->handle);
+    }
+}
+
+const std::string& OutputFile::name() const { return s_->name; }
+
+bool OutputFile::ok() const { return s_->ready && !s_->failed.load(std::memory_order_relaxed); }
+
+void OutputFile::write(std::uint64_t offset, const void* data, std::size_t size) {
+    if (!ok() || size == 0) return;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    if (!s_->replacing) return s_->writeDirect(offset, p, size);
+    // Writes at an offset given with each call: threads writing distinct parts
+    // never move a shared file position.
+    while (size > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD n = 0;
+        if (!WriteFile(s_->handle, p, chunk, &n, &at) || n == 0) return s_->fail();
+        p += n, offset += n, size -= n;
+    }
+}
+
+bool OutputFile::commit() {
+    State& s = *s_;
+    if (!s.ready || s.handle == INVALID_HANDLE_VALUE) return false;
+    if (!s.replacing) {
+        bool good = ok();
+        if (good && !s.pending.empty()) {
+            // Gaps nobody wrote are zeros, as in a file.
+            good = writeAll(s.handle, s.pending.data(), s.pending.size());
+            s.pending.clear();
+            s.have.clear();
+        }
+        if (s.closeHandle) good = CloseHandle(s.handle) && good;
+        s.handle = INVALID_HANDLE_VALUE;
+        s.ready = false;
+        return good;
+    }
+    // On the disk before it takes the target's place: a crash leaves either the
+    // old file or the complete new one.
+    bool good = ok() && FlushFileBuffers(s.handle);
+    good = CloseHandle(s.handle) && good;
+    s.handle = INVALID_HANDLE_VALUE;
+    s.ready = false;
+    if (good) {
+        good = s.targetExists
+                   ? ReplaceFileW(s.final.c_str(), s.temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                   : MoveFileExW(s.temp.c_str(), s.final.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
+    if (!good) DeleteFileW(s.temp.c_str());
+    return good;
+}
+
+void OutputFile::finish() {
+    if (!commit()) throw Error(msg::cannotCreateFile(s_->name));
+}
+
+// ---- reading ----------------------------------------------------------------------
+
+std::FILE* openInputFile(const std::string& path) {
+    const HANDLE h = openReadable(path);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    // The C stream takes the handle over, in binary mode.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "rb");
+    if (!f) _close(fd);
+    return f;
+}
+
+namespace fileio {
+
+bool readAllOfStandardInput(std::vector<std::uint8_t>& bytes) {
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    if (in == INVALID_HANDLE_VALUE || in == nullptr) return false;
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(in, chunk, sizeof chunk, &n, nullptr)) {
+            // A pipe whose writer has gone: its end, as on other systems.
+            return GetLastError() == ERROR_BROKEN_PIPE;
+        }
+        if (n == 0) return true;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
+
+}  // namespace fileio
+
+InputBytes::InputBytes(const std::string& path) {
+    // Read into memory rather than mapped: Windows refuses to replace a file
+    // while a view of it is mapped, and a command may write its result over
+    // its own input.
+    Handle h(openReadable(path));
+    if (!h.valid()) return;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h.h, &size) || size.QuadPart < 0 ||
+        static_cast<unsigned long long>(size.QuadPart) > static_cast<std::size_t>(-1))
+        return;
+    owned_.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    while (done < owned_.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(owned_.size() - done, 1u << 30));
+        DWORD n = 0;
+        if (!ReadFile(h.h, owned_.data() + done, chunk, &n, nullptr) || n == 0) break;
+        done += n;
+    }
+    owned_.resize(done);
+    ok_ = true;
+    size_ = done;
+    data_ = owned_.data();
+}
+
+void InputBytes::willReadAll() const {}  // the bytes are in memory already
+
+void InputBytes::release() {
+    mapping_ = nullptr;
+    data_ = nullptr;
+    size_ = 0;
+    owned_.clear();
+    ok_ = false;
+}
+
+}  // namespace varnel
