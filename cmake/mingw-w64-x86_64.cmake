@@ -46,3 +46,10 @@ if(VARNEL_WIN64_CACHE)
 endif()
 # Checks CMake compiles in projects of their own see the same folders.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNEL_WIN64_CACHE)
+
+# Tests and other programs of the build run under Wine, in a Wine prefix of the
+# build folder's own (scripts/windows/wine.sh).
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine.sh)
+  get_filename_component(_varnel_wine_sh ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine.sh ABSOLUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${_varnel_wine_sh} --prefix ${CMAKE_BINARY_DIR}/wine)
+endif()

@@ -2,7 +2,8 @@
 // Starting a helper program without waiting for it, and asking later how it
 // ended. The desktop shell starts the address opener this way: the program
 // must learn whether the opener failed, yet never block on it nor end it.
-// The system calls live in one file per platform (process_watch_posix.cpp).
+// The system calls live in one file per platform (process_watch_posix.cpp,
+// process_watch_win32.cpp).
 
 #include <string>
 

@@ -97,6 +97,29 @@ HANDLE openReadable(const std::string& path) {
     return h.release();
 }
 
+// Another program may hold the target open for a moment as it is replaced (a
+// virus scanner, the search indexer, a picture viewer reading it): Windows then
+// refuses with "access denied" or a sharing violation. Such a hold is brief,
+// so the replacement is tried again for up to a second.
+bool putInPlace(const std::wstring& temp, const std::wstring& target, bool targetExists) {
+    for (int attempt = 0;; ++attempt) {
+        // ReplaceFileW gives the new file the old one's attributes and access rights.
+        if (targetExists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                        nullptr)
+                         : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if (targetExists && error == ERROR_FILE_NOT_FOUND) {
+            targetExists = false;  // removed meanwhile: the new file takes the free name
+            continue;
+        }
+        const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                          error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+        if (!held || attempt == 40) return false;
+        Sleep(25);
+    }
+}
+
 }  // namespace
 
 // ---- OutputFile -----------------------------------------------------------------
@@ -264,11 +287,7 @@ bool OutputFile::commit() {
     good = CloseHandle(s.handle) && good;
     s.handle = INVALID_HANDLE_VALUE;
     s.ready = false;
-    if (good) {
-        good = s.targetExists
-                   ? ReplaceFileW(s.final.c_str(), s.temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                   : MoveFileExW(s.temp.c_str(), s.final.c_str(), MOVEFILE_WRITE_THROUGH);
-    }
+    good = good && putInPlace(s.temp, s.final, s.targetExists);
     if (!good) DeleteFileW(s.temp.c_str());
     return good;
 }

@@ -45,6 +45,21 @@ bool finalPath(const std::wstring& path, std::wstring& out) {
     return true;
 }
 
+// Another program may hold the store file open for a moment as it is replaced
+// (a virus scanner, the search indexer, another copy of Varnel reading it):
+// Windows then refuses with "access denied" or a sharing violation. Such a
+// hold is brief, so the replacement is tried again for up to a second.
+bool moveIntoPlace(const std::wstring& from, const std::wstring& to) {
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        if (attempt == 40 || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
+                              error != ERROR_LOCK_VIOLATION))
+            return false;
+        Sleep(25);
+    }
+}
+
 }  // namespace
 
 ReadStatus readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
@@ -158,7 +173,7 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
     written = written && FlushFileBuffers(h);
     if (!written) why = "cannot write the file: " + lastError();
     CloseHandle(h);
-    if (written && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (written && !moveIntoPlace(temp, target)) {
         why = "cannot replace the file: " + lastError();
         written = false;
     }

@@ -18,6 +18,13 @@
 #include "platform/registry/registry_store.h"
 #include "tests/support/ordinary_user.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 using varnel::registry::Key;
 using varnel::registry::makeFileStore;
@@ -708,6 +715,116 @@ TEST_CASE(writersLoseNothing) {
 }
 
 #ifdef _WIN32
+namespace {
+
+// A key of the test's own under HKEY_CURRENT_USER, removed with everything in
+// it afterwards; the browser's own key is never touched.
+class ScratchKey {
+public:
+    ScratchKey() : path_("Software\\Keltmoor\\VarnelTest-" + std::to_string(GetCurrentProcessId())) { remove(); }
+    ~ScratchKey() { remove(); }
+    const std::string& path() const { return path_; }
+    std::wstring widePath() const { return std::wstring(path_.begin(), path_.end()); }
+
+private:
+    void remove() { RegDeleteTreeW(HKEY_CURRENT_USER, widePath().c_str()); }
+    std::string path_;
+};
+
+// The value as the registry holds it, read without the store: its type and bytes.
+std::pair<DWORD, Bytes> rawValue(const ScratchKey& scratch, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, scratch.widePath().c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    DWORD type = 0, size = 0;
+    Bytes data;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        data.resize(size);
+        RegQueryValueExW(key, name, nullptr, &type, data.data(), &size);
+    }
+    RegCloseKey(key);
+    return {type, data};
+}
+
+void setRawValue(const ScratchKey& scratch, const wchar_t* name, DWORD type, const Bytes& data) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, scratch.widePath().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegSetValueExW(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+    RegCloseKey(key);
+}
+
+// UTF-16LE bytes of the text with its terminating NUL, as REG_SZ stores it.
+Bytes utf16z(const std::u16string& text) {
+    Bytes out;
+    for (const char16_t c : text + u'\0') {
+        out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_CASE(windowsStoreWritesAndReadsTheSystemRegistry) {
+    // Texts are UTF-8 in the program and UTF-16 in the registry: every
+    // character arrives, a character beyond U+FFFF as its surrogate pair.
+    struct Row {
+        const char* label;
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Row rows[] = {
+        {"plain path", "C:\\Pictures\\toolbar.bmp", u"C:\\Pictures\\toolbar.bmp"},
+        {"empty text (no picture)", "", u""},
+        {"accents, CJK and a character beyond U+FFFF", "Z:\\\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\\\xF0\x9F\x8E\xA8.bmp",
+         u"Z:\\\u00E9 \u65E5\u672C\\\U0001F3A8.bmp"},
+    };
+    ScratchKey scratch;
+    auto store = varnel::registry::makeWindowsStore();
+    CHECK(store->openKey(Root::CurrentUser, scratch.path()) == nullptr);  // opening never creates
+    for (const Row& row : rows) {
+        check::context() = row.label;
+        auto key = store->createKey(Root::CurrentUser, scratch.path());
+        REQUIRE(key != nullptr);
+        key->writeString("BackBitmap", row.utf8);
+        const auto [type, bytes] = rawValue(scratch, L"BackBitmap");
+        CHECK_EQ(type, static_cast<DWORD>(REG_SZ));
+        CHECK_EQ(bytes, utf16z(row.utf16));
+        auto again = store->openKey(Root::CurrentUser, scratch.path());
+        REQUIRE(again != nullptr);
+        CHECK_EQ(again->readString("BackBitmap"), row.utf8);
+        CHECK_EQ(again->readString("backbitmap"), row.utf8);  // value names ignore case
+    }
+}
+
+TEST_CASE(windowsStoreReadsWhatOthersWrote) {
+    struct Row {
+        const char* label;
+        DWORD type;
+        Bytes data;
+        std::string expected;  // "!" : the data type is refused
+    };
+    const Row rows[] = {
+        {"text", REG_SZ, utf16z(u"a.bmp"), "a.bmp"},
+        {"text without its NUL", REG_SZ, Bytes{'a', 0, '.', 0, 'b', 0}, "a.b"},
+        {"text cut at its first NUL", REG_SZ, utf16z(std::u16string(u"a.bmp\0rest", 10)), "a.bmp"},
+        {"expandable text, taken literally", REG_EXPAND_SZ, utf16z(u"%USERPROFILE%\\a.bmp"), "%USERPROFILE%\\a.bmp"},
+        {"no data", REG_SZ, Bytes{}, ""},
+        {"a number", REG_DWORD, Bytes{1, 0, 0, 0}, "!"},
+        {"binary data", REG_BINARY, Bytes{0x41, 0, 0x42, 0}, "!"},
+    };
+    ScratchKey scratch;
+    for (const Row& row : rows) {
+        check::context() = row.label;
+        setRawValue(scratch, L"BackBitmap", row.type, row.data);
+        auto key = varnel::registry::makeWindowsStore()->openKey(Root::CurrentUser, scratch.path());
+        REQUIRE(key != nullptr);
+        if (row.expected == "!") CHECK_ERROR(key->readString("BackBitmap"), kInvalidType);
+        else CHECK_EQ(key->readString("BackBitmap"), row.expected);
+    }
+    auto key = varnel::registry::makeWindowsStore()->openKey(Root::CurrentUser, scratch.path());
+    CHECK_EQ(key->readString("NoSuchValue"), std::string());
+}
+
 TEST_CASE(windowsStoreNamesTheKeyItCannotCreate) {
     // A key name longer than the registry allows (255 characters) is refused:
     // the error names the key and gives the system's reason.

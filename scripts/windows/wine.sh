@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs a program of the Windows build under Wine (64-bit), in a Wine prefix of
+# its own. CTest runs the Windows tests through it (the tool chain file makes
+# it the build's CMAKE_CROSSCOMPILING_EMULATOR), and so do the scripts here.
+#
+# Usage: scripts/windows/wine.sh [--prefix DIR] PROGRAM.exe [ARGUMENTS...]
+#   DIR: the Wine prefix (the Windows "machine": its C: drive and registry),
+#   made on first use; default $VARNEL_WINEPREFIX, else build/win64/wine.
+#   The exit status is the program's.
+#
+# Wine needs an X display even for console programs. Without DISPLAY the
+# program runs on a virtual screen (Xvfb) of its own, and Wine's helper
+# processes are waited for before that screen goes; scripts/windows/test.sh
+# starts one screen for all its runs instead, which is much quicker.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+prefix="${VARNEL_WINEPREFIX:-$here/../../build/win64/wine}"
+if [ "${1:-}" = "--prefix" ]; then
+  prefix="$2"
+  shift 2
+fi
+[ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGUMENTS...]" >&2; exit 2; }
+
+mkdir -p "$prefix"
+export WINEPREFIX="$(cd "$prefix" && pwd)"
+export WINEARCH=win64
+# No prompts to install Wine's .NET or browser engine, and no debug chatter
+# mixed into the programs' output.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+
+if [ -z "${DISPLAY:-}" ]; then
+  # xvfb-run gives the program a screen; the wrapper runs again inside it.
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --prefix "$WINEPREFIX" --wait-for-wine "$@"
+fi
+wait_for_wine=0
+if [ "${1:-}" = "--wait-for-wine" ]; then
+  wait_for_wine=1
+  shift
+fi
+
+# The first run makes the prefix; one maker at a time (CTest runs tests in parallel).
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  exec 9>"$WINEPREFIX.lock"
+  flock 9
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wine wineboot --init >/dev/null 2>&1 || true
+    wineserver --wait || true
+  fi
+  exec 9>&-
+fi
+
+status=0
+wine "$@" || status=$?
+if [ $wait_for_wine -eq 1 ]; then
+  wineserver --wait || true
+fi
+exit $status
