@@ -1,6 +1,7 @@
 // The about form and the about dialog component: version record, drag limits,
 // system report, links, background, the system texts and Execute.
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -51,6 +52,23 @@ QByteArray versionBlock(int major, int minor, int release, int build) {
     put32(48, (quint32(major) << 16) | quint32(minor));
     put32(52, (quint32(release) << 16) | quint32(build));
     return b;
+}
+
+// This test program's file with its version changed: a real program file,
+// which every system's reader must take (on Windows the system's own reader of
+// version resources, which reads nothing else).
+QByteArray thisProgramWithVersion(int major, int minor, int release, int build) {
+    QByteArray program = support::readFile(QCoreApplication::applicationFilePath());
+    const QByteArray block = versionBlock(major, minor, release, build);
+    // The key also stands alone in the file (the reader's own copy): the
+    // block is the one whose record signature follows it.
+    for (qsizetype key = program.indexOf(block.mid(6, 32)); key >= 6; key = program.indexOf(block.mid(6, 32), key + 1)) {
+        if (program.mid(key - 6 + 40, 4) == block.mid(40, 4)) {
+            program.replace(key - 6 + 48, 8, block.mid(48, 8));  // the file version's two words
+            return program;
+        }
+    }
+    return {};
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
@@ -141,6 +159,9 @@ void TestAboutBox::versionOfThisProgram() {
 void TestAboutBox::versionFromFile_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("found");
+    QTest::newRow("a program file") << thisProgramWithVersion(2, 5, 2, 4) << true;
+#ifndef _WIN32
+    // The block as the build lays it out, read wherever it is in the file.
     const QByteArray block = versionBlock(2, 5, 2, 4);
     QByteArray key = block.mid(6, 32);
     QTest::newRow("block in the middle") << QByteArray(1000, 'x') + block + QByteArray(50, 'y') << true;
@@ -149,6 +170,7 @@ void TestAboutBox::versionFromFile_data() {
     QTest::newRow("block at the very end") << QByteArray(3, 'a') + block << true;
     QTest::newRow("key without record") << QByteArray(100, 'x') + key + QByteArray(100, '\0') << false;
     QTest::newRow("truncated block") << QByteArray(100, 'x') + block.left(80) << false;
+#endif
     QTest::newRow("no version") << QByteArray(4096, 'q') << false;
     QTest::newRow("empty file") << QByteArray() << false;
 }
@@ -181,7 +203,7 @@ void TestAboutBox::versionFromFile() {
 
 void TestAboutBox::formCreateAndVersionText() {
     QTemporaryDir dir;
-    app->setExeName(writeFile(dir, QStringLiteral("My Prog.exe"), QByteArray(64, 'x') + versionBlock(2, 5, 12, 304)));
+    app->setExeName(writeFile(dir, QStringLiteral("My Prog.exe"), thisProgramWithVersion(2, 5, 12, 304)));
     {
         TAboutBox form;
         QCOMPARE(form.ProductName->text(), QStringLiteral("My Prog.exe"));
@@ -340,9 +362,14 @@ void TestAboutBox::links() {
 void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("opened.txt"));
+#ifdef _WIN32
+    const QString opener = writeFile(dir, QStringLiteral("opener.cmd"),
+                                     QStringLiteral("@echo %~1>>\"%1\"\r\n@exit /b 3\r\n").arg(QDir::toNativeSeparators(log)).toUtf8());
+#else
     const QString opener = writeFile(dir, QStringLiteral("opener"),
                                      QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nexit 3\n").arg(log).toUtf8());
     QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+#endif
     const auto shell = std::make_shared<DesktopShell>(opener);
     app->setServices({.shell = shell});
     const auto back = qScopeGuard([this] { app->setServices({.shell = fakes.shell}); });

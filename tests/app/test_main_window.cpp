@@ -589,6 +589,10 @@ private slots:
     void storeThatCannotBeOpened() {
         QFETCH(QString, failure);
         QFETCH(bool, send);
+#ifdef _WIN32
+        if (failure == "folder not writable")
+            QSKIP("Windows keeps who may write a folder in access lists; its read-only mark stops nobody");
+#endif
         const QString config = tmp->filePath("config");
         QVERIFY(QDir().mkpath(config));
         const QString file = config + "/registry.reg";

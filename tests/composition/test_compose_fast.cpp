@@ -54,7 +54,7 @@ private:
 void TestComposeFast::initTestCase() {
     QVERIFY(dir_.isValid());
     QVERIFY(QDir(dir_.path()).mkdir("alone"));
-    loneFx_ = dir_.filePath("alone/varnel-fx");
+    loneFx_ = dir_.filePath("alone/" + QFileInfo(QStringLiteral(VARNEL_FX)).fileName());
     QVERIFY(QFile::copy(QStringLiteral(VARNEL_FX), loneFx_));
     QVERIFY(QFile::setPermissions(loneFx_, QFile::permissions(loneFx_) | QFileDevice::ExeOwner));
     makePicture(40, 20).saveToFile(dir_.filePath("picture.bmp"));

@@ -137,7 +137,7 @@ private slots:
         QFETCH(int, layout);
         QFETCH(bool, works);
         QTemporaryDir alone;
-        const QString fx = alone.filePath("varnel-fx");
+        const QString fx = alone.filePath(QFileInfo(VARNEL_FX_PATH).fileName());
         QVERIFY(QFile::copy(VARNEL_FX_PATH, fx));
         QVERIFY(QFile::setPermissions(fx, QFile::ReadOwner | QFile::ExeOwner));
         const QString out = alone.filePath("out.bmp");
@@ -155,18 +155,22 @@ private slots:
     }
 
     // Installed, the tool is in bin, its helper in libexec/varnel and its
-    // manual page in man1; the tool finds the helper there.
+    // manual page in man1 (on Windows all in one folder, and no manual page);
+    // the tool finds the helper there.
     void installed() {
         QTemporaryDir prefix;
         QProcess install;
         install.start(VARNEL_CMAKE, {"--install", VARNEL_BUILD_DIR, "--prefix", prefix.path(), "--component", "varnel-fx"});
         QVERIFY(install.waitForFinished(120000));
         QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
-        const QString fx = prefix.filePath(VARNEL_INSTALL_BINDIR "/varnel-fx");
+        const QString bin = prefix.filePath(VARNEL_INSTALL_BINDIR), helper = prefix.filePath(VARNEL_INSTALL_HELPERDIR);
+        const QString fx = bin + "/" + QFileInfo(VARNEL_FX_PATH).fileName();
+        const QString fullName = QFileInfo(VARNEL_FX_FULL_PATH).fileName();
         QVERIFY(QFileInfo(fx).isExecutable());
-        QVERIFY(QFileInfo(prefix.filePath(VARNEL_INSTALL_LIBEXECDIR "/varnel/varnel-fx-qt")).isExecutable());
-        QVERIFY(QFile::exists(prefix.filePath(VARNEL_INSTALL_MANDIR "/man1/varnel-fx.1")));
-        QVERIFY(!QFile::exists(prefix.filePath(VARNEL_INSTALL_BINDIR "/varnel-fx-qt")));
+        QVERIFY(QFileInfo(helper + "/" + fullName).isExecutable());
+        if (!QStringLiteral(VARNEL_INSTALL_MANDIR).isEmpty())
+            QVERIFY(QFile::exists(prefix.filePath(VARNEL_INSTALL_MANDIR "/man1/varnel-fx.1")));
+        if (helper != bin) QVERIFY(!QFile::exists(bin + "/" + fullName));
         const QString out = prefix.filePath("out.bmp");
         const Run r = run(fx, {"flip", input(Layout::Bits8), out});  // 8 bits: the helper's work
         QCOMPARE(r.err, QString());

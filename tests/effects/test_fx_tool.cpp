@@ -10,7 +10,9 @@
 #include <cstring>
 #include <functional>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "graphics/bitmap.h"
 #include "graphics/effects.h"
@@ -213,10 +215,12 @@ private slots:
         QTest::newRow("a folder as OUT") << QStringList{"flip", in, dir.path()} << 1 << "varnel-fx flip: Cannot create file " + dir.path();
         QTest::newRow("resample beyond the pixel budget") << QStringList{"resample", "Box", "16384", "8193", in, out} << 1
                                                           << "varnel-fx resample: Not enough memory for a bitmap of 16384 x 8193 pixels";
+#ifndef _WIN32
         // A FIFO is refused at once instead of waiting for a writer.
         const QString fifo = dir.filePath("fifo.bmp");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QTest::newRow("a FIFO as IN") << QStringList{"flip", fifo, out} << 1 << "varnel-fx flip: Cannot open file " + fifo;
+#endif
     }
     void errors() {
         QFETCH(QStringList, args);
@@ -312,6 +316,7 @@ private slots:
     // and option that the commands' --help texts name.
     void manPage() {
         const QString page = QStringLiteral(VARNEL_FX_MAN_PAGE);
+        if (page.isEmpty()) QSKIP("manual pages are made for Linux builds only");
         QVERIFY(QFile::exists(page));
         const QString groff = QStandardPaths::findExecutable("groff");
         if (groff.isEmpty()) QSKIP("groff is not installed: the manual page cannot be rendered here");

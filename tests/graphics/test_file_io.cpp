@@ -17,9 +17,11 @@
 #include <mutex>
 #include <thread>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
@@ -35,7 +37,8 @@ using namespace varnel;
 
 namespace {
 
-std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The file layer's names are UTF-8 on every system.
+std::string native(const QString& path) { return path.toStdString(); }
 
 // Writes its file at the target; the folder holds the inputs it needs.
 using Writer = std::function<void(const QString& folder, const QString& target)>;
@@ -88,19 +91,25 @@ QByteArray referenceOf(const Writer& write) {
 }
 
 // Everything in the folder: links and their targets, files with their
-// permissions and bytes, folders.
+// permissions (on Windows: whether they are read-only) and bytes, folders.
 QMap<QString, QString> snapshot(const QString& folder) {
     QMap<QString, QString> out;
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        struct stat st {};
-        ::lstat(QFile::encodeName(f.filePath()).constData(), &st);
-        if (S_ISLNK(st.st_mode)) out[f.fileName()] = "link to " + f.symLinkTarget();
-        else if (S_ISDIR(st.st_mode)) out[f.fileName()] = "folder";
-        else if (S_ISFIFO(st.st_mode)) out[f.fileName()] = "FIFO";
-        else out[f.fileName()] = QStringLiteral("file %1 %2").arg(st.st_mode & 07777, 0, 8).arg(QString::fromLatin1(support::readFile(f.filePath()).toHex()));
+        if (f.isSymLink()) out[f.fileName()] = "link to " + f.symLinkTarget();
+        else if (f.isDir()) out[f.fileName()] = "folder";
+        else if (!f.isFile()) out[f.fileName()] = "FIFO";
+        else out[f.fileName()] = QStringLiteral("file %1 %2").arg(static_cast<int>(f.permissions()), 0, 16).arg(QString::fromLatin1(support::readFile(f.filePath()).toHex()));
     }
     return out;
 }
+
+#ifdef _WIN32
+// Windows has no FIFOs in its folders, and only privileged users may make
+// symbolic links (QFile::link makes shortcuts there, which are plain files).
+#define SKIP_ON_WINDOWS(why) QSKIP(why)
+#else
+#define SKIP_ON_WINDOWS(why) do {} while (0)
+#endif
 
 QString errorOf(const std::function<void()>& fn) { return support::errorOf(fn); }
 
@@ -109,6 +118,7 @@ QString errorOf(const std::function<void()>& fn) { return support::errorOf(fn); 
 // than hangs). A reading end stays open until `fn` is done, so that a writer
 // let through writes instead of being stopped by a broken pipe; a writing end
 // is closed at once, so that a reader let through meets the end of the file.
+#ifndef _WIN32
 void withWatchdog(const QString& fifo, int otherEnd, const std::function<void()>& fn) {
     std::mutex m;
     std::condition_variable done;
@@ -131,6 +141,7 @@ void withWatchdog(const QString& fifo, int otherEnd, const std::function<void()>
 }
 
 bool makeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+#endif
 
 }  // namespace
 
@@ -156,11 +167,13 @@ void TestFileIo::targets_data() {
     QTest::addColumn<Writer>("write");
     QTest::addColumn<Prepare>("prepare");
     QTest::addColumn<QString>("written");  // the file that receives the bytes; empty: refused
+    QTest::addColumn<bool>("links");
     const QByteArray old("old content");
     struct Case {
         const char* what;
         Prepare prepare;
         QString written;
+        bool links = false;
     };
     const Case cases[] = {
         {"nothing there", [](const QString& d) { return d + "/out.bmp"; }, "out.bmp"},
@@ -177,7 +190,7 @@ void TestFileIo::targets_data() {
              QFile::link("real.bmp", d + "/out.bmp");
              return d + "/out.bmp";
          },
-         "real.bmp"},
+         "real.bmp", true},
         {"a link to a link to a file in a folder",
          [=](const QString& d) {
              QDir(d).mkdir("sub");
@@ -186,13 +199,13 @@ void TestFileIo::targets_data() {
              QFile::link(d + "/middle.bmp", d + "/out.bmp");
              return d + "/out.bmp";
          },
-         "sub/real.bmp"},
+         "sub/real.bmp", true},
         {"a link to nothing",
          [](const QString& d) {
              QFile::link("made.bmp", d + "/out.bmp");
              return d + "/out.bmp";
          },
-         "made.bmp"},
+         "made.bmp", true},
         {"a read-only file",
          [=](const QString& d) {
              support::writeFile(d + "/out.bmp", old);
@@ -207,7 +220,7 @@ void TestFileIo::targets_data() {
              QFile::link("real.bmp", d + "/out.bmp");
              return d + "/out.bmp";
          },
-         QString()},
+         QString(), true},
         {"a folder",
          [](const QString& d) {
              QDir(d).mkdir("out.bmp");
@@ -217,13 +230,16 @@ void TestFileIo::targets_data() {
         {"a missing folder", [](const QString& d) { return d + "/missing/out.bmp"; }, QString()},
     };
     for (auto w = writers().begin(); w != writers().end(); ++w)
-        for (const Case& c : cases) QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written;
+        for (const Case& c : cases)
+            QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written << c.links;
 }
 
 void TestFileIo::targets() {
     QFETCH(Writer, write);
     QFETCH(Prepare, prepare);
     QFETCH(QString, written);
+    QFETCH(bool, links);
+    if (links) SKIP_ON_WINDOWS("no symbolic links here");
     const QByteArray reference = referenceOf(write);
     QVERIFY(!reference.isEmpty());
     QTemporaryDir dir;
@@ -265,6 +281,8 @@ void TestFileIo::pipes_data() {
 }
 
 void TestFileIo::pipes() {
+    SKIP_ON_WINDOWS("no FIFOs in Windows folders");
+#ifndef _WIN32
     QFETCH(Writer, write);
     QFETCH(bool, throughLink);
     const QByteArray reference = referenceOf(write);
@@ -283,6 +301,7 @@ void TestFileIo::pipes() {
     QCOMPARE(error, QString());
     QCOMPARE(received.left(n < 0 ? 0 : n), reference);
     QCOMPARE(snapshot(dir.path()).value("fifo"), QString("FIFO"));
+#endif
 }
 
 // Without a reader a FIFO is refused at once rather than waited for.
@@ -292,6 +311,8 @@ void TestFileIo::pipeWithoutReader_data() {
 }
 
 void TestFileIo::pipeWithoutReader() {
+    SKIP_ON_WINDOWS("no FIFOs in Windows folders");
+#ifndef _WIN32
     QFETCH(Writer, write);
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo");
@@ -300,6 +321,7 @@ void TestFileIo::pipeWithoutReader() {
     QString error;
     withWatchdog(fifo, O_RDONLY, [&] { error = errorOf([&] { write(dir.path(), fifo); }); });
     QCOMPARE(error, "Cannot create file " + fifo);
+#endif
 }
 
 // A FIFO named like a picture is no file to read: every reader says so at
@@ -314,6 +336,8 @@ void TestFileIo::inputsThatAreNoFiles_data() {
 }
 
 void TestFileIo::inputsThatAreNoFiles() {
+    SKIP_ON_WINDOWS("no FIFOs in Windows folders");
+#ifndef _WIN32
     QFETCH(Reader, read);
     QFETCH(QString, name);
     QTemporaryDir dir;
@@ -323,6 +347,7 @@ void TestFileIo::inputsThatAreNoFiles() {
     withWatchdog(fifo, O_WRONLY, [&] { error = errorOf([&] { read(fifo); }); });
     QCOMPARE(error, "Cannot open file " + fifo);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{name});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

@@ -15,6 +15,8 @@
 
 #include <jpeglib.h>
 
+#include "tests/support/files.h"
+
 namespace fixtures {
 
 // Pixel (x, y) -> `components` samples written at out[0..components).
@@ -32,7 +34,7 @@ struct JpegRecipe {
 };
 
 inline bool writeJpeg(const QString& path, const JpegRecipe& recipe, const PixelFn& pixel) {
-    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    std::FILE* f = support::openStream(path, "wb");
     if (!f) return false;
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -101,7 +103,7 @@ struct Decoded {
 
 inline Decoded referenceDecode(const QString& path) {
     Decoded d;
-    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
+    std::FILE* f = support::openStream(path, "rb");
     if (!f) return d;
     jpeg_decompress_struct c;
     jpeg_error_mgr err;

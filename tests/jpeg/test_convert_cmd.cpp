@@ -9,7 +9,9 @@
 #include <functional>
 
 #include <jerror.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "tests/jpeg/jpeg_fixtures.h"
 #include "tests/support/files.h"
@@ -41,7 +43,9 @@ bool smallJpeg(const QString& path) {
 }
 bool someBytes(const QString& path) { return support::writeFile(path, kNotABitmap); }
 bool nothing(const QString&) { return true; }
+#ifndef _WIN32
 bool fifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+#endif
 
 }  // namespace
 
@@ -96,8 +100,10 @@ void TestConvertCmd::refusals_data() {
     QTest::newRow(".BMP goes through the decoder") << "in.BMP" << MakeInput(someBytes) << QStringLiteral("JPEG error #%1").arg(JERR_NO_SOI);
     QTest::newRow("missing JPEG") << "gone.jpg" << MakeInput(nothing) << "Cannot open file %1";
     QTest::newRow("missing bitmap") << "gone.bmp" << MakeInput(nothing) << "Cannot open file %1";
+#ifndef _WIN32  // Windows has no FIFOs in its folders
     QTest::newRow("a FIFO named .jpg") << "pipe.jpg" << MakeInput(fifo) << "Cannot open file %1";
     QTest::newRow("a FIFO named .bmp") << "pipe.bmp" << MakeInput(fifo) << "Cannot open file %1";
+#endif
     QTest::newRow("a JPEG header claiming 20000 x 20000")
         << "huge.jpg" << MakeInput([](const QString& path) {
                const QByteArray header = jpegHeaderClaiming(20000, 20000);

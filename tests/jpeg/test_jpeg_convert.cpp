@@ -14,7 +14,9 @@
 
 #include <jerror.h>
 #include <jpeglib.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "graphics/jpeg_convert.h"
 #include "platform/core/error.h"
@@ -524,12 +526,16 @@ void TestJpegConvert::targetErrors_data() {
         QFile::setPermissions(out, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         return out;
     }) << MakePicture(goodPicture) << cannotCreate;
-    if (geteuid() != 0)  // the administrator writes into any folder
+#ifndef _WIN32
+    // The administrator writes into any folder. (Windows keeps who may write a
+    // folder in access lists; its read-only mark on a folder stops nobody.)
+    if (geteuid() != 0)
         QTest::newRow("read-only folder") << MakeTarget([=](const QString& dir) {
             const QString out = aGoodBitmap(dir);
             QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
             return out;
         }) << MakePicture(goodPicture) << cannotCreate;
+#endif
     QTest::newRow("decoder error before write error") << inMissingFolder << MakePicture([](const QString& jpg) {
         return support::writeFile(jpg, "not a picture");
     }) << jpegError(JERR_NO_SOI);

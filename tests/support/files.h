@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdio>
+
 namespace support {
 
 // The file's bytes; empty when it cannot be read.
@@ -17,6 +19,16 @@ inline QByteArray readFile(const QString& path) {
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A C stream on the file (as libjpeg takes them), whatever characters its
+// name holds: on Windows through the wide-character call.
+inline std::FILE* openStream(const QString& path, const char* mode) {
+#ifdef _WIN32
+    return _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), QString::fromLatin1(mode).toStdWString().c_str());
+#else
+    return std::fopen(QFile::encodeName(path).constData(), mode);
+#endif
 }
 
 }  // namespace support

@@ -26,8 +26,9 @@ inline ProgramRun runProgram(const QString& program, const QStringList& args, in
     ProgramRun r;
     r.exitCode = p.exitCode();
     r.outBytes = p.readAllStandardOutput();
-    r.out = QString::fromLocal8Bit(r.outBytes);
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    // The programs write UTF-8 on every system.
+    r.out = QString::fromUtf8(r.outBytes);
+    r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
 
