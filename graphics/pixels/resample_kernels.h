@@ -8,6 +8,10 @@
 // precision (long double), so that the weights, and with them every resampled
 // byte, are the same on every machine and with every compiler. Each definition
 // in resample_kernels.cpp says which of its values are rounded.
+//
+// On x86 the precision of long double arithmetic is a setting of the thread
+// (x87_precision.h). The kernels compute at the caller's setting;
+// BuildWeightLists, the resampler's only caller, sets the full precision.
 
 namespace varnel {
 

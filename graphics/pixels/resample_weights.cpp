@@ -3,12 +3,18 @@
 // argument and each weight are floats; the differences and quotients that lead
 // to them are taken in long double and rounded to float once. Built with
 // -ffp-contract=off, like every file of the resampler that computes.
+//
+// Long double must have its full precision for this (see x87_precision.h):
+// the two public functions set it, then call out-of-line functions that do the
+// work, so that the compiler cannot move any of the arithmetic ahead of the
+// setting.
 #include "graphics/pixels/resample_weights.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
+#include "graphics/pixels/x87_precision.h"
 #include "platform/core/error.h"
 
 namespace varnel {
@@ -25,12 +31,12 @@ int ReflectIndex(int j, int n) {
     return static_cast<int>(r);
 }
 
-float ResampleScale(int targetSize, int sourceSize) {
+namespace {
+
+[[gnu::noinline]] float scaleOf(int targetSize, int sourceSize) {
     if (sourceSize == 1) return static_cast<float>(static_cast<long double>(targetSize) / sourceSize);
     return static_cast<float>(static_cast<long double>(targetSize - 1LL) / (sourceSize - 1LL));
 }
-
-namespace {
 
 // How one pass samples the source: the half-width of the window around each
 // centre, and whether the kernel is stretched (when shrinking).
@@ -78,9 +84,7 @@ WeightList buildList(int i, int n, float scale, const PassFootprint& pass, Filte
     return list;
 }
 
-}  // namespace
-
-std::vector<WeightList> BuildWeightLists(int count, int n, float scale, FilterKernel kernel, float support) {
+[[gnu::noinline]] std::vector<WeightList> buildLists(int count, int n, float scale, FilterKernel kernel, float support) {
     const PassFootprint pass(scale, support);
     // Each list is given room for the entries its window can hold.
     const long double room = std::trunc(2.0L * pass.support + 1.0L);
@@ -88,6 +92,18 @@ std::vector<WeightList> BuildWeightLists(int count, int n, float scale, FilterKe
     lists.reserve(static_cast<std::size_t>(std::max(0, count)));
     for (int i = 0; i < count; ++i) lists.push_back(buildList(i, n, scale, pass, kernel, room));
     return lists;
+}
+
+}  // namespace
+
+float ResampleScale(int targetSize, int sourceSize) {
+    const X87PrecisionScope extended(X87Precision::Extended);
+    return scaleOf(targetSize, sourceSize);
+}
+
+std::vector<WeightList> BuildWeightLists(int count, int n, float scale, FilterKernel kernel, float support) {
+    const X87PrecisionScope extended(X87Precision::Extended);
+    return buildLists(count, n, scale, kernel, support);
 }
 
 }  // namespace varnel

@@ -10,6 +10,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/pixels/resample_sums.h"
+#include "graphics/pixels/x87_precision.h"
 #include "graphics/resample.h"
 #include "platform/core/error.h"
 #include "tests/support/bitmap_checks.h"
@@ -197,6 +198,33 @@ private slots:
             QCOMPARE(lists[i].Count, 1);
             QCOMPARE(lists[i].Entries[0].SourceIndex, i);
             QCOMPARE(lists[i].Entries[0].Weight, 1.0f);
+        }
+    }
+
+    // Threads on Windows run long double arithmetic at 53 bits unless told
+    // otherwise; the scale and the weights must come out as at 64 bits.
+    void weightsAtAnyX87Precision() {
+#if !defined(__x86_64__) && !defined(__i386__)
+        QSKIP("long double arithmetic has no precision setting on this processor");
+#endif
+        // Mitchell from 135 to 190 pixels: one weight is the kernel at 0x1.4a8p+0,
+        // which is another float when the kernel runs at 53 bits.
+        const float x = 0x1.4a8p+0f;
+        const float kernelAt64 = MitchellKernel(x);
+        const float scale = ResampleScale(190, 135);
+        const auto expected = BuildWeightLists(190, 135, scale, MitchellKernel, 2.0f);
+
+        const X87PrecisionScope at53(X87Precision::Double);
+        QVERIFY(MitchellKernel(x) != kernelAt64);  // the case tells the two precisions apart
+        QCOMPARE(hexFloat(ResampleScale(190, 135)), hexFloat(scale));
+        const auto lists = BuildWeightLists(190, 135, scale, MitchellKernel, 2.0f);
+        QCOMPARE(lists.size(), expected.size());
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            QCOMPARE(lists[i].Count, expected[i].Count);
+            for (int e = 0; e < lists[i].Count; ++e) {
+                QCOMPARE(lists[i].Entries[e].SourceIndex, expected[i].Entries[e].SourceIndex);
+                QCOMPARE(hexFloat(lists[i].Entries[e].Weight), hexFloat(expected[i].Entries[e].Weight));
+            }
         }
     }
 
