@@ -4,13 +4,15 @@
 // resampled picture, with a 64-bit hash of its bits; the run is deterministic
 // and reads no file.
 //
-//   resample-digest [--kernel-step N] [--random N]
+//   resample-digest [--kernel-step N] [--random N] [--x87-double]
 //   resample-digest --dump FILTER SW SH TW TH
 //
 // Each picture is resampled twice, by the best code the processor offers and by
 // the plain code, and a line whose two hashes differ is marked "MISMATCH" (the
 // exit status is then 1). --dump prints the target bytes of one case, by both
-// codes, to look at a difference found by comparing two runs.
+// codes, to look at a difference found by comparing two runs. --x87-double
+// runs everything with long double arithmetic set to 53 bits, as Windows starts
+// its threads: the lines must not change.
 //
 // tools/resample-digest/cross-check.sh builds this program with the mingw-w64
 // compiler, runs it under Wine and compares its lines with the native build's.
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "graphics/pixels/resample_rows.h"
+#include "graphics/pixels/x87_precision.h"
 #include "platform/core/error.h"
 
 using namespace varnel;
@@ -92,6 +95,9 @@ const Case kFixedCases[] = {
 };
 
 void digestKernels(std::uint32_t step) {
+    // The kernels compute at the thread's precision; their values are those at
+    // full precision, which the resampler sets for them.
+    const X87PrecisionScope full(X87Precision::Extended);
     for (const FilterEntry& f : FilterTable) {
         // Every step-th float from 0 to past the support, and its negative.
         const std::uint32_t last = bitsOf(f.Support + 0.5f);
@@ -202,6 +208,7 @@ int dump(char** argv) {
 int main(int argc, char** argv) {
     std::uint32_t kernelStep = 4099;
     int randomCount = 200;
+    bool x87Double = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--dump" && argc - i == 6) return dump(argv + i + 1);
@@ -210,12 +217,15 @@ int main(int argc, char** argv) {
             if (kernelStep == 0) kernelStep = 1;
         } else if (a == "--random" && i + 1 < argc) {
             randomCount = std::atoi(argv[++i]);
+        } else if (a == "--x87-double") {
+            x87Double = true;
         } else {
-            std::fprintf(stderr, "usage: resample-digest [--kernel-step N] [--random N]\n"
+            std::fprintf(stderr, "usage: resample-digest [--kernel-step N] [--random N] [--x87-double]\n"
                                  "       resample-digest --dump FILTER SW SH TW TH\n");
             return 2;
         }
     }
+    const X87PrecisionScope precision(x87Double ? X87Precision::Double : X87Precision::Extended);
     digestKernels(kernelStep);
     digestWeights();
     std::vector<Case> cases(std::begin(kFixedCases), std::end(kFixedCases));
