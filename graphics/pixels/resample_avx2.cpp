@@ -117,7 +117,7 @@ struct PixelSums {
 // offset of each entry's pixel among them, and the weights.
 struct RunInput {
     const float* columns;
-    const int* offset;  // per entry, 24 * (its source pixel - the run's first)
+    const int* offset;  // per entry, 24 * (its source pixel - the run's lo)
     const float* weight;
 };
 

@@ -19,7 +19,8 @@
 //  - a sum becomes a byte by clamping to 0..255 and rounding half to even.
 // The pieces: resample_kernels, resample_weights, resample_sums (the scalar
 // arithmetic), resample_passes.h with resample_plain and resample_avx2 (the two
-// ways to run the passes), and resample_rows.cpp, which puts them together.
+// ways to run the passes), and resample_rows.cpp, which puts them together;
+// x87_precision.h keeps long double at its full precision on every thread.
 
 #include <array>
 
