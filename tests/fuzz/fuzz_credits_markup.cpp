@@ -1,0 +1,102 @@
+// The credits scroller's line markup on any text. A directive acts on the whole
+// line it stands in, and the characters of the text are read by four rules
+// alone (a "[" opens a directive, a "]" closes one, brackets never show, a
+// directive left open runs on into the next line). So a text draws exactly as
+// its plain form does: every line written as its directives first, each in
+// its own brackets and in their order, then its shown characters. The plain
+// form is made here from those rules, independently of the scroller, and both
+// scrollers must draw the same frames, tick after tick, and end alike.
+#include <QApplication>
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "about/movie_scroll.h"
+#include "fuzz_support.h"
+
+namespace {
+
+constexpr std::size_t kMaxInput = 4096;
+constexpr qsizetype kMaxLines = 48;
+// A short scroller, so that a short text has left it after this many ticks and
+// its end text shows.
+constexpr int kWidth = 120, kHeight = 12, kTicks = 40;
+
+QStringList plainForm(const QStringList& lines) {
+    QStringList out;
+    bool inside = false;  // runs on from line to line
+    for (const QString& line : lines) {
+        QString directives, shown, directive;
+        for (const QChar c : line) {
+            if (c == QLatin1Char('[')) {
+                if (!inside) inside = true;  // a "[" within a directive is dropped
+            } else if (c == QLatin1Char(']')) {
+                if (inside) {
+                    directives += QLatin1Char('[') + directive + QLatin1Char(']');
+                    directive.clear();
+                    inside = false;
+                }  // a "]" outside a directive is dropped
+            } else if (inside) {
+                directive += c;
+            } else {
+                shown += c;
+            }
+        }
+        out << directives + shown;  // an open directive's text is not carried over
+    }
+    return out;
+}
+
+std::string describe(const QStringList& lines) {
+    return lines.join(QLatin1String("\\n")).toStdString();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_credits_markup";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxInput) return -1;
+    const QStringList text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
+                                 .split(QLatin1Char('\n'));
+    if (text.size() > kMaxLines) return -1;
+    const QStringList plain = plainForm(text);
+
+    varnel::TMovieScroll marked, reference;
+    for (varnel::TMovieScroll* s : {&marked, &reference}) {
+        s->resize(kWidth, kHeight);
+        s->Resize();
+    }
+    marked.setScrollText(text);
+    reference.setScrollText(plain);
+    for (int tick = 0; tick <= kTicks; ++tick) {
+        if (tick > 0) {
+            marked.TimerTick();
+            reference.TimerTick();
+        } else {
+            marked.Paint();
+            reference.Paint();
+        }
+        const std::string when = " after " + std::to_string(tick) + " ticks, for \"" + describe(text) +
+                                 "\" and its plain form \"" + describe(plain) + "\"";
+        fuzz::expect(marked.frame().size() == QSize(kWidth, kHeight), "the frame is not the scroller's size" + when);
+        fuzz::expect(marked.scrollPos() == reference.scrollPos(), "the scroll positions differ" + when);
+        fuzz::expect(marked.timerEnabled() == reference.timerEnabled(), "one text ended, the other not" + when);
+        fuzz::expect(marked.frame() == reference.frame(), "the frames differ" + when);
+    }
+    // Fonts asked for by name stay cached until the toolkit's timers clean up.
+    QCoreApplication::processEvents();
+    return 0;
+}
