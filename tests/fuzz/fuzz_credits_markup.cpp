@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr std::size_t kMaxInput = 4096;
-constexpr qsizetype kMaxLines = 48;
-// A short scroller, so that a short text has left it after this many ticks and
-// its end text shows.
-constexpr int kWidth = 120, kHeight = 12, kTicks = 40;
+constexpr std::size_t kMaxInput = 1024;
+constexpr qsizetype kMaxLines = 8;
+// A low scroller, so that every line of a short text passes through it within
+// the ticks given and its end text shows.
+constexpr int kWidth = 160, kHeight = 10, kMaxTicks = 300;
 
 QStringList plainForm(const QStringList& lines) {
     QStringList out;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     marked.setScrollText(text);
     reference.setScrollText(plain);
-    for (int tick = 0; tick <= kTicks; ++tick) {
+    for (int tick = 0; tick <= kMaxTicks && marked.timerEnabled(); ++tick) {
         if (tick > 0) {
             marked.TimerTick();
             reference.TimerTick();

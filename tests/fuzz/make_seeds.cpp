@@ -206,6 +206,7 @@ void creditsSeeds() {
         QStringLiteral("a]b\n[x[y]z\nopen [size=20\nrest]of the line\nnothing here\n]"),
         QStringLiteral("[font=Times New Roman][size=1]tiny\n[font=Courier New][size=0x10][center]mono\n[size=-3]\n[color= 0x00FF00]"),
         QStringLiteral("[size=1]a"),
+        QStringLiteral("[size=6]a[\nb]c[size=6]\n[size=7][center]centred"),
         QStringLiteral("[B][Center][ size=12]shown as typed\n[size=99999999999]\n[color=abc]x"),
     };
     int i = 0;
