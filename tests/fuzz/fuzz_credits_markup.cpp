@@ -17,18 +17,28 @@
 #include <string>
 
 #include "about/movie_scroll.h"
+#include "about/text_font.h"
 #include "fuzz_support.h"
+#include "platform/str_to_int.h"
 
 namespace {
 
 constexpr std::size_t kMaxInput = 1024;
 constexpr qsizetype kMaxLines = 8;
-// A low scroller, so that every line of a short text passes through it within
-// the ticks given and its end text shows.
-constexpr int kWidth = 160, kHeight = 10, kMaxTicks = 300;
+// A low scroller with a small default font, so that every line of a short
+// text passes through it within the ticks given and its end text shows.
+constexpr int kWidth = 160, kHeight = 10, kFontSize = 5, kMaxTicks = 200;
+// Large letters take long to draw: a text asking for them is followed for a
+// few ticks only.
+constexpr int kLargeFont = 24, kTicksForLargeFonts = 6;
 
-QStringList plainForm(const QStringList& lines) {
-    QStringList out;
+struct Plain {
+    QStringList lines;
+    bool largeFont = false;  // a size directive asks for more than kLargeFont points
+};
+
+Plain plainForm(const QStringList& lines) {
+    Plain out;
     bool inside = false;  // runs on from line to line
     for (const QString& line : lines) {
         QString directives, shown, directive;
@@ -38,6 +48,10 @@ QStringList plainForm(const QStringList& lines) {
             } else if (c == QLatin1Char(']')) {
                 if (inside) {
                     directives += QLatin1Char('[') + directive + QLatin1Char(']');
+                    if (directive.startsWith(QLatin1String("size="))) {
+                        const auto size = varnel::parseInteger(QStringView(directive).mid(5));
+                        out.largeFont = out.largeFont || (size && *size > kLargeFont);
+                    }
                     directive.clear();
                     inside = false;
                 }  // a "]" outside a directive is dropped
@@ -47,7 +61,7 @@ QStringList plainForm(const QStringList& lines) {
                 shown += c;
             }
         }
-        out << directives + shown;  // an open directive's text is not carried over
+        out.lines << directives + shown;  // an open directive's text is not carried over
     }
     return out;
 }
@@ -72,16 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
                                  .split(QLatin1Char('\n'));
     if (text.size() > kMaxLines) return -1;
-    const QStringList plain = plainForm(text);
+    const Plain form = plainForm(text);
+    const QStringList& plain = form.lines;
 
     varnel::TMovieScroll marked, reference;
+    varnel::TextFont font;
+    font.size = kFontSize;
     for (varnel::TMovieScroll* s : {&marked, &reference}) {
+        s->setDefaultFont(font);
         s->resize(kWidth, kHeight);
         s->Resize();
     }
     marked.setScrollText(text);
     reference.setScrollText(plain);
-    for (int tick = 0; tick <= kMaxTicks && marked.timerEnabled(); ++tick) {
+    const int ticks = form.largeFont ? kTicksForLargeFonts : kMaxTicks;
+    for (int tick = 0; tick <= ticks && marked.timerEnabled(); ++tick) {
         if (tick > 0) {
             marked.TimerTick();
             reference.TimerTick();
