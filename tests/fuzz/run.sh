@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while over its seeds.
-# Usage: run.sh PROGRAM SECONDS CORPUS [libFuzzer options...]
+# Usage: run.sh [--fresh] PROGRAM SECONDS CORPUS [libFuzzer options...]
 #
 # CORPUS is the folder where the target keeps the inputs it finds interesting
-# (made when missing, kept between runs); its seed folders and options come
-# from PROGRAM.args, written by the build. A finding (the input that broke a
-# promise, crashed, leaked or took too long) is saved in CORPUS/../findings/
-# and the run ends with a non-zero status; replay it with: PROGRAM FILE
+# (made when missing, kept between runs; --fresh empties it first, so that a
+# run starts from the seeds alone and takes a bounded time). The seed folders
+# and options come from PROGRAM.args, written by the build. A finding (the
+# input that broke a promise, crashed, leaked or took too long) is saved in
+# CORPUS/../findings/ and the run ends with a non-zero status; replay it with:
+# PROGRAM FILE
 set -euo pipefail
+fresh=false
+if [ "${1:-}" = --fresh ]; then fresh=true; shift; fi
 program=$1 seconds=$2 corpus=$3
 shift 3
 name=$(basename "$program")
 findings=$(dirname "$corpus")/findings
+if $fresh; then rm -rf "$corpus"; fi
 mkdir -p "$corpus" "$findings"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 
