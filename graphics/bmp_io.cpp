@@ -86,6 +86,17 @@ private:
     std::uint64_t pos_ = 0;
 };
 
+// Opens `f` for reading and gives its size. Folders, pipes and devices are no
+// files to read a picture from (opening a pipe would wait for a writer).
+std::uint64_t openRegularFile(QFile& f) {
+    const QString path = f.fileName();
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw Error(msg::cannotOpenFile(path.toStdString()));
+    const qint64 size = f.size();
+    if (size < 0) throw Error(msg::cannotOpenFile(path.toStdString()));
+    return static_cast<std::uint64_t>(size);
+}
+
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
 struct Header {
@@ -545,14 +556,8 @@ Decoded readBytes(const unsigned char* data, std::size_t size) {
 }
 
 Decoded readFile(const QString& path) {
-    // Folders, pipes and devices are no files to read a picture from (opening a
-    // pipe would wait for a writer).
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw Error(msg::cannotOpenFile(path.toStdString()));
-    const qint64 size = f.size();
-    if (size < 0) throw Error(msg::cannotOpenFile(path.toStdString()));
-    FileSource src(f, static_cast<std::uint64_t>(size));
+    FileSource src(f, openRegularFile(f));
     return decode(src);
 }
 
@@ -732,11 +737,7 @@ Preview previewOf(Source& src, QSize box) {
 
 Preview readPreview(const QString& path, QSize box) {
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw Error(msg::cannotOpenFile(path.toStdString()));
-    const qint64 size = f.size();
-    if (size < 0) throw Error(msg::cannotOpenFile(path.toStdString()));
-    FileSource src(f, static_cast<std::uint64_t>(size));
+    FileSource src(f, openRegularFile(f));
     return previewOf(src, box);
 }
 
