@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/pixels/file_io.h"
@@ -35,10 +36,15 @@ int runFullProgram(const char* command, int argc, char** argv) {
         if (!input) input = &none;
     }
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const std::string installed = folder + VARNEL_FX_HELPER_FROM_BIN "/" VARNEL_FX_FULL_NAME;
-    const std::string beside = folder + VARNEL_FX_FULL_NAME;
-    for (const std::string* full : {&installed, &beside}) {
-        const sys::Handover h = sys::runInstead(*full, arguments, input);
+    // Where the installation keeps the helper apart (Linux), that place comes
+    // first and the build tree's layout (beside varnel-fx) second; where it
+    // sits beside varnel-fx anyway (the Windows folder), there is one place.
+    constexpr bool oneFolder = std::string_view(VARNEL_FX_HELPER_FROM_BIN) == ".";
+    std::vector<std::string> places;
+    if (!oneFolder) places.push_back(folder + VARNEL_FX_HELPER_FROM_BIN "/" VARNEL_FX_FULL_NAME);
+    places.push_back(folder + VARNEL_FX_FULL_NAME);
+    for (const std::string& full : places) {
+        const sys::Handover h = sys::runInstead(full, arguments, input);
         if (h.ran) return h.exitStatus;
         if (h.inputFailed) {
             std::fprintf(stderr, "varnel-fx %s: cannot pass standard input on to %s\n", command, VARNEL_FX_FULL_NAME);
@@ -46,12 +52,15 @@ int runFullProgram(const char* command, int argc, char** argv) {
         }
         // Not there: try the next place; anything else is the answer.
         if (!h.notFound) {
-            std::fprintf(stderr, "varnel-fx %s: cannot start %s: %s\n", command, full->c_str(), h.failure.c_str());
+            std::fprintf(stderr, "varnel-fx %s: cannot start %s: %s\n", command, full.c_str(), h.failure.c_str());
             return kExitError;
         }
     }
-    std::fprintf(stderr, "varnel-fx %s: cannot start %s: found neither in %s nor in %s\n", command, VARNEL_FX_FULL_NAME,
-                 (folder + VARNEL_FX_HELPER_FROM_BIN).c_str(), folder.c_str());
+    if (oneFolder)
+        std::fprintf(stderr, "varnel-fx %s: cannot start %s: not found in %s\n", command, VARNEL_FX_FULL_NAME, folder.c_str());
+    else
+        std::fprintf(stderr, "varnel-fx %s: cannot start %s: found neither in %s nor in %s\n", command, VARNEL_FX_FULL_NAME,
+                     (folder + VARNEL_FX_HELPER_FROM_BIN).c_str(), folder.c_str());
     return kExitError;
 }
 
