@@ -6,7 +6,9 @@
 # posix threads) from Debian's own source packages of the very versions the
 # host has installed, so the host's moc, rcc and uic match the Windows Qt.
 #
-# Usage: scripts/windows/toolchain.sh
+# Usage: scripts/windows/toolchain.sh [--check]
+#   --check: only tells whether the cache is ready: prints its folder, exits 0
+#   when it holds a finished build and 1 otherwise; installs and builds nothing.
 #   Installs what is missing through apt (the cross compiler, Wine, Xvfb, the
 #   host Qt tools), then builds into the cache folder
 #     ${VARNEL_WIN64_CACHE:-~/.cache/varnel/win64-qt<qt version>-jpeg<jpeg version>}
@@ -26,6 +28,8 @@
 # its build folders. Far too slow for every CI run: run it by hand, or from
 # the Windows build only.
 set -euo pipefail
+check_only=0
+[ "${1:-}" = "--check" ] && check_only=1
 
 say() { echo "toolchain.sh: $*" >&2; }
 die() { say "error: $*"; exit 1; }
@@ -54,7 +58,7 @@ missing=()
 for p in "${need[@]}"; do
   grep -qx "$p" <<<"$installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
+if [ ${#missing[@]} -gt 0 ] && [ $check_only -eq 0 ]; then
   say "installing: ${missing[*]}"
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -73,6 +77,10 @@ cache="${VARNEL_WIN64_CACHE:-$HOME/.cache/varnel/win64-qt$qt_version-jpeg$jpeg_v
 if [ -f "$cache/$stamp_name" ]; then
   echo "$cache"
   exit 0
+fi
+if [ $check_only -eq 1 ]; then
+  echo "$cache"
+  exit 1
 fi
 
 cache_root="$(dirname "$cache")"
