@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 #include "platform/help_viewer.h"
@@ -65,7 +66,19 @@ void useHelpWindow(QTextBrowser* b) {
     QTRY_COMPARE(topLine(b), QStringLiteral("Topic 4"));
 }
 
+// A request to the help viewer for a help file: its contents or a topic.
+using Request = std::function<void(varnel::QtHelpViewer& viewer, const QString& file)>;
+
+Request contents() {
+    return [](varnel::QtHelpViewer& viewer, const QString& file) { viewer.showContents(file); };
+}
+Request topic(int number) {
+    return [number](varnel::QtHelpViewer& viewer, const QString& file) { viewer.showTopic(file, number); };
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Request)
 
 class TestHelpViewer : public QObject {
     Q_OBJECT
@@ -89,18 +102,17 @@ private slots:
     void cleanupTestCase() { viewer.reset(); }
 
     void requestShowsItsTopicAtTheTop_data() {
-        QTest::addColumn<int>("topic");  // 0: the contents
+        QTest::addColumn<Request>("request");
         QTest::addColumn<QString>("top");
-        QTest::newRow("contents") << 0 << "Contents";
-        QTest::newRow("first topic") << 1 << "Topic 1";
-        QTest::newRow("last topic") << 4 << "Topic 4";
-        QTest::newRow("back to an earlier one") << 2 << "Topic 2";
+        QTest::newRow("contents") << contents() << "Contents";
+        QTest::newRow("first topic") << topic(1) << "Topic 1";
+        QTest::newRow("last topic") << topic(4) << "Topic 4";
+        QTest::newRow("back to an earlier one") << topic(2) << "Topic 2";
     }
     void requestShowsItsTopicAtTheTop() {
-        QFETCH(int, topic);
+        QFETCH(Request, request);
         QFETCH(QString, top);
-        if (topic == 0) viewer->showContents(file);
-        else viewer->showTopic(file, topic);
+        request(*viewer, file);
         QTextBrowser* b = helpWindow();
         QVERIFY(b);
         QVERIFY(QTest::qWaitForWindowExposed(b));
@@ -109,20 +121,18 @@ private slots:
 
     // The help file shipped beside the program answers the menu entries' topics.
     void shippedFileHasTheMenuTopics_data() {
-        QTest::addColumn<int>("topic");
+        QTest::addColumn<Request>("request");
         QTest::addColumn<QString>("top");
-        QTest::newRow("contents") << 0 << "Varnel Help";
-        QTest::newRow("Browse Image") << 1 << "Browse Image";
-        QTest::newRow("Image > IE") << 2 << "Image > IE";
-        QTest::newRow("Delete Img") << 3 << "Delete Image (Delete Img)";
-        QTest::newRow("Create Image") << 4 << "Create Image";
+        QTest::newRow("contents") << contents() << "Varnel Help";
+        QTest::newRow("Browse Image") << topic(1) << "Browse Image";
+        QTest::newRow("Image > IE") << topic(2) << "Image > IE";
+        QTest::newRow("Delete Img") << topic(3) << "Delete Image (Delete Img)";
+        QTest::newRow("Create Image") << topic(4) << "Create Image";
     }
     void shippedFileHasTheMenuTopics() {
-        QFETCH(int, topic);
+        QFETCH(Request, request);
         QFETCH(QString, top);
-        const QString shipped = QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp");
-        if (topic == 0) viewer->showContents(shipped);
-        else viewer->showTopic(shipped, topic);
+        request(*viewer, QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp"));
         QTextBrowser* b = helpWindow();
         QVERIFY(b);
         QVERIFY(QTest::qWaitForWindowExposed(b));
