@@ -43,6 +43,13 @@ bool someBytes(const QString& path) { return support::writeFile(path, kNotABitma
 bool nothing(const QString&) { return true; }
 bool fifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
 
+// `varnel-fx convert IN OUT` with IN the file `name` that `make` makes in the
+// folder, and OUT out.bmp beside it.
+Result convertIn(const QTemporaryDir& dir, const QString& name, const MakeInput& make) {
+    if (!make(dir.filePath(name))) return {-1, {}, QStringLiteral("the input could not be made"), {}};
+    return runFx({QStringLiteral("convert"), dir.filePath(name), dir.filePath("out.bmp")});
+}
+
 // Checks the file the command wrote.
 using CheckOutput = std::function<void(const QString& path)>;
 
@@ -88,12 +95,10 @@ void TestConvertCmd::converts() {
     QFETCH(MakeInput, make);
     QFETCH(CheckOutput, check);
     QTemporaryDir dir;
-    const QString in = dir.filePath(name), out = dir.filePath("out.bmp");
-    QVERIFY(make(in));
-    const Result r = runFx({QStringLiteral("convert"), in, out});
+    const Result r = convertIn(dir, name, make);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.exitCode, 0);
-    check(out);
+    check(dir.filePath("out.bmp"));
 }
 
 void TestConvertCmd::refusals_data() {
@@ -118,12 +123,11 @@ void TestConvertCmd::refusals() {
     QFETCH(MakeInput, make);
     QFETCH(QString, error);
     QTemporaryDir dir;
-    const QString in = dir.filePath(name), out = dir.filePath("out.bmp");
-    QVERIFY(make(in));
-    const Result r = runFx({QStringLiteral("convert"), in, out});
+    const Result r = convertIn(dir, name, make);
+    const QString in = dir.filePath(name);
     QCOMPARE(r.err, QStringLiteral("varnel-fx convert: ") + (error.contains(QLatin1Char('%')) ? error.arg(in) : error));
     QCOMPARE(r.exitCode, 1);
-    QVERIFY(!QFile::exists(out));
+    QVERIFY(!QFile::exists(dir.filePath("out.bmp")));
 }
 
 // A JPEG picture on standard input is converted as the same file is; the

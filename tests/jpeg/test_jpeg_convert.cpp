@@ -37,6 +37,18 @@ QString convertError(const QString& from, const QString& to, bool reduce = false
 using support::readFile;
 using support::writeFile;
 
+// The bitmap that converting `jpg` writes to `bmpPath`, read back; where the
+// conversion fails, an empty one whose error says so.
+BmpFile converted(const QString& jpg, const QString& bmpPath, bool reduce = false) {
+    const QString error = convertError(jpg, bmpPath, reduce);
+    if (!error.isEmpty()) {
+        BmpFile none;
+        none.error = "the conversion failed: " + error;
+        return none;
+    }
+    return readBmp(bmpPath);
+}
+
 // The number of the decoder error message that ends the messages djpeg printed.
 int messageCodeFor(const QString& messages) {
     jpeg_error_mgr err;
@@ -296,10 +308,9 @@ void TestJpegConvert::corpusConverts() {
     QTemporaryDir dir;
     const QString source = QStringLiteral(VARNEL_SHARED_DIR "/testdata/jpeg/") + file;
     const QString target = dir.filePath(QStringLiteral("ImgFromJpg.bmp"));
-    QCOMPARE(convertError(source, target), QString());
-    QCOMPARE(leftovers(dir.path()), QStringList{QStringLiteral("ImgFromJpg.bmp")});
-    const BmpFile bmp = readBmp(target);
+    const BmpFile bmp = converted(source, target);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
+    QCOMPARE(leftovers(dir.path()), QStringList{QStringLiteral("ImgFromJpg.bmp")});
     QCOMPARE(QSize(bmp.width, bmp.height), size);
     check(bmp, source);
 }
@@ -387,8 +398,7 @@ void TestJpegConvert::fixtures() {
     QTemporaryDir dir;
     const QString jpg = dir.filePath("in.jpg"), bmpPath = dir.filePath("out.bmp");
     QVERIFY(writeJpeg(jpg, recipe, pixel));
-    QCOMPARE(convertError(jpg, bmpPath), QString());
-    const BmpFile bmp = readBmp(bmpPath);
+    const BmpFile bmp = converted(jpg, bmpPath);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
     check(bmp, jpg);
 }
@@ -446,8 +456,7 @@ void TestJpegConvert::truncatedPictureIsPadded() {
     QVERIFY(writeJpeg(jpg, recipe, colourPixel));
     const QByteArray bytes = readFile(jpg);
     QVERIFY(writeFile(jpg, bytes.left(static_cast<qsizetype>(bytes.size() * kept))));
-    QCOMPARE(convertError(jpg, bmpPath), QString());
-    const BmpFile bmp = readBmp(bmpPath);
+    const BmpFile bmp = converted(jpg, bmpPath);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
     compareWithReference(bmp, jpg);
 }
@@ -478,8 +487,7 @@ void TestJpegConvert::reduceTo256Colors() {
     QTemporaryDir dir;
     const QString jpg = dir.filePath("in.jpg"), bmpPath = dir.filePath("out.bmp");
     QVERIFY(writeJpeg(jpg, recipe, pixel));
-    QCOMPARE(convertError(jpg, bmpPath, true), QString());
-    const BmpFile bmp = readBmp(bmpPath);
+    const BmpFile bmp = converted(jpg, bmpPath, true);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
     QCOMPARE(bmp.bits, 8);
     QVERIFY(bmp.palette.size() <= 236);
@@ -592,8 +600,7 @@ void TestJpegConvert::overwritesAnEarlierBitmap() {
     recipe.width = 12, recipe.height = 40;
     QVERIFY(writeJpeg(b, recipe, [](int x, int y, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x * 20 + y); }));
     QCOMPARE(convertError(a, out), QString());
-    QCOMPARE(convertError(b, out), QString());
-    const BmpFile bmp = readBmp(out);
+    const BmpFile bmp = converted(b, out);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
     compareWithReference(bmp, b);
     QCOMPARE(leftovers(dir.path()).size(), 3);
