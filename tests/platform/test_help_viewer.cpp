@@ -102,37 +102,26 @@ private slots:
     void cleanupTestCase() { viewer.reset(); }
 
     void requestShowsItsTopicAtTheTop_data() {
+        QTest::addColumn<QString>("helpFile");
         QTest::addColumn<Request>("request");
         QTest::addColumn<QString>("top");
-        QTest::newRow("contents") << contents() << "Contents";
-        QTest::newRow("first topic") << topic(1) << "Topic 1";
-        QTest::newRow("last topic") << topic(4) << "Topic 4";
-        QTest::newRow("back to an earlier one") << topic(2) << "Topic 2";
+        QTest::newRow("contents") << file << contents() << "Contents";
+        QTest::newRow("first topic") << file << topic(1) << "Topic 1";
+        QTest::newRow("last topic") << file << topic(4) << "Topic 4";
+        QTest::newRow("back to an earlier one") << file << topic(2) << "Topic 2";
+        // The help file shipped beside the program answers the menu entries' topics.
+        const QString shipped = QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp");
+        QTest::newRow("shipped file, contents") << shipped << contents() << "Varnel Help";
+        QTest::newRow("shipped file, Browse Image") << shipped << topic(1) << "Browse Image";
+        QTest::newRow("shipped file, Image > IE") << shipped << topic(2) << "Image > IE";
+        QTest::newRow("shipped file, Delete Img") << shipped << topic(3) << "Delete Image (Delete Img)";
+        QTest::newRow("shipped file, Create Image") << shipped << topic(4) << "Create Image";
     }
     void requestShowsItsTopicAtTheTop() {
+        QFETCH(QString, helpFile);
         QFETCH(Request, request);
         QFETCH(QString, top);
-        request(*viewer, file);
-        QTextBrowser* b = helpWindow();
-        QVERIFY(b);
-        QVERIFY(QTest::qWaitForWindowExposed(b));
-        QTRY_COMPARE(topLine(b), top);
-    }
-
-    // The help file shipped beside the program answers the menu entries' topics.
-    void shippedFileHasTheMenuTopics_data() {
-        QTest::addColumn<Request>("request");
-        QTest::addColumn<QString>("top");
-        QTest::newRow("contents") << contents() << "Varnel Help";
-        QTest::newRow("Browse Image") << topic(1) << "Browse Image";
-        QTest::newRow("Image > IE") << topic(2) << "Image > IE";
-        QTest::newRow("Delete Img") << topic(3) << "Delete Image (Delete Img)";
-        QTest::newRow("Create Image") << topic(4) << "Create Image";
-    }
-    void shippedFileHasTheMenuTopics() {
-        QFETCH(Request, request);
-        QFETCH(QString, top);
-        request(*viewer, QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp"));
+        request(*viewer, helpFile);
         QTextBrowser* b = helpWindow();
         QVERIFY(b);
         QVERIFY(QTest::qWaitForWindowExposed(b));
