@@ -234,7 +234,7 @@ class TestBmpIo : public QObject {
 private slots:
     void goodFiles_data() { addCorpusRows("g"); }
     void goodFiles();
-    void badFilesRefused_data() { addCorpusRows("b", [](const QString& file) { return kMustFail.contains(file); }); }
+    void badFilesRefused_data();
     void badFilesRefused();
     void badFilesThatMayLoad_data() { addCorpusRows("b", [](const QString& file) { return !kMustFail.contains(file); }); }
     void badFilesThatMayLoad() { loadedOrRefused(); }
@@ -268,6 +268,13 @@ void TestBmpIo::goodFiles() {
     QCOMPARE(b.width(), width);
     QCOMPARE(b.height(), height);
     compareWithReferences(b, references, 0);
+}
+
+void TestBmpIo::badFilesRefused_data() {
+    QTest::addColumn<QString>("file");
+    if (manifest().isEmpty()) QTest::newRow("no corpus") << QString();
+    else
+        for (const QString& file : kMustFail) QTest::newRow(qPrintable(file)) << file;
 }
 
 void TestBmpIo::badFilesRefused() {
