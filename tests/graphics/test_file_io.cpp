@@ -102,7 +102,7 @@ QMap<QString, QString> snapshot(const QString& folder) {
     return out;
 }
 
-QString errorOf(const std::function<void()>& fn) { return support::errorOf(fn); }
+using support::errorOf;
 
 // Runs `fn` while a watchdog, after a while, opens the FIFO's other end so
 // that a call that wrongly waits on it comes back (and the test fails rather
@@ -142,8 +142,10 @@ class TestFileIo : public QObject {
     Q_OBJECT
 
 private slots:
-    void targets_data();
-    void targets();
+    void targetsWritten_data();
+    void targetsWritten();
+    void targetsRefused_data();
+    void targetsRefused();
     void pipes_data();
     void pipes();
     void pipeWithoutReader_data();
@@ -152,10 +154,12 @@ private slots:
     void inputsThatAreNoFiles();
 };
 
-void TestFileIo::targets_data() {
+// Every writer replaces what is at the target, or writes through links to the
+// file they lead to; nothing else in the folder changes.
+void TestFileIo::targetsWritten_data() {
     QTest::addColumn<Writer>("write");
     QTest::addColumn<Prepare>("prepare");
-    QTest::addColumn<QString>("written");  // the file that receives the bytes; empty: refused
+    QTest::addColumn<QString>("written");  // the file that receives the bytes
     const QByteArray old("old content");
     struct Case {
         const char* what;
@@ -193,34 +197,12 @@ void TestFileIo::targets_data() {
              return d + "/out.bmp";
          },
          "made.bmp"},
-        {"a read-only file",
-         [=](const QString& d) {
-             support::writeFile(d + "/out.bmp", old);
-             QFile::setPermissions(d + "/out.bmp", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-             return d + "/out.bmp";
-         },
-         QString()},
-        {"a link to a read-only file",
-         [=](const QString& d) {
-             support::writeFile(d + "/real.bmp", old);
-             QFile::setPermissions(d + "/real.bmp", QFile::ReadOwner);
-             QFile::link("real.bmp", d + "/out.bmp");
-             return d + "/out.bmp";
-         },
-         QString()},
-        {"a folder",
-         [](const QString& d) {
-             QDir(d).mkdir("out.bmp");
-             return d + "/out.bmp";
-         },
-         QString()},
-        {"a missing folder", [](const QString& d) { return d + "/missing/out.bmp"; }, QString()},
     };
     for (auto w = writers().begin(); w != writers().end(); ++w)
         for (const Case& c : cases) QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written;
 }
 
-void TestFileIo::targets() {
+void TestFileIo::targetsWritten() {
     QFETCH(Writer, write);
     QFETCH(Prepare, prepare);
     QFETCH(QString, written);
@@ -231,13 +213,7 @@ void TestFileIo::targets() {
     QFile::remove(dir.filePath("warm-up"));
     const QString target = prepare(dir.path());
     QMap<QString, QString> expected = snapshot(dir.path());
-    const QString error = errorOf([&] { write(dir.path(), target); });
-    if (written.isEmpty()) {
-        QCOMPARE(error, "Cannot create file " + target);
-        QCOMPARE(snapshot(dir.path()), expected);
-        return;
-    }
-    QCOMPARE(error, QString());
+    QCOMPARE(errorOf([&] { write(dir.path(), target); }), QString());
     QCOMPARE(support::readFile(dir.filePath(written)), reference);
     // Nothing else changed: links are still the same links, no temporary file
     // is left, and a replaced file has the permissions it had.
@@ -251,6 +227,53 @@ void TestFileIo::targets() {
         now.remove(top), expected.remove(top);  // the folder itself
     }
     QCOMPARE(now, expected);
+}
+
+// A target no writer may replace is refused with its name, and the folder
+// stays as it was.
+void TestFileIo::targetsRefused_data() {
+    QTest::addColumn<Writer>("write");
+    QTest::addColumn<Prepare>("prepare");
+    const QByteArray old("old content");
+    struct Case {
+        const char* what;
+        Prepare prepare;
+    };
+    const Case cases[] = {
+        {"a read-only file",
+         [=](const QString& d) {
+             support::writeFile(d + "/out.bmp", old);
+             QFile::setPermissions(d + "/out.bmp", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+             return d + "/out.bmp";
+         }},
+        {"a link to a read-only file",
+         [=](const QString& d) {
+             support::writeFile(d + "/real.bmp", old);
+             QFile::setPermissions(d + "/real.bmp", QFile::ReadOwner);
+             QFile::link("real.bmp", d + "/out.bmp");
+             return d + "/out.bmp";
+         }},
+        {"a folder",
+         [](const QString& d) {
+             QDir(d).mkdir("out.bmp");
+             return d + "/out.bmp";
+         }},
+        {"a missing folder", [](const QString& d) { return d + "/missing/out.bmp"; }},
+    };
+    for (auto w = writers().begin(); w != writers().end(); ++w)
+        for (const Case& c : cases) QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare;
+}
+
+void TestFileIo::targetsRefused() {
+    QFETCH(Writer, write);
+    QFETCH(Prepare, prepare);
+    QTemporaryDir dir;
+    write(dir.path(), dir.filePath("warm-up"));  // the writer's inputs, made before the snapshot
+    QFile::remove(dir.filePath("warm-up"));
+    const QString target = prepare(dir.path());
+    const QMap<QString, QString> before = snapshot(dir.path());
+    QCOMPARE(errorOf([&] { write(dir.path(), target); }), "Cannot create file " + target);
+    QCOMPARE(snapshot(dir.path()), before);
 }
 
 // A FIFO with a reader (as a terminal or a pipe behind /dev/stdout) is written
