@@ -71,12 +71,11 @@ QByteArray thisProgramWithVersion(int major, int minor, int release, int build) 
     return {};
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return {};
-    f.write(bytes);
-    return path;
+using support::writeFileIn;
+
+// The file version a record holds, as major.minor.release.build.
+QString versionOf(const VersionRecord& r) {
+    return QStringLiteral("%1.%2.%3.%4").arg(r.major()).arg(r.minor()).arg(r.release()).arg(r.build());
 }
 
 void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -104,6 +103,7 @@ private slots:
     void versionOfThisProgram();
     void versionFromFile_data();
     void versionFromFile();
+    void versionFromMissingFile();
     void formCreateAndVersionText();
     void formActivate();
     void dragLimits_data();
@@ -113,6 +113,7 @@ private slots:
     void links();
     void mailErrorOncePerClickWhenTheOpenerFails();
     void addressesMustBeSafe();
+    void tiledBackground_data();
     void tiledBackground();
     void faceStandIns_data();
     void faceStandIns();
@@ -152,50 +153,49 @@ void TestAboutBox::versionOfThisProgram() {
     VersionRecord r;
     TAboutBox::FileInfo(QCoreApplication::applicationFilePath(), r);
     QCOMPARE(r.signature, kVersionSignature);
-    QCOMPARE(QStringLiteral("%1.%2.%3.%4").arg(r.major()).arg(r.minor()).arg(r.release()).arg(r.build()),
-             QStringLiteral(VARNEL_VERSION_NUMBERS));
+    QCOMPARE(versionOf(r), QStringLiteral(VARNEL_VERSION_NUMBERS));
 }
 
 void TestAboutBox::versionFromFile_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("found");
-    QTest::newRow("a program file") << thisProgramWithVersion(2, 5, 2, 4) << true;
-#ifndef _WIN32
-    // The block as the build lays it out, read wherever it is in the file.
+    QTest::addColumn<uint>("signature");
+    QTest::addColumn<QString>("version");  // 9.8.7.6: the record as it was before
     const QByteArray block = versionBlock(2, 5, 2, 4);
     QByteArray key = block.mid(6, 32);
-    QTest::newRow("block in the middle") << QByteArray(1000, 'x') + block + QByteArray(50, 'y') << true;
+    const uint found = kVersionSignature, none = 0;
+    QTest::newRow("a program file") << thisProgramWithVersion(2, 5, 2, 4) << found << "2.5.2.4";
+#ifndef _WIN32
+    // The block as the build lays it out, read wherever it is in the file (on
+    // Windows the system reads version resources of program files only).
+    QTest::newRow("block in the middle") << QByteArray(1000, 'x') + block + QByteArray(50, 'y') << found << "2.5.2.4";
     // Straddles the reader's first chunk of 1 MB.
-    QTest::newRow("block across chunks") << QByteArray((1 << 20) - 40, '\0') + block + QByteArray(10, 'z') << true;
-    QTest::newRow("block at the very end") << QByteArray(3, 'a') + block << true;
-    QTest::newRow("key without record") << QByteArray(100, 'x') + key + QByteArray(100, '\0') << false;
-    QTest::newRow("truncated block") << QByteArray(100, 'x') + block.left(80) << false;
+    QTest::newRow("block across chunks") << QByteArray((1 << 20) - 40, '\0') + block + QByteArray(10, 'z') << found << "2.5.2.4";
+    QTest::newRow("block at the very end") << QByteArray(3, 'a') + block << found << "2.5.2.4";
 #endif
-    QTest::newRow("no version") << QByteArray(4096, 'q') << false;
-    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("key without record") << QByteArray(100, 'x') + key + QByteArray(100, '\0') << none << "9.8.7.6";
+    QTest::newRow("truncated block") << QByteArray(100, 'x') + block.left(80) << none << "9.8.7.6";
+    QTest::newRow("no version") << QByteArray(4096, 'q') << none << "9.8.7.6";
+    QTest::newRow("empty file") << QByteArray() << none << "9.8.7.6";
 }
 
 void TestAboutBox::versionFromFile() {
     QFETCH(QByteArray, content);
-    QFETCH(bool, found);
+    QFETCH(uint, signature);
+    QFETCH(QString, version);
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("prog.exe"), content);
+    const QString path = writeFileIn(dir, QStringLiteral("prog.exe"), content);
+    QVERIFY(!path.isEmpty());
     VersionRecord r;
     r.fileVersionMS = 0x00090008;  // what was there before
     r.fileVersionLS = 0x00070006;
     TAboutBox::FileInfo(path, r);
-    if (found) {
-        QCOMPARE(r.signature, kVersionSignature);
-        QCOMPARE(r.major(), 2);
-        QCOMPARE(r.minor(), 5);
-        QCOMPARE(r.release(), 2);
-        QCOMPARE(r.build(), 4);
-    } else {
-        QCOMPARE(r.fileVersionMS, 0x00090008u);
-        QCOMPARE(r.fileVersionLS, 0x00070006u);
-        QCOMPARE(r.signature, 0u);
-    }
+    QCOMPARE(r.signature, signature);
+    QCOMPARE(versionOf(r), version);
+}
+
+void TestAboutBox::versionFromMissingFile() {
     // A missing file is no error either.
+    QTemporaryDir dir;
     VersionRecord untouched;
     TAboutBox::FileInfo(dir.filePath(QStringLiteral("missing.exe")), untouched);
     QCOMPARE(untouched, VersionRecord{});
@@ -203,7 +203,7 @@ void TestAboutBox::versionFromFile() {
 
 void TestAboutBox::formCreateAndVersionText() {
     QTemporaryDir dir;
-    app->setExeName(writeFile(dir, QStringLiteral("My Prog.exe"), thisProgramWithVersion(2, 5, 12, 304)));
+    app->setExeName(writeFileIn(dir, QStringLiteral("My Prog.exe"), thisProgramWithVersion(2, 5, 12, 304)));
     {
         TAboutBox form;
         QCOMPARE(form.ProductName->text(), QStringLiteral("My Prog.exe"));
@@ -214,7 +214,7 @@ void TestAboutBox::formCreateAndVersionText() {
         QCOMPARE(form.ProductName->size(), form.ProductName->sizeHint());
     }
     // A program file without version information shows zeros.
-    app->setExeName(writeFile(dir, QStringLiteral("bare"), QByteArray(64, 'x')));
+    app->setExeName(writeFileIn(dir, QStringLiteral("bare"), QByteArray(64, 'x')));
     TAboutBox form;
     QCOMPARE(form.Release->text(), QStringLiteral("0"));
     QCOMPARE(form.Build->text(), QStringLiteral("0"));
@@ -363,10 +363,10 @@ void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("opened.txt"));
 #ifdef _WIN32
-    const QString opener = writeFile(dir, QStringLiteral("opener.cmd"),
-                                     QStringLiteral("@echo %~1>>\"%1\"\r\n@exit /b 3\r\n").arg(QDir::toNativeSeparators(log)).toUtf8());
+    const QString opener = writeFileIn(dir, QStringLiteral("opener.cmd"),
+                                       QStringLiteral("@echo %~1>>\"%1\"\r\n@exit /b 3\r\n").arg(QDir::toNativeSeparators(log)).toUtf8());
 #else
-    const QString opener = writeFile(dir, QStringLiteral("opener"),
+    const QString opener = writeFileIn(dir, QStringLiteral("opener"),
                                      QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nexit 3\n").arg(log).toUtf8());
     QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 #endif
@@ -408,29 +408,37 @@ void TestAboutBox::addressesMustBeSafe() {
     QVERIFY(TAboutBox::setMailAddress(mail));
 }
 
-void TestAboutBox::tiledBackground() {
-    QImage tile(100, 100, QImage::Format_RGB888);
-    tile.fill(QColor(10, 200, 30));
+// The header picture above a white box, or the background brush tiled over the
+// whole form with no header picture.
+void TestAboutBox::tiledBackground_data() {
+    QTest::addColumn<bool>("tiled");
+    QTest::addColumn<QRect>("header");  // the header picture's place
+    QTest::addColumn<QColor>("topLeft");
+    QTest::addColumn<QColor>("bottomRight");
     const QImage header(QStringLiteral(":/about/header.png"));
     QCOMPARE(header.size(), QSize(353, 265));
-    for (bool tiled : {false, true}) {
-        TAboutBox form;
-        form.TileBackground = tiled;
-        form.setBackgroundBrush(QBrush(QPixmap::fromImage(tile)));
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab();  // paints once: the paint handler sets the header picture
-        const QImage shot = form.grab().toImage();
-        if (tiled) {
-            QCOMPARE(form.Image1->width(), 0);
-            QCOMPARE(shot.pixelColor(1, 1), QColor(10, 200, 30));
-            QCOMPARE(shot.pixelColor(290, 376), QColor(10, 200, 30));
-        } else {
-            QCOMPARE(form.Image1->geometry(), QRect(0, 0, 292, 193));
-            QCOMPARE(shot.pixelColor(1, 1), header.pixelColor(1, 1));
-            QCOMPARE(shot.pixelColor(290, 376), QColor(Qt::white));
-        }
-    }
+    const QColor tile(10, 200, 30);
+    QTest::newRow("header picture") << false << QRect(0, 0, 292, 193) << header.pixelColor(1, 1) << QColor(Qt::white);
+    QTest::newRow("tiled") << true << QRect(0, 0, 0, 193) << tile << tile;
+}
+
+void TestAboutBox::tiledBackground() {
+    QFETCH(bool, tiled);
+    QFETCH(QRect, header);
+    QFETCH(QColor, topLeft);
+    QFETCH(QColor, bottomRight);
+    QImage tile(100, 100, QImage::Format_RGB888);
+    tile.fill(QColor(10, 200, 30));
+    TAboutBox form;
+    form.TileBackground = tiled;
+    form.setBackgroundBrush(QBrush(QPixmap::fromImage(tile)));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.grab();  // paints once: the paint handler sets the header picture
+    const QImage shot = form.grab().toImage();
+    QCOMPARE(form.Image1->geometry(), header);
+    QCOMPARE(shot.pixelColor(1, 1), topLeft);
+    QCOMPARE(shot.pixelColor(290, 376), bottomRight);
 }
 
 void TestAboutBox::faceStandIns_data() {

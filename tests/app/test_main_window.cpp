@@ -117,7 +117,52 @@ QImage testPicture(int w, int h) {
     return img;
 }
 
+// Files the user may choose: the test picture as a bitmap (40 x 20 unless
+// said) or a JPEG picture (48 x 32), a file that is no picture, or none.
+using MakeFile = std::function<bool(const QString& path)>;
+
+bool writeBitmap(const QString& path, int w = 40, int h = 20) {
+    Bitmap::fromImage(testPicture(w, h).convertToFormat(QImage::Format_BGR888)).saveToFile(path);
+    return true;
+}
+bool writeJpeg(const QString& path, int w = 48, int h = 32) { return testPicture(w, h).save(path, "JPEG", 90); }
+bool writeText(const QString& path) { return support::writeFile(path, "not a picture at all"); }
+bool writeNothing(const QString&) { return true; }
+
+// How the hint line is reached: the pointer over a widget, a menu title
+// highlighted, or an entry of the Help menu hovered.
+using Hover = std::function<void(TForm1& form, Application& app)>;
+
+Hover overWidget(const char* name) {
+    return [name](TForm1& form, Application& app) { app.hintFromWidget(form.findChild<QWidget*>(name)); };
+}
+
+// Highlighted as from the keyboard, the pointer resting elsewhere.
+Hover menuTitle(const std::function<QAction*(TForm1&)>& title) {
+    return [title](TForm1& form, Application&) {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.MainMenu1->setActiveAction(title(form));
+    };
+}
+Hover menuTitle(const char* name) {
+    return menuTitle([name](TForm1& form) { return form.findChild<QAction*>(name); });
+}
+
+Hover helpEntry(const char* name) {
+    return [name](TForm1& form, Application&) { emit form.Help1->hovered(form.findChild<QAction*>(name)); };
+}
+
+// Makes the store's file unusable in the configuration folder; gives the
+// reason the error names, or an empty text when the folder could not be set up.
+using BreakStore = std::function<QString(const QString& config, const QString& file)>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(MakeFile)
+Q_DECLARE_METATYPE(Hover)
+Q_DECLARE_METATYPE(BreakStore)
+Q_DECLARE_METATYPE(varnel::registry::ValueType)
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -130,21 +175,17 @@ class TestMainWindow : public QObject {
     std::unique_ptr<TForm1> form;
 
     QString path(const QString& name) const { return QDir::toNativeSeparators(tmp->filePath(name)); }
+    // A file in the test's folder; no path for an empty name.
+    QString inTmp(const QString& name) const { return name.isEmpty() ? QString() : path(name); }
     QString bitmapFile(const QString& name, int w = 40, int h = 20) {
         const QString p = path(name);
-        Bitmap::fromImage(testPicture(w, h).convertToFormat(QImage::Format_BGR888)).saveToFile(p);
+        writeBitmap(p, w, h);
         return p;
     }
     QString jpegFile(const QString& name, int w = 48, int h = 32) {
         const QString p = path(name);
-        testPicture(w, h).save(p, "JPEG", 90);
+        writeJpeg(p, w, h);
         return p;
-    }
-    QString textFile(const QString& name) {
-        QFile f(path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write("not a picture at all");
-        return f.fileName();
     }
     void startApp(std::shared_ptr<reg::Store> s = nullptr) {
         fakes = {};
@@ -174,40 +215,42 @@ private slots:
     // ---- start-up ---------------------------------------------------------------
 
     void startup_data() {
-        QTest::addColumn<QString>("value");  // "-": no key; "@name": a file in the temp folder
-        QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("key");       // the toolbar key is there
+        QTest::addColumn<QString>("value");  // the file in the test's folder that BackBitmap names, if any
+        QTest::addColumn<reg::ValueType>("type");
+        QTest::addColumn<QString>("shown");  // the file shown, if any
+        QTest::addColumn<QSize>("previewSize");
         QTest::addColumn<QString>("error");
-        const int sz = int(reg::ValueType::String);
-        QTest::newRow("no key") << "-" << sz << false << "";
-        QTest::newRow("empty value") << "" << sz << false << "";
-        QTest::newRow("missing file") << "@absent.bmp" << sz << false << "";
-        QTest::newRow("folder") << "@folder.bmp" << sz << false << "";
-        QTest::newRow("bitmap") << "@pic.bmp" << sz << true << "";
-        QTest::newRow("expandable string") << "@pic.bmp" << int(reg::ValueType::ExpandString) << true << "";
-        QTest::newRow("jpeg named in the value") << "@photo.jpg" << sz << false << "Bitmap image is not valid.";
-        QTest::newRow("non-text type") << "@pic.bmp" << int(reg::ValueType::Dword) << false
+        const auto sz = reg::ValueType::String;
+        const QSize none, pic(40, 20);
+        QTest::newRow("no key") << false << "" << sz << "" << none << "";
+        QTest::newRow("empty value") << true << "" << sz << "" << none << "";
+        QTest::newRow("missing file") << true << "absent.bmp" << sz << "" << none << "";
+        QTest::newRow("folder") << true << "folder.bmp" << sz << "" << none << "";
+        QTest::newRow("bitmap") << true << "pic.bmp" << sz << "pic.bmp" << pic << "";
+        QTest::newRow("expandable string") << true << "pic.bmp" << reg::ValueType::ExpandString << "pic.bmp" << pic << "";
+        QTest::newRow("jpeg named in the value") << true << "photo.jpg" << sz << "" << none << "Bitmap image is not valid.";
+        QTest::newRow("non-text type") << true << "pic.bmp" << reg::ValueType::Dword << "" << none
                                        << "Invalid data type for 'BackBitmap'";
     }
     void startup() {
+        QFETCH(bool, key);
         QFETCH(QString, value);
-        QFETCH(int, type);
-        QFETCH(bool, shown);
+        QFETCH(reg::ValueType, type);
+        QFETCH(QString, shown);
+        QFETCH(QSize, previewSize);
         QFETCH(QString, error);
         bitmapFile("pic.bmp");
         jpegFile("photo.jpg");
         QDir(tmp->path()).mkdir("folder.bmp");
-        if (value != "-") {
-            const QString v = value.startsWith('@') ? path(value.mid(1)) : value;
-            store->setValue(v.toStdString(), reg::ValueType(type));
-        }
+        if (key) store->setValue(inTmp(value).toStdString(), type);
         startApp();
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
-        QCOMPARE(form->GetCurrentPicture(), shown ? path(value.mid(1)) : QString());
-        QCOMPARE(preview(), shown ? QSize(40, 20) : QSize());
+        QCOMPARE(form->GetCurrentPicture(), inTmp(shown));
+        QCOMPARE(preview(), previewSize);
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QVERIFY(!store->value() || store->writes == 0);  // the read never writes
-        QVERIFY(store->keys.count(TForm1::kToolbarKey) == (value != "-"));  // nor creates the key
+        QCOMPARE(store->keys.count(TForm1::kToolbarKey), size_t(key));  // nor creates the key
     }
 
     void startupWithTheFileStore() {
@@ -259,43 +302,33 @@ private slots:
     }
 
     void linkPanelFollowsTheHint_data() {
-        QTest::addColumn<QString>("over");
+        QTest::addColumn<Hover>("hover");
         QTest::addColumn<QString>("shown");
         const QString address = TForm1::kDefaultWebAddress;
-        QTest::newRow("button 1") << "ToolButton1" << "Look for a suitable Bitmap.";
-        QTest::newRow("button 2") << "ToolButton2" << "If the picture looks fine in Varnel, send it to IE!";
-        QTest::newRow("button 3") << "ToolButton3" << "About Varnel";
-        QTest::newRow("button 4") << "ToolButton4" << "Delete the picture from IE. It don't delete Picture from HD.";
-        QTest::newRow("button 5") << "ToolButton5" << " Create a new bitmap, use choosen Image on  individual background!";
-        QTest::newRow("panel") << "Panel1" << address;
-        QTest::newRow("label") << "Label1" << address;
-        QTest::newRow("bare cool bar") << "CoolBar1" << address;
-        QTest::newRow("menu Browse Image") << "menu:Open1" << "Look for a suitable Bitmap.";
-        QTest::newRow("menu Delete Img") << "menu:DeleteImage1" << "Delete the picture from IE!";
-        QTest::newRow("menu Create Image") << "menu:MnuOptions"
+        QTest::newRow("button 1") << overWidget("ToolButton1") << "Look for a suitable Bitmap.";
+        QTest::newRow("button 2") << overWidget("ToolButton2") << "If the picture looks fine in Varnel, send it to IE!";
+        QTest::newRow("button 3") << overWidget("ToolButton3") << "About Varnel";
+        QTest::newRow("button 4") << overWidget("ToolButton4") << "Delete the picture from IE. It don't delete Picture from HD.";
+        QTest::newRow("button 5") << overWidget("ToolButton5")
+                                  << " Create a new bitmap, use choosen Image on  individual background!";
+        QTest::newRow("panel") << overWidget("Panel1") << address;
+        QTest::newRow("label") << overWidget("Label1") << address;
+        QTest::newRow("bare cool bar") << overWidget("CoolBar1") << address;
+        QTest::newRow("menu Browse Image") << menuTitle("Open1") << "Look for a suitable Bitmap.";
+        QTest::newRow("menu Delete Img") << menuTitle("DeleteImage1") << "Delete the picture from IE!";
+        QTest::newRow("menu Create Image") << menuTitle("MnuOptions")
                                            << " Create a new bitmap, use choosen Image on  individual background!";
-        QTest::newRow("menu Help") << "menu:Help1" << "";
-        QTest::newRow("menu Help me") << "help:Helpme2" << "";
-        QTest::newRow("menu About Varnel") << "help:AboutVarnel2" << "About Varnel";
+        QTest::newRow("menu Help") << menuTitle([](TForm1& form) { return form.Help1->menuAction(); }) << "";
+        QTest::newRow("menu Help me") << helpEntry("Helpme2") << "";
+        QTest::newRow("menu About Varnel") << helpEntry("AboutVarnel2") << "About Varnel";
     }
     void linkPanelFollowsTheHint() {
-        QFETCH(QString, over);
+        QFETCH(Hover, hover);
         QFETCH(QString, shown);
         startApp();
         app->setHint(QStringLiteral("something else"));
         QCOMPARE(form->Panel1->text(), QStringLiteral("something else"));
-        const QString name = over.section(':', -1);
-        if (over.startsWith("menu:")) {
-            // Highlighted as from the keyboard, the pointer resting elsewhere.
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            QAction* a = name == "Help1" ? form->Help1->menuAction() : form->findChild<QAction*>(name);
-            form->MainMenu1->setActiveAction(a);
-        } else if (over.startsWith("help:")) {
-            emit form->Help1->hovered(form->findChild<QAction*>(name));
-        } else {
-            app->hintFromWidget(form->findChild<QWidget*>(name));
-        }
+        hover(*form, *app);
         QCOMPARE(form->Panel1->text(), shown);
     }
 
@@ -356,7 +389,18 @@ private slots:
         QCOMPARE(form->Panel1->text(), QStringLiteral("after"));
     }
 
+    // F1 on a highlighted menu title asks for that title's help topic, once
+    // "Help me" has named the help file.
+    void f1BeforeAndAfterHelpMe_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("topic");
+        QTest::newRow("Browse Image") << "Open1" << 1;
+        QTest::newRow("Delete Img") << "DeleteImage1" << 3;
+        QTest::newRow("Create Image") << "MnuOptions" << 4;
+    }
     void f1BeforeAndAfterHelpMe() {
+        QFETCH(QString, title);
+        QFETCH(int, topic);
         startApp();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -371,11 +415,11 @@ private slots:
         QCOMPARE(fakes.help->requests[0].topic, -1);  // the contents
         QCOMPARE(fakes.help->requests[0].file, helpFile);
 
-        for (auto [entry, topic] : {std::pair{form->Open1, 1}, {form->DeleteImage1, 3}, {form->MnuOptions, 4}}) {
-            form->MainMenu1->setActiveAction(entry);
-            QTest::keyClick(form->MainMenu1, Qt::Key_F1);
-            QCOMPARE(fakes.help->requests.back().topic, topic);
-        }
+        form->MainMenu1->setActiveAction(form->findChild<QAction*>(title));
+        QTest::keyClick(form->MainMenu1, Qt::Key_F1);
+        QCOMPARE(fakes.help->requests.size(), size_t(2));
+        QCOMPARE(fakes.help->requests.back().topic, topic);
+        QCOMPARE(fakes.help->requests.back().file, helpFile);
         QVERIFY(errors().empty());
     }
 
@@ -512,7 +556,7 @@ private slots:
         QCOMPARE(store->value(), std::optional<std::string>(refuseCreate || refuseWrite ? pic.toStdString() : ""));
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QVERIFY(boxes->messages().empty());
-        if (!error.isEmpty()) QVERIFY(clearedBeforeBox);
+        QCOMPARE(clearedBeforeBox, !error.isEmpty());  // the error box shows the cleared window
         QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));  // the caption stays
         QCOMPARE(form->toolbarPicture(), pic);
     }
@@ -544,12 +588,15 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("confirmed");
-        QTest::newRow("bitmap") << "pic.bmp" << false << false << "pic.bmp" << "IE Pic <= pic.bmp" << "" << true;
-        QTest::newRow("key cannot be created") << "pic.bmp" << true << false << "" << "Varnel" << kKeyRefused << false;
+        QTest::addColumn<QString>("toolbar");  // the picture made ready to send, even when the store refused it
+        QTest::newRow("bitmap") << "pic.bmp" << false << false << "pic.bmp" << "IE Pic <= pic.bmp" << "" << true << "pic.bmp";
+        QTest::newRow("key cannot be created") << "pic.bmp" << true << false << "" << "Varnel" << kKeyRefused << false
+                                               << "pic.bmp";
         QTest::newRow("write refused") << "pic.bmp" << false << true << "" << "Varnel"
-                                       << "Failed to set data for 'BackBitmap'" << false;
+                                       << "Failed to set data for 'BackBitmap'" << false << "pic.bmp";
+        // A failed conversion leaves the sent picture as it was.
         QTest::newRow("upper-case bitmap extension") << "PIC.BMP" << false << false << "" << "Varnel"
-                                                     << jpegError(JERR_NO_SOI) + "." << false;
+                                                     << jpegError(JERR_NO_SOI) + "." << false << "";
     }
     void sendOutcomes() {
         QFETCH(QString, current);
@@ -559,6 +606,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, error);
         QFETCH(bool, confirmed);
+        QFETCH(QString, toolbar);
         const QString pic = bitmapFile(current);
         store->setValue(pic.toStdString());
         startApp();
@@ -567,54 +615,57 @@ private slots:
         store->refuseCreate = refuseCreate;
         store->refuseWrite = refuseWrite;
         form->ShowinIEAction->trigger();
-        QCOMPARE(store->value(), written.isEmpty() ? std::nullopt : std::optional<std::string>(path(written).toStdString()));
+        QCOMPARE(store->value(), written.isEmpty() ? std::nullopt : std::optional<std::string>(inTmp(written).toStdString()));
         QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QCOMPARE(boxes->messages().size(), size_t(confirmed));
-        // A failed conversion leaves the sent picture as it was.
-        QCOMPARE(form->toolbarPicture(), error.startsWith("JPEG") ? QString() : pic);
+        QCOMPARE(form->toolbarPicture(), inTmp(toolbar));
         QVERIFY(!QFile::exists(app->programFolder() + "ImgFromJpg.bmp"));
     }
 
     // ---- a store that cannot be opened ------------------------------------------------
 
     void storeThatCannotBeOpened_data() {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<bool>("send");  // "Image > IE", else "Delete Image"
-        for (const char* failure : {"unparsable file", "registry.reg a folder", "folder not writable"}) {
-            QTest::newRow(qPrintable(QStringLiteral("Image > IE, %1").arg(failure))) << failure << true;
-            QTest::newRow(qPrintable(QStringLiteral("Delete Image, %1").arg(failure))) << failure << false;
-        }
-    }
-    void storeThatCannotBeOpened() {
-        QFETCH(QString, failure);
-        QFETCH(bool, send);
-#ifdef _WIN32
-        if (failure == "folder not writable")
-            QSKIP("Windows keeps who may write a folder in access lists; its read-only mark stops nobody");
-#endif
-        const QString config = tmp->filePath("config");
-        QVERIFY(QDir().mkpath(config));
-        const QString file = config + "/registry.reg";
-        QString reason;
-        if (failure == "unparsable file") {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("regedit4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
-            reason = "the file is not a valid registry file";
-        } else if (failure == "registry.reg a folder") {
-            QVERIFY(QDir().mkpath(file));
-            reason = "it is a folder";
-        } else {
+        QTest::addColumn<BreakStore>("breakStore");
+        QTest::addColumn<bool>("asOrdinaryUser");  // the command runs as a user without special rights
+        QTest::addColumn<bool>("send");            // "Image > IE", else "Delete Image"
+        const BreakStore unparsable = [](const QString&, const QString& file) {
+            if (!support::writeFile(file, "regedit4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n")) return QString();
+            return QStringLiteral("the file is not a valid registry file");
+        };
+        const BreakStore aFolder = [](const QString&, const QString& file) {
+            if (!QDir().mkpath(file)) return QString();
+            return QStringLiteral("it is a folder");
+        };
+        const BreakStore folderNotWritable = [](const QString& config, const QString&) {
             // Nobody may write in the configuration folder; the test folder above
             // it stays open to all, so that an ordinary user reaches it.
             const auto readAndEnter = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
                                       QFile::ReadOther | QFile::ExeOther;
-            QVERIFY(QFile::setPermissions(tmp->path(), readAndEnter | QFile::WriteOwner));
-            QVERIFY(QFile::setPermissions(config, readAndEnter));
-            reason = "cannot create the lock file " + QFileInfo(config).canonicalFilePath() +
-                     "/registry.reg.lock: Permission denied";
+            if (!QFile::setPermissions(QFileInfo(config).path(), readAndEnter | QFile::WriteOwner) ||
+                !QFile::setPermissions(config, readAndEnter))
+                return QString();
+            return "cannot create the lock file " + QFileInfo(config).canonicalFilePath() +
+                   "/registry.reg.lock: Permission denied";
+        };
+        for (bool send : {true, false}) {
+            const char* command = send ? "Image > IE" : "Delete Image";
+            QTest::addRow("%s, unparsable file", command) << unparsable << false << send;
+            QTest::addRow("%s, registry.reg a folder", command) << aFolder << false << send;
+#ifndef _WIN32  // Windows keeps who may write a folder in access lists; its read-only mark stops nobody
+            QTest::addRow("%s, folder not writable", command) << folderNotWritable << true << send;
+#endif
         }
+    }
+    void storeThatCannotBeOpened() {
+        QFETCH(BreakStore, breakStore);
+        QFETCH(bool, asOrdinaryUser);
+        QFETCH(bool, send);
+        const QString config = tmp->filePath("config");
+        QVERIFY(QDir().mkpath(config));
+        const QString file = config + "/registry.reg";
+        const QString reason = breakStore(config, file);
+        QVERIFY(!reason.isEmpty());
         const QByteArray before = support::readFile(file);
         startApp(reg::makeFileStore(file.toStdString()));
         QVERIFY(errors().empty());  // the start-up read stays silent
@@ -625,7 +676,7 @@ private slots:
         boxes->onShow = [&] { clearedBeforeBox = form->GetCurrentPicture().isEmpty() && preview().isEmpty(); };
         {
             std::optional<support::AsOrdinaryUser> ordinary;
-            if (failure == "folder not writable") ordinary.emplace();
+            if (asOrdinaryUser) ordinary.emplace();
             QVERIFY(!ordinary || ordinary->ok());
             (send ? form->ShowinIEAction : form->DelimgAction)->trigger();
         }
@@ -729,46 +780,65 @@ private slots:
         QCOMPARE(store->value(), std::optional<std::string>(missing.toStdString()));
     }
 
+    // A chosen file that cannot be used is reported; the window stays as it was
+    // but for the current picture, which a ".bmp" of any content becomes.
     void browseFailures_data() {
-        QTest::addColumn<QString>("chosen");  // file created by the test: kind:name
-        QTest::addColumn<QString>("error");   // %1: the chosen path, %2: the conversion file
-        QTest::addColumn<QString>("current"); // "chosen", "conversion" or "" (unchanged / empty)
-        QTest::newRow("missing .bmp") << "none:absent.bmp" << "Cannot open file %1." << "";
-        QTest::newRow("invalid .bmp") << "text:broken.bmp" << "Bitmap image is not valid." << "chosen";
-        QTest::newRow("jpeg named .bmp") << "jpeg:photo.bmp" << "Bitmap image is not valid." << "chosen";
-        QTest::newRow("upper-case .BMP") << "bmp:PIC.BMP" << jpegError(JERR_NO_SOI) + "." << "old";
-        QTest::newRow("missing .jpg") << "none:absent.jpg" << "Cannot open file %1." << "old";
-        QTest::newRow("no extension, a JPEG") << "jpeg:photo" << "" << "conversion";
-        QTest::newRow("no extension, text") << "text:notes" << jpegError(JERR_NO_SOI) + "." << "old";
-        QTest::newRow("program folder missing") << "jpeg:photo.jpg" << "Cannot create file %2." << "old";
+        QTest::addColumn<QString>("name");     // of the chosen file in the test's folder
+        QTest::addColumn<MakeFile>("make");
+        QTest::addColumn<QString>("program");  // the program's file in the test's folder; the conversion goes beside it
+        QTest::addColumn<QString>("error");    // %1: the chosen path, %2: the conversion file
+        QTest::addColumn<QString>("current");  // %1: the chosen path, %3: the picture before; "": none
+        const MakeFile text = writeText, jpeg = [](const QString& p) { return writeJpeg(p); };
+        const MakeFile bitmap = [](const QString& p) { return writeBitmap(p); };
+        QTest::newRow("missing .bmp") << "absent.bmp" << MakeFile(writeNothing) << "Varnel" << "Cannot open file %1." << "";
+        QTest::newRow("invalid .bmp") << "broken.bmp" << text << "Varnel" << "Bitmap image is not valid." << "%1";
+        QTest::newRow("jpeg named .bmp") << "photo.bmp" << jpeg << "Varnel" << "Bitmap image is not valid." << "%1";
+        QTest::newRow("upper-case .BMP") << "PIC.BMP" << bitmap << "Varnel" << jpegError(JERR_NO_SOI) + "." << "%3";
+        QTest::newRow("missing .jpg") << "absent.jpg" << MakeFile(writeNothing) << "Varnel" << "Cannot open file %1." << "%3";
+        QTest::newRow("no extension, text") << "notes" << text << "Varnel" << jpegError(JERR_NO_SOI) + "." << "%3";
+        QTest::newRow("program folder missing") << "photo.jpg" << jpeg << "gone/Varnel" << "Cannot create file %2." << "%3";
     }
     void browseFailures() {
-        QFETCH(QString, chosen);
+        QFETCH(QString, name);
+        QFETCH(MakeFile, make);
+        QFETCH(QString, program);
         QFETCH(QString, error);
         QFETCH(QString, current);
         const QString old = bitmapFile("old.bmp", 12, 12);
-        const QString kind = chosen.section(':', 0, 0), name = chosen.section(':', 1);
-        QString file = path(name);
-        if (kind == "bmp") bitmapFile(name);
-        if (kind == "jpeg") jpegFile(name);
-        if (kind == "text") textFile(name);
+        const QString file = path(name);
+        QVERIFY(make(file));
         store->setValue(old.toStdString());
         startApp();
-        if (QTest::currentDataTag() == QByteArray("program folder missing")) app->setExeName(tmp->filePath("gone/Varnel"));
+        app->setExeName(tmp->filePath(program));
+        const QString conversion = app->programFolder() + "ImgFromJpg.bmp";
+        const auto fill = [&](QString text) { return text.replace("%1", file).replace("%2", conversion).replace("%3", old); };
+        fakes.files->answers = {file};
+        form->OpenAction->trigger();
+
+        QCOMPARE(errors(), std::vector<QString>{fill(error)});
+        QCOMPARE(form->GetCurrentPicture(), fill(current));
+        QCOMPARE(preview(), QSize(12, 12));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(form->openPictureDialog().initialDir(), QString());
+        QVERIFY(!QFile::exists(conversion));
+    }
+
+    // A chosen file without an extension is taken for a JPEG picture and converted.
+    void browseConvertsAFileWithoutExtension() {
+        bitmapFile("old.bmp", 12, 12);
+        const QString file = jpegFile("photo");
+        store->setValue(path("old.bmp").toStdString());
+        startApp();
         const QString conversion = app->programFolder() + "ImgFromJpg.bmp";
         fakes.files->answers = {file};
         form->OpenAction->trigger();
 
-        QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{}
-                                           : std::vector<QString>{QString(error).replace("%1", file).replace("%2", conversion)});
-        const QString expected = current == "chosen" ? file : current == "conversion" ? conversion
-                               : current == "old" ? old : QString();
-        QCOMPARE(form->GetCurrentPicture(), expected);
-        const bool done = error.isEmpty();
-        QCOMPARE(preview(), done ? QSize(48, 32) : QSize(12, 12));
-        QCOMPARE(form->windowTitle(), done ? QStringLiteral("Varnel: Current IE Image = ") : QStringLiteral("Varnel"));
-        QCOMPARE(form->openPictureDialog().initialDir(), done ? TForm1::folderPart(file) : QString());
-        QCOMPARE(QFile::exists(conversion), done);
+        QVERIFY(errors().empty());
+        QCOMPARE(form->GetCurrentPicture(), conversion);
+        QCOMPARE(preview(), QSize(48, 32));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
+        QCOMPARE(form->openPictureDialog().initialDir(), TForm1::folderPart(file));
+        QVERIFY(QFile::exists(conversion));
     }
 };
 

@@ -549,11 +549,13 @@ void TestTileOpt::refusedCreateKeepsFileClearsPreview_data() {
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("error");
-    QTest::newRow("width below 1") << 0 << "-5" << "60" << "0" << "The background size -5 x 60 is not possible";
-    QTest::newRow("height below 1") << 1 << "200" << "0" << "0" << "The background size 200 x 0 is not possible";
+    QTest::newRow("width below 1") << 0 << "-5" << "60" << "0"
+                                   << "The background size -5 x 60 is not possible: width and height must be at least 1.";
+    QTest::newRow("height below 1") << 1 << "200" << "0" << "0"
+                                    << "The background size 200 x 0 is not possible: width and height must be at least 1.";
     QTest::newRow("SoftMirror narrower than the picture")
-        << 7 << "50" << "60" << "0" << "The background must be at least as wide as the image";
-    QTest::newRow("offset not an integer") << 0 << "200" << "60" << "-" << "'-' is not a valid integer value";
+        << 7 << "50" << "60" << "0" << "The background must be at least as wide as the image to perform this operation.";
+    QTest::newRow("offset not an integer") << 0 << "200" << "60" << "-" << "'-' is not a valid integer value.";
 }
 
 // Every "Create" clears the preview first; one that stops on an error leaves it
@@ -578,8 +580,7 @@ void TestTileOpt::refusedCreateKeepsFileClearsPreview() {
     type("SpnHeight1", height);
     type("SpnBackOffs1", offset);
     click("SpeedButton2");
-    QCOMPARE(errors().size(), std::size_t(1));
-    QVERIFY2(errors().front().startsWith(error), qPrintable(errors().front()));
+    QCOMPARE(errors(), std::vector<QString>{error});
     QCOMPARE(readFile(dlg->backGndFile()), result);
     QVERIFY(dlg->previewPicture().empty());
     QCOMPARE(QApplication::overrideCursor(), nullptr);

@@ -18,19 +18,6 @@ Run runTool(const QStringList& args, const QByteArray& input = {}) {
     return support::runProgram(QStringLiteral(VARNEL_FX), QStringList{"compose"} + args, 30000, input);
 }
 
-// A 40 x 20 picture with a different colour in every pixel.
-Bitmap makePicture() {
-    Bitmap b(40, 20, PixelFormat::Bit24);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 40; ++x) {
-            std::uint8_t* p = b.scanLine(y) + 3 * x;
-            p[0] = static_cast<std::uint8_t>(6 * x);
-            p[1] = static_cast<std::uint8_t>(12 * y);
-            p[2] = static_cast<std::uint8_t>(255 - 5 * x);
-        }
-    return b;
-}
-
 using support::samePixels;
 
 }  // namespace
@@ -59,7 +46,7 @@ void TestComposeCmd::initTestCase() {
     QVERIFY(dir_.isValid());
     picturePath_ = dir_.filePath("picture.bmp");
     tilePath_ = dir_.filePath("tile.bmp");
-    makePicture().saveToFile(picturePath_);
+    support::makePicture(40, 20).saveToFile(picturePath_);
     Bitmap tile(5, 3, PixelFormat::Bit24);
     tile.canvas().setBrushColor(rgbColor(10, 20, 30));
     tile.canvas().fillRect({0, 0, 2, 3});
@@ -200,20 +187,28 @@ void TestComposeCmd::plantedLinksAreNotFollowed() {
     QVERIFY(support::readFile(out).startsWith("BM"));
 }
 
+// A refused run says why in one line and writes nothing: exit status 1 when
+// the composition fails, 2 when the command line is wrong.
 void TestComposeCmd::refusals_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("zero height") << QStringList{"--size", "100x0"} << 1 << "not possible";
+    const QString usage = " (usage: varnel-fx compose [OPTIONS] OUT)";
+    QTest::newRow("zero height") << QStringList{"--size", "100x0"} << 1
+                                 << "The background size 100 x 0 is not possible: width and height must be at least 1";
     QTest::newRow("merge divisor 0") << QStringList{"--mode", "5", "--merge", "0", "--size", "100x20"} << 1
                                      << "Division by zero";
-    QTest::newRow("missing picture file") << QStringList{"--picture", "no-such-file.bmp"} << 1 << "Cannot open file";
-    QTest::newRow("mode 8") << QStringList{"--mode", "8", "--size", "100x20"} << 2 << "--mode";
-    QTest::newRow("unknown mode name") << QStringList{"--mode", "plaid", "--size", "100x20"} << 2 << "plaid";
-    QTest::newRow("bad colour") << QStringList{"--color1", "#12345", "--size", "100x20"} << 2 << "#RRGGBB";
-    QTest::newRow("bad size") << QStringList{"--size", "100"} << 2 << "--size";
-    QTest::newRow("no size, no picture") << QStringList{"--mode", "0"} << 2 << "--size";
+    QTest::newRow("missing picture file") << QStringList{"--picture", "no-such-file.bmp"} << 1
+                                          << "Cannot open file no-such-file.bmp";
+    QTest::newRow("mode 8") << QStringList{"--mode", "8", "--size", "100x20"} << 2 << "--mode must be 0 to 7, not '8'" + usage;
+    QTest::newRow("unknown mode name") << QStringList{"--mode", "plaid", "--size", "100x20"} << 2
+                                       << "unknown mode 'plaid'" + usage;
+    QTest::newRow("bad colour") << QStringList{"--color1", "#12345", "--size", "100x20"} << 2
+                                << "--color1 must be a colour #RRGGBB, not '#12345'" + usage;
+    QTest::newRow("bad size") << QStringList{"--size", "100"} << 2
+                              << "--size must be two integers separated by 'x', not '100'" + usage;
+    QTest::newRow("no size, no picture") << QStringList{"--mode", "0"} << 2 << "--size is needed without --picture" + usage;
 }
 
 void TestComposeCmd::refusals() {
@@ -224,7 +219,7 @@ void TestComposeCmd::refusals() {
     QFile::remove(out);
     const Run run = runTool(args << out);
     QCOMPARE(run.exitCode, exitCode);
-    QVERIFY2(run.err.contains(error), qPrintable(run.err));
+    QCOMPARE(run.err, "varnel-fx compose: " + error + "\n");
     QVERIFY(!QFile::exists(out));
 }
 

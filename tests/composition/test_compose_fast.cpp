@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include "graphics/bitmap.h"
+#include "tests/support/bitmap_checks.h"
+#include "tests/support/files.h"
 #include "tests/support/hand_bmp.h"
 #include "tests/support/program_run.h"
 
@@ -15,19 +17,7 @@ using namespace varnel;
 
 namespace {
 
-// A picture with a different colour in (nearly) every pixel.
-Bitmap makePicture(int w, int h, PixelFormat format = PixelFormat::Bit24) {
-    Bitmap b(w, h, PixelFormat::Bit24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = b.scanLine(y) + 3 * x;
-            p[0] = static_cast<std::uint8_t>(6 * x + y);
-            p[1] = static_cast<std::uint8_t>(12 * y);
-            p[2] = static_cast<std::uint8_t>(255 - 5 * x);
-        }
-    b.setPixelFormat(format);
-    return b;
-}
+using support::makePicture;
 
 struct Outcome {
     support::ProgramRun run;
@@ -62,9 +52,7 @@ void TestComposeFast::initTestCase() {
     support::HandBmp topDown(37, 9, 24, true);  // rows stored top row first
     for (int y = 0; y < 9; ++y)
         for (int i = 0; i < 37 * 3; ++i) topDown.row(y)[i] = static_cast<char>(7 * i + 31 * y);
-    QFile td(dir_.filePath("topdown.bmp"));
-    QVERIFY(td.open(QIODevice::WriteOnly) && td.write(topDown.bytes()) == topDown.bytes().size());
-    td.close();
+    QVERIFY(support::writeFile(dir_.filePath("topdown.bmp"), topDown.bytes()));
     makePicture(40, 20, PixelFormat::Bit8).saveToFile(dir_.filePath("picture8.bmp"));
     Bitmap tile(5, 3, PixelFormat::Bit24);
     tile.canvas().setBrushColor(rgbColor(10, 20, 30));

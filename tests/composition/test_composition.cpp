@@ -8,6 +8,7 @@
 #include "composer/composition.h"
 #include "graphics/effects.h"
 #include "platform/core/error.h"
+#include "tests/support/bitmap_checks.h"
 
 using namespace varnel;
 
@@ -21,34 +22,14 @@ constexpr Color kMarker = 0x563412;  // a colour no operation here paints
 // The 100 x 50 test picture: every pixel differs from its neighbours.
 Color picturePixel(int x, int y) { return rgbColor(2 * x + 1, 4 * y + 2, 200); }
 
-Bitmap makePicture(int w = 100, int h = 50) {
-    Bitmap b(w, h, PixelFormat::Bit24);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = b.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const Color c = picturePixel(x, y);
-            row[3 * x] = static_cast<std::uint8_t>(colorBlue(c));
-            row[3 * x + 1] = static_cast<std::uint8_t>(colorGreen(c));
-            row[3 * x + 2] = static_cast<std::uint8_t>(colorRed(c));
-        }
-    }
-    return b;
+Bitmap testPicture(int w = 100, int h = 50) {
+    return support::picture24(w, h, [](int x, int y, int byte) {
+        const Color c = picturePixel(x, y);
+        return byte == 0 ? colorBlue(c) : byte == 1 ? colorGreen(c) : colorRed(c);
+    });
 }
 
-Color pixelAt(const Bitmap& b, int x, int y) {
-    const std::uint8_t* row = b.scanLine(y);
-    switch (b.image().format()) {
-    case QImage::Format_BGR888: return rgbColor(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    case QImage::Format_RGB32: {
-        const QRgb c = reinterpret_cast<const QRgb*>(row)[x];
-        return rgbColor(qRed(c), qGreen(c), qBlue(c));
-    }
-    default: {
-        const QRgb c = b.image().color(row[x]);
-        return rgbColor(qRed(c), qGreen(c), qBlue(c));
-    }
-    }
-}
+using support::pixelAt;
 
 // The inputs of a run with the test picture accepted and drawn.
 ComposeInputs withPicture(BackgroundMode mode, int w, int h) {
@@ -57,7 +38,7 @@ ComposeInputs withPicture(BackgroundMode mode, int w, int h) {
     in.width = w;
     in.height = h;
     in.havePicture = true;
-    in.picture = makePicture();
+    in.picture = testPicture();
     return in;
 }
 
@@ -82,6 +63,7 @@ int edgeRun(int last, int first, int i, int w) { return last * (w - i) / w + fir
 }  // namespace
 
 Q_DECLARE_METATYPE(ComposeInputs)
+Q_DECLARE_METATYPE(varnel::PixelFormat)
 Q_DECLARE_METATYPE(Expect)
 
 class TestComposition : public QObject {
@@ -341,7 +323,7 @@ void TestComposition::mergeDivisorReachesTheEffect() {
     in.mergeDivisor = divisor;
     in.offsetH = 20;
     in.offsetV = 4;
-    Bitmap blended = makePicture();
+    Bitmap blended = testPicture();
     BlendEdges(blended, divisor);
 
     const ComposeResult r = composeBackground(in);
@@ -355,42 +337,55 @@ void TestComposition::mergeDivisorReachesTheEffect() {
         }
 }
 
+// A composition the settings cannot give is refused before anything is
+// painted; an effect's own error comes through as it is.
 void TestComposition::refusals_data() {
     QTest::addColumn<ComposeInputs>("inputs");
-    QTest::addColumn<QString>("error");  // empty: any text
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("refusal");  // a ComposeRefused, else another varnel::Error
 
+    const auto noSize = [](const char* size) {
+        return QStringLiteral("The background size %1 is not possible: width and height must be at least 1").arg(size);
+    };
     QTest::newRow("merge divisor 0") << [] {
         ComposeInputs in = withPicture(BackgroundMode::MergeBorders, 300, 60);
         in.mergeDivisor = 0;
         return in;
-    }() << "Division by zero";
-    QTest::newRow("zero width") << withPicture(BackgroundMode::NoGradient, 0, 60) << "";
-    QTest::newRow("negative width") << withPicture(BackgroundMode::OneWayGradient, -40, 60) << "";
-    QTest::newRow("zero height") << noPicture(withPicture(BackgroundMode::NoGradient, 300, 0)) << "";
-    QTest::newRow("negative height, mirror") << withPicture(BackgroundMode::Mirror, 300, -1) << "";
-    QTest::newRow("soft mirror narrower than the picture") << withPicture(BackgroundMode::SoftMirror, 99, 60) << "";
+    }() << "Division by zero" << false;
+    QTest::newRow("zero width") << withPicture(BackgroundMode::NoGradient, 0, 60) << noSize("0 x 60") << true;
+    QTest::newRow("negative width") << withPicture(BackgroundMode::OneWayGradient, -40, 60) << noSize("-40 x 60") << true;
+    QTest::newRow("zero height") << noPicture(withPicture(BackgroundMode::NoGradient, 300, 0)) << noSize("300 x 0") << true;
+    QTest::newRow("negative height, mirror") << withPicture(BackgroundMode::Mirror, 300, -1) << noSize("300 x -1") << true;
+    QTest::newRow("soft mirror narrower than the picture")
+        << withPicture(BackgroundMode::SoftMirror, 99, 60)
+        << "The background must be at least as wide as the image to perform this operation" << true;
     QTest::newRow("merge (grad) without any picture") << [] {
         ComposeInputs in = withPicture(BackgroundMode::MergeBordersGrad, 300, 60);
         in.havePicture = false;
         return in;
-    }() << "";
+    }() << "\"Merge Borders (Grad)\" needs a picture: load a picture first" << true;
     QTest::newRow("mirror without any picture") << [] {
         ComposeInputs in = withPicture(BackgroundMode::Mirror, 300, 60);
         in.havePicture = false;
         return in;
-    }() << "";
+    }() << "\"Mirror\" needs a picture: load a picture first" << true;
 }
 
 void TestComposition::refusals() {
     QFETCH(ComposeInputs, inputs);
     QFETCH(QString, error);
-    try {
-        composeBackground(inputs);
-        QFAIL("no error raised");
-    } catch (const Error& e) {
-        if (!error.isEmpty()) QCOMPARE(QString::fromUtf8(e.what()), error);
-        QVERIFY(std::strlen(e.what()) > 0);
-    }
+    QFETCH(bool, refusal);
+    bool refused = false;
+    const QString raised = support::errorOf([&] {
+        try {
+            composeBackground(inputs);
+        } catch (const ComposeRefused&) {
+            refused = true;
+            throw;
+        }
+    });
+    QCOMPARE(raised, error);
+    QCOMPARE(refused, refusal);
 }
 
 // ---- the gradient painter --------------------------------------------------
@@ -450,16 +445,16 @@ void TestComposition::gradientColourTable() {
 }
 
 void TestComposition::gradientFormats_data() {
-    QTest::addColumn<int>("format");
-    QTest::newRow("24 bits") << int(PixelFormat::Bit24);
-    QTest::newRow("device") << int(PixelFormat::Device);
-    QTest::newRow("32 bits") << int(PixelFormat::Bit32);
+    QTest::addColumn<PixelFormat>("format");
+    QTest::newRow("24 bits") << PixelFormat::Bit24;
+    QTest::newRow("device") << PixelFormat::Device;
+    QTest::newRow("32 bits") << PixelFormat::Bit32;
 }
 
 void TestComposition::gradientFormats() {
     // Every row of the span gets the same bands, in every pixel format.
-    QFETCH(int, format);
-    Bitmap b(300, 7, static_cast<PixelFormat>(format));
+    QFETCH(PixelFormat, format);
+    Bitmap b(300, 7, format);
     PaintGradient(kRed, kBlue, 22, 256, 0, 7, b);
     for (int y = 0; y < 7; ++y) {
         QCOMPARE(pixelAt(b, 21, y), kWhite);

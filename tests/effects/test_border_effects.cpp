@@ -40,6 +40,9 @@ Bytes rowValues(const Bitmap& b, int channel) {
 
 using support::errorOf;
 
+// An effect applied to two bitmaps.
+using Effect = std::function<void(Bitmap& a, Bitmap& b)>;
+
 Bitmap patterned(int w, int h, PixelFormat f) {
     Bitmap b(w, h, PixelFormat::Bit24);
     for (int y = 0; y < h; ++y)
@@ -84,6 +87,8 @@ Bytes edgeGradientPlain(const Bytes& v, int stripWidth) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Effect)
 
 class TestBorderEffects : public QObject {
     Q_OBJECT
@@ -219,12 +224,22 @@ private slots:
         QVERIFY(b.image() == original24.image());
     }
 
+    // The effects take 24-bit bitmaps only, and name the one that is not.
+    void otherFormatsAreRefused_data() {
+        QTest::addColumn<Effect>("effect");  // on an 8-bit picture and a 24-bit one
+        QTest::addColumn<QString>("error");
+        QTest::newRow("BlendEdges") << Effect([](Bitmap& b8, Bitmap&) { BlendEdges(b8, 1); })
+                                    << "The picture must have 24 bits per pixel";
+        QTest::newRow("MirrorBlend") << Effect([](Bitmap& b8, Bitmap& b24) { MirrorBlend(b8, b24); })
+                                     << "The source must have 24 bits per pixel";
+        QTest::newRow("EdgeGradient") << Effect([](Bitmap& b8, Bitmap& b24) { EdgeGradient(b8, b24, 0); })
+                                      << "The source must have 24 bits per pixel";
+    }
     void otherFormatsAreRefused() {
-        Bitmap b = patterned(4, 2, PixelFormat::Bit8);
-        QVERIFY(!errorOf([&] { BlendEdges(b, 1); }).isEmpty());
-        Bitmap t(4, 2, PixelFormat::Bit24);
-        QVERIFY(!errorOf([&] { MirrorBlend(b, t); }).isEmpty());
-        QVERIFY(!errorOf([&] { EdgeGradient(b, t, 0); }).isEmpty());
+        QFETCH(Effect, effect);
+        QFETCH(QString, error);
+        Bitmap b8 = patterned(4, 2, PixelFormat::Bit8), b24(4, 2, PixelFormat::Bit24);
+        QCOMPARE(errorOf([&] { effect(b8, b24); }), error);
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "tests/support/files.h"
 #include "tests/support/hand_bmp.h"
@@ -32,25 +34,21 @@ enum class Layout { Bits24, Bits24TopDown, Bits32, Bits8 };
 
 QByteArray bmpFile(Layout layout) {
     const int bits = layout == Layout::Bits32 ? 32 : layout == Layout::Bits8 ? 8 : 24;
-    const bool topDown = layout == Layout::Bits24TopDown;
-    support::HandBmp f(kWidth, kHeight, bits, topDown);
-    for (int i = 0; bits == 8 && i < 256; ++i) {
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i) {
         std::uint8_t c[3];
         colourOf(i, c);
-        for (int k = 0; k < 3; ++k) f.paletteEntry(i)[k] = static_cast<char>(c[k]);
+        palette += QByteArray(reinterpret_cast<const char*>(c), 3) + '\0';
     }
-    for (int y = 0; y < kHeight; ++y) {
-        char* row = f.row(y);
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint8_t c[3];
-            colourOf(indexAt(x, y), c);
+    return support::pictureFile(
+        kWidth, kHeight, bits, layout == Layout::Bits24TopDown,
+        [&](int x, int y, std::uint8_t* out) {
             if (bits == 8)
-                row[x] = static_cast<char>(indexAt(x, y));
+                *out = indexAt(x, y);
             else
-                for (int k = 0; k < 3; ++k) row[x * bits / 8 + k] = static_cast<char>(c[k]);
-        }
-    }
-    return f.bytes();
+                colourOf(indexAt(x, y), out);
+        },
+        palette);
 }
 
 using Run = support::ProgramRun;
@@ -71,87 +69,99 @@ class TestFxPaths : public QObject {
         return path;
     }
 
+    // Runs a copy of varnel-fx alone in a folder of its own, without the full
+    // program beside it; OUT, appended to the arguments, is in that folder too.
+    struct AloneRun {
+        Run run;
+        bool wroteOut = false;
+    };
+    static AloneRun runAlone(const QStringList& args) {
+        QTemporaryDir alone;
+        const QString fx = alone.filePath(QFileInfo(VARNEL_FX_PATH).fileName()), out = alone.filePath("out.bmp");
+        if (!QFile::copy(VARNEL_FX_PATH, fx) || !QFile::setPermissions(fx, QFile::ReadOwner | QFile::ExeOwner)) return {};
+        const Run r = run(fx, args + QStringList{out});
+        return {r, QFile::exists(out)};
+    }
+
 private slots:
     // Every effect command: varnel-fx on 24-bit files (done in place), the full
-    // program on the same file, and varnel-fx on 32- and 8-bit files (handed
-    // over) all write the same bytes.
+    // program on the same file, and varnel-fx on top-down 24-bit, 32- and
+    // 8-bit files (handed over) all write the same bytes.
     void sameFileEitherWay_data() {
         QTest::addColumn<QStringList>("command");
-        QTest::newRow("resample Hermite, shrink") << QStringList{"resample", "Hermite", "13", "5"};
-        QTest::newRow("resample Lanczos3, enlarge") << QStringList{"resample", "lanczos3", "70", "29"};
-        QTest::newRow("resample Mitchell, width only") << QStringList{"resample", "Mitchell", "40", "11"};
-        QTest::newRow("blend-edges 3") << QStringList{"blend-edges", "3"};
-        QTest::newRow("blend-edges -2 (no strip)") << QStringList{"blend-edges", "-2"};
-        QTest::newRow("edge-gradient, strip wider") << QStringList{"edge-gradient", "90"};
-        QTest::newRow("edge-gradient, narrower") << QStringList{"edge-gradient", "10"};
-        QTest::newRow("edge-gradient 0 (picture's width)") << QStringList{"edge-gradient", "0"};
-        QTest::newRow("mirror-blend") << QStringList{"mirror-blend"};
-        QTest::newRow("flip") << QStringList{"flip"};
-    }
-    void sameFileEitherWay() {
-        QFETCH(QStringList, command);
-        const QString out24 = dir.filePath("fast.bmp");
-        QFile::remove(out24);
-        Run r = run(VARNEL_FX_PATH, command + QStringList{input(Layout::Bits24), out24});
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exitCode, 0);
-        const QByteArray expected = readFile(out24);
-        QVERIFY(expected.size() > 54);
-
-        struct Way {
-            const char* what;
-            QString program;
-            Layout layout;
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("in");
+        const std::pair<const char*, QStringList> commands[] = {
+            {"resample Hermite, shrink", {"resample", "Hermite", "13", "5"}},
+            {"resample Lanczos3, enlarge", {"resample", "lanczos3", "70", "29"}},
+            {"resample Mitchell, width only", {"resample", "Mitchell", "40", "11"}},
+            {"blend-edges 3", {"blend-edges", "3"}},
+            {"blend-edges -2 (no strip)", {"blend-edges", "-2"}},
+            {"edge-gradient, strip wider", {"edge-gradient", "90"}},
+            {"edge-gradient, narrower", {"edge-gradient", "10"}},
+            {"edge-gradient 0 (picture's width)", {"edge-gradient", "0"}},
+            {"mirror-blend", {"mirror-blend"}},
+            {"flip", {"flip"}},
         };
-        const Way ways[] = {
+        const std::tuple<const char*, QString, Layout> ways[] = {
             {"full program, 24-bit", VARNEL_FX_FULL_PATH, Layout::Bits24},
             {"varnel-fx, 24-bit top-down", VARNEL_FX_PATH, Layout::Bits24TopDown},
             {"varnel-fx, 32-bit", VARNEL_FX_PATH, Layout::Bits32},
             {"varnel-fx, 8-bit", VARNEL_FX_PATH, Layout::Bits8},
         };
-        for (const Way& way : ways) {
-            const QString out = dir.filePath("other.bmp");
-            QFile::remove(out);
-            r = run(way.program, command + QStringList{input(way.layout), out});
-            QVERIFY2(r.exitCode == 0 && r.err.isEmpty(), qPrintable(QString(way.what) + ": " + r.err));
-            QVERIFY2(readFile(out) == expected, way.what);
-        }
+        for (const auto& [name, command] : commands)
+            for (const auto& [way, program, layout] : ways)
+                QTest::addRow("%s; %s", name, way) << command << program << input(layout);
+    }
+    void sameFileEitherWay() {
+        QFETCH(QStringList, command);
+        QFETCH(QString, program);
+        QFETCH(QString, in);
+        const QString fast = dir.filePath("fast.bmp"), out = dir.filePath("other.bmp");
+        QFile::remove(fast);
+        QFile::remove(out);
+        Run r = run(VARNEL_FX_PATH, command + QStringList{input(Layout::Bits24), fast});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray expected = readFile(fast);
+        QVERIFY(expected.size() > 54);
+        r = run(program, command + QStringList{in, out});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(readFile(out), expected);
     }
 
-    // Alone in a folder, varnel-fx still does what it does itself; what needs
-    // the full program fails with one line and writes nothing.
-    void withoutFullProgram_data() {
-        QTest::addColumn<QStringList>("args");  // IN and OUT are appended
-        QTest::addColumn<int>("layout");
-        QTest::addColumn<bool>("works");
-        QTest::newRow("resample 24-bit") << QStringList{"resample", "Box", "9", "9"} << int(Layout::Bits24) << true;
-        QTest::newRow("flip top-down 24-bit") << QStringList{"flip"} << int(Layout::Bits24TopDown) << true;
-        QTest::newRow("convert .bmp") << QStringList{"convert"} << int(Layout::Bits8) << true;
-        QTest::newRow("flip 32-bit") << QStringList{"flip"} << int(Layout::Bits32) << false;
-        QTest::newRow("mirror-blend 8-bit") << QStringList{"mirror-blend"} << int(Layout::Bits8) << false;
-        QTest::newRow("compose") << QStringList{"compose", "--size", "4x4"} << -1 << true;
-        QTest::newRow("compose 8-bit picture") << QStringList{"compose", "--size", "4x4", "--picture"} << int(Layout::Bits8) << false;
+    // Alone in a folder, varnel-fx still does what it does itself.
+    void withoutFullProgramWorks_data() {
+        QTest::addColumn<QStringList>("args");  // OUT is appended
+        QTest::newRow("resample 24-bit") << QStringList{"resample", "Box", "9", "9", input(Layout::Bits24)};
+        QTest::newRow("flip top-down 24-bit") << QStringList{"flip", input(Layout::Bits24TopDown)};
+        QTest::newRow("convert .bmp") << QStringList{"convert", input(Layout::Bits8)};
+        QTest::newRow("compose") << QStringList{"compose", "--size", "4x4"};
     }
-    void withoutFullProgram() {
+    void withoutFullProgramWorks() {
         QFETCH(QStringList, args);
-        QFETCH(int, layout);
-        QFETCH(bool, works);
-        QTemporaryDir alone;
-        const QString fx = alone.filePath(QFileInfo(VARNEL_FX_PATH).fileName());
-        QVERIFY(QFile::copy(VARNEL_FX_PATH, fx));
-        QVERIFY(QFile::setPermissions(fx, QFile::ReadOwner | QFile::ExeOwner));
-        const QString out = alone.filePath("out.bmp");
-        if (layout >= 0) args << input(static_cast<Layout>(layout));
-        const Run r = run(fx, args << out);
-        if (works) {
-            QCOMPARE(r.err, QString());
-            QCOMPARE(r.exitCode, 0);
-            QVERIFY(QFile::exists(out));
-        } else {
-            QCOMPARE(r.exitCode, 1);
-            QVERIFY2(r.err.startsWith("varnel-fx " + args[0] + ": cannot start ") && r.err.count('\n') == 1, qPrintable(r.err));
-            QVERIFY(!QFile::exists(out));
-        }
+        const AloneRun alone = runAlone(args);
+        QCOMPARE(alone.run.err, QString());
+        QCOMPARE(alone.run.exitCode, 0);
+        QVERIFY(alone.wroteOut);
+    }
+
+    // What needs the full program fails with one line and writes nothing.
+    void withoutFullProgramRefuses_data() {
+        QTest::addColumn<QStringList>("args");  // OUT is appended
+        QTest::newRow("flip 32-bit") << QStringList{"flip", input(Layout::Bits32)};
+        QTest::newRow("mirror-blend 8-bit") << QStringList{"mirror-blend", input(Layout::Bits8)};
+        QTest::newRow("compose 8-bit picture") << QStringList{"compose", "--size", "4x4", "--picture", input(Layout::Bits8)};
+    }
+    void withoutFullProgramRefuses() {
+        QFETCH(QStringList, args);
+        const AloneRun alone = runAlone(args);
+        QCOMPARE(alone.run.exitCode, 1);
+        // The rest of the line names the folders searched, which depend on the machine.
+        const QString start = "varnel-fx " + args[0] + ": cannot start varnel-fx-qt: found neither in ";
+        QVERIFY2(alone.run.err.startsWith(start) && alone.run.err.count('\n') == 1, qPrintable(alone.run.err));
+        QVERIFY(!alone.wroteOut);
     }
 
     // Installed, the tool is in bin, its helper in libexec/varnel and its

@@ -26,34 +26,28 @@ using namespace varnel;
 
 namespace {
 
-// A bitmap file written by hand: 24-bit bottom-up or top-down, or 8-bit grey.
-QByteArray bmpFile(const Bitmap& b, int bits, bool topDown) {
-    const int w = b.width(), h = b.height();
-    support::HandBmp f(w, h, bits, topDown);
-    for (int i = 0; bits == 8 && i < 256; ++i) {
-        char* entry = f.paletteEntry(i);
-        entry[0] = entry[1] = entry[2] = static_cast<char>(i);
-    }
-    for (int y = 0; y < h; ++y) {
-        char* row = f.row(y);
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* p = b.scanLine(y) + 3 * x;
-            if (bits == 8)
-                row[x] = static_cast<char>(p[0]);
-            else
-                std::memcpy(row + 3 * x, p, 3);
-        }
-    }
-    return f.bytes();
+// A picture with its own colour in (nearly) every pixel.
+Bitmap colourPicture(int w, int h) {
+    return support::picture24(w, h, [](int x, int y, int c) { return (x * 53 + y * 97 + c * 71) % 256; });
 }
 
-Bitmap testPicture(int w, int h, bool grey) {
-    Bitmap b(w, h, PixelFormat::Bit24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c)
-                b.scanLine(y)[3 * x + c] = static_cast<std::uint8_t>(grey ? (x * 29 + y * 13) % 256 : (x * 53 + y * 97 + c * 71) % 256);
-    return b;
+// A picture in shades of grey.
+Bitmap greyPicture(int w, int h) {
+    return support::picture24(w, h, [](int x, int y, int) { return (x * 29 + y * 13) % 256; });
+}
+
+// The picture as a 24-bit file written by hand, rows bottom-up or top-down.
+QByteArray file24(const Bitmap& b, bool topDown) {
+    return support::pictureFile(b.width(), b.height(), 24, topDown,
+                                [&](int x, int y, std::uint8_t* out) { std::memcpy(out, b.scanLine(y) + 3 * x, 3); });
+}
+
+// A grey picture as an 8-bit file with a grey palette, written by hand.
+QByteArray greyFile8(const Bitmap& b) {
+    QByteArray greys;
+    for (int i = 0; i < 256; ++i) greys += QByteArray(3, static_cast<char>(i)) + '\0';
+    return support::pictureFile(
+        b.width(), b.height(), 8, false, [&](int x, int y, std::uint8_t* out) { *out = b.scanLine(y)[3 * x]; }, greys);
 }
 
 using Run = support::ProgramRun;
@@ -84,44 +78,39 @@ using Effect = std::function<Bitmap(const Bitmap&)>;
 }  // namespace
 
 Q_DECLARE_METATYPE(Effect)
+Q_DECLARE_METATYPE(varnel::Bitmap)
 
 class TestFxTool : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
 
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        support::writeFile(path, bytes);
-        return path;
-    }
+    QString write(const QString& name, const QByteArray& bytes) { return support::writeFileIn(dir, name, bytes); }
 
 private slots:
     void resample_data() {
-        QTest::addColumn<int>("bits");
-        QTest::addColumn<bool>("topDown");
+        QTest::addColumn<Bitmap>("picture");
+        QTest::addColumn<QByteArray>("file");  // the picture's file
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<int>("tw");
-        QTest::addColumn<int>("th");
-        QTest::newRow("bottom-up 24-bit, shrink") << 24 << false << "hermite" << 13 << 7;
-        QTest::newRow("top-down 24-bit, enlarge") << 24 << true << "LANCZOS3" << 70 << 41;
-        QTest::newRow("8-bit grey") << 8 << false << "B-Spline" << 20 << 9;
+        QTest::addColumn<QSize>("size");
+        const Bitmap colour = colourPicture(33, 19), grey = greyPicture(33, 19);
+        QTest::newRow("bottom-up 24-bit, shrink") << colour << file24(colour, false) << "hermite" << QSize(13, 7);
+        QTest::newRow("top-down 24-bit, enlarge") << colour << file24(colour, true) << "LANCZOS3" << QSize(70, 41);
+        QTest::newRow("8-bit grey") << grey << greyFile8(grey) << "B-Spline" << QSize(20, 9);
     }
     void resample() {
-        QFETCH(int, bits);
-        QFETCH(bool, topDown);
+        QFETCH(Bitmap, picture);
+        QFETCH(QByteArray, file);
         QFETCH(QString, filter);
-        QFETCH(int, tw);
-        QFETCH(int, th);
-        const Bitmap pic = testPicture(33, 19, bits == 8);
-        const QString in = write("in.bmp", bmpFile(pic, bits, topDown)), out = dir.filePath("out.bmp");
-        const Run r = fx({"resample", filter, QString::number(tw), QString::number(th), in, out});
+        QFETCH(QSize, size);
+        const QString in = write("in.bmp", file), out = dir.filePath("out.bmp");
+        const Run r = fx({"resample", filter, QString::number(size.width()), QString::number(size.height()), in, out});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         const FilterEntry* entry = nullptr;
         for (const FilterEntry& f : FilterTable)
             if (QString(f.DisplayName).compare(filter, Qt::CaseInsensitive) == 0) entry = &f;
         QVERIFY(entry);
-        Bitmap src = pic, expected(tw, th, PixelFormat::Bit24);
+        Bitmap src = picture, expected(size.width(), size.height(), PixelFormat::Bit24);
         ResampleBitmap(src, expected, entry->Kernel, entry->Support);
         QVERIFY(samePixels(read24(support::readFile(out)), expected));
     }
@@ -153,8 +142,8 @@ private slots:
     void effects() {
         QFETCH(QStringList, args);
         QFETCH(Effect, effect);
-        const Bitmap pic = testPicture(21, 5, false);
-        const QString in = write("fx.bmp", bmpFile(pic, 24, false)), out = dir.filePath("fx-out.bmp");
+        const Bitmap pic = colourPicture(21, 5);
+        const QString in = write("fx.bmp", file24(pic, false)), out = dir.filePath("fx-out.bmp");
         const Run r = fx(args + QStringList{in, out});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
@@ -165,20 +154,20 @@ private slots:
     // of the same command on files. An 8-bit picture on standard input still
     // reaches the full program that reads it.
     void standardStreams_data() {
-        QTest::addColumn<int>("bits");
+        QTest::addColumn<QByteArray>("picture");  // a bitmap file
         QTest::addColumn<bool>("inFromStdin");
         QTest::addColumn<bool>("outToStdout");
-        QTest::newRow("OUT -") << 24 << false << true;
-        QTest::newRow("IN -") << 24 << true << false;
-        QTest::newRow("IN - and OUT -") << 24 << true << true;
-        QTest::newRow("IN - handed over, 8-bit") << 8 << true << false;
-        QTest::newRow("IN - and OUT - handed over, 8-bit") << 8 << true << true;
+        const QByteArray colour = file24(colourPicture(23, 6), false), grey = greyFile8(greyPicture(23, 6));
+        QTest::newRow("OUT -") << colour << false << true;
+        QTest::newRow("IN -") << colour << true << false;
+        QTest::newRow("IN - and OUT -") << colour << true << true;
+        QTest::newRow("IN - handed over, 8-bit") << grey << true << false;
+        QTest::newRow("IN - and OUT - handed over, 8-bit") << grey << true << true;
     }
     void standardStreams() {
-        QFETCH(int, bits);
+        QFETCH(QByteArray, picture);
         QFETCH(bool, inFromStdin);
         QFETCH(bool, outToStdout);
-        const QByteArray picture = bmpFile(testPicture(23, 6, bits == 8), bits, false);
         const QString in = write("streams.bmp", picture), fileOut = dir.filePath("streams-file.bmp");
         QCOMPARE(fx({"flip", in, fileOut}).exitCode, 0);
         const QByteArray expected = support::readFile(fileOut);
@@ -197,20 +186,27 @@ private slots:
     void errors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("message");
-        const QString in = write("err.bmp", bmpFile(testPicture(5, 4, false), 24, false));
+        QTest::addColumn<QString>("message");  // the whole line on standard error
+        const QString in = write("err.bmp", file24(colourPicture(5, 4), false));
         const QString text = write("text.bmp", "hello");
         const QString out = dir.filePath("never.bmp");
         const QString readOnly = dir.filePath("read-only.bmp");
-        QTest::newRow("unknown filter") << QStringList{"resample", "Gauss", "3", "3", in, out} << 2 << "unknown filter 'Gauss'";
-        QTest::newRow("bad width") << QStringList{"resample", "Box", "3x", "3", in, out} << 2 << "WIDTH must be an integer";
-        QTest::newRow("missing arguments") << QStringList{"flip", in} << 2 << "expected 2 arguments";
-        QTest::newRow("unknown command") << QStringList{"flop", in, out} << 2 << "unknown command 'flop'";
+        const QString resampleUsage = " (usage: varnel-fx resample FILTER WIDTH HEIGHT IN OUT)";
+        QTest::newRow("unknown filter") << QStringList{"resample", "Gauss", "3", "3", in, out} << 2
+                                        << "varnel-fx resample: unknown filter 'Gauss' (one of Box, Triangle, Hermite, Bell, "
+                                           "B-Spline, Lanczos3, Mitchell)" + resampleUsage;
+        QTest::newRow("bad width") << QStringList{"resample", "Box", "3x", "3", in, out} << 2
+                                   << "varnel-fx resample: WIDTH must be an integer, not '3x'" + resampleUsage;
+        QTest::newRow("missing arguments") << QStringList{"flip", in} << 2
+                                           << "varnel-fx flip: expected 2 arguments, got 1 (usage: varnel-fx flip IN OUT)";
+        QTest::newRow("unknown command") << QStringList{"flop", in, out} << 2
+                                         << "varnel-fx: unknown command 'flop' (try varnel-fx --help)";
         QTest::newRow("missing file") << QStringList{"flip", dir.filePath("none.bmp"), out} << 1
                                       << "varnel-fx flip: Cannot open file " + dir.filePath("none.bmp");
         QTest::newRow("not a bitmap") << QStringList{"mirror-blend", text, out} << 1 << "varnel-fx mirror-blend: Bitmap image is not valid";
-        QTest::newRow("scale 0") << QStringList{"resample", "Hermite", "1", "3", in, out} << 1 << "Floating point division by zero";
-        QTest::newRow("divisor 0") << QStringList{"blend-edges", "0", in, out} << 1 << "Division by zero";
+        QTest::newRow("scale 0") << QStringList{"resample", "Hermite", "1", "3", in, out} << 1
+                                 << "varnel-fx resample: Floating point division by zero";
+        QTest::newRow("divisor 0") << QStringList{"blend-edges", "0", in, out} << 1 << "varnel-fx blend-edges: Division by zero";
         QTest::newRow("a read-only OUT") << QStringList{"flip", in, readOnly} << 1 << "varnel-fx flip: Cannot create file " + readOnly;
         QTest::newRow("a folder as OUT") << QStringList{"flip", in, dir.path()} << 1 << "varnel-fx flip: Cannot create file " + dir.path();
         QTest::newRow("resample beyond the pixel budget") << QStringList{"resample", "Box", "16384", "8193", in, out} << 1
@@ -232,8 +228,7 @@ private slots:
         QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const Run r = fx(args);
         QCOMPARE(r.exitCode, exitCode);
-        QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QCOMPARE(r.err.count('\n'), 1);
+        QCOMPARE(r.err, message + "\n");
         QVERIFY(!QFile::exists(dir.filePath("never.bmp")));
         QCOMPARE(support::readFile(readOnly), QByteArray("kept"));
         QVERIFY(QFileInfo(dir.path()).isDir());
@@ -241,10 +236,10 @@ private slots:
 
     // Files whose headers claim pictures beyond the pixel budget are refused at
     // once, by varnel-fx itself (plain 24-bit files) and by the full program it
-    // hands the other layouts to; one just within the budget still works.
+    // hands the other layouts to.
     void pixelBudget_data() {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("message");  // empty: the command works
+        QTest::addColumn<QString>("message");
         QTest::newRow("RLE8 of 9 KB claiming 16384 x 16384")
             << write("rle-9k.bmp", support::rle8File(16384, 16384, {}, support::emptyLines(4600)))
             << "Not enough memory for a bitmap of 16384 x 16384 pixels";
@@ -259,8 +254,6 @@ private slots:
         const QString plain = write("plain-24.bmp", header);
         QVERIFY(QFile::resize(plain, 54 + qint64(w) * 3 * h));
         QTest::newRow("plain 24-bit, one row beyond") << plain << "Not enough memory for a bitmap of 16384 x 8193 pixels";
-        QTest::newRow("RLE8 within the budget")
-            << write("rle-fits.bmp", support::rle8File(2500, 2500, QByteArray(1024, '\x40'), support::emptyLines(2500))) << QString();
     }
     void pixelBudget() {
         QFETCH(QString, file);
@@ -268,15 +261,19 @@ private slots:
         const QString out = dir.filePath("budget-out.bmp");
         QFile::remove(out);
         const Run r = fx({"flip", file, out});
-        if (message.isEmpty()) {
-            QCOMPARE(r.err, QString());
-            QCOMPARE(r.exitCode, 0);
-            QCOMPARE(QFileInfo(out).size(), 54 + 2500 * 7500);
-            return;
-        }
         QCOMPARE(r.err, "varnel-fx flip: " + message + "\n");
         QCOMPARE(r.exitCode, 1);
         QVERIFY(!QFile::exists(out));
+    }
+
+    // A large picture within the budget still works.
+    void withinThePixelBudget() {
+        const QString file = write("rle-fits.bmp", support::rle8File(2500, 2500, QByteArray(1024, '\x40'), support::emptyLines(2500)));
+        const QString out = dir.filePath("budget-out.bmp");
+        const Run r = fx({"flip", file, out});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QFileInfo(out).size(), 54 + 2500 * 7500);
     }
 
     // --version, --help for the program and for every command, "help COMMAND".

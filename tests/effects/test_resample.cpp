@@ -21,15 +21,7 @@ namespace {
 
 using Bytes = std::vector<int>;
 
-// A picture whose three bytes of pixel x in row y come from fn(x, y, byte).
-template <typename Fn>
-Bitmap picture24(int w, int h, Fn fn) {
-    Bitmap b(w, h, PixelFormat::Bit24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) b.scanLine(y)[3 * x + c] = static_cast<std::uint8_t>(fn(x, y, c));
-    return b;
-}
+using support::picture24;
 
 Bitmap randomPicture(int w, int h, unsigned seed) {
     std::mt19937 rng(seed);
@@ -122,6 +114,11 @@ Bitmap refResample(const Bitmap& src, int tw, int th, const FilterEntry& filter)
     return out;
 }
 
+// The two ways resampling can run: the best code the processor allows, and
+// the plain code; both must give the same bytes.
+using Code = detail::ResampleCode;
+const std::pair<const char*, Code> kCodes[] = {{"best code", Code::Best}, {"plain code", Code::Plain}};
+
 int filterIndex(const char* name) {
     for (int i = 0; i < static_cast<int>(FilterTable.size()); ++i)
         if (QByteArray(FilterTable[i].DisplayName) == name) return i;
@@ -129,6 +126,8 @@ int filterIndex(const char* name) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Code)
 
 class TestResample : public QObject {
     Q_OBJECT
@@ -261,36 +260,39 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<Bytes>("expected");
         QTest::addColumn<bool>("vertical");
-        for (bool vertical : {false, true}) {
-            const char* dir = vertical ? "column" : "row";
-            QTest::addRow("%s (0,255) to 3: 127.5 to even", dir) << Bytes{0, 255} << 3 << Bytes{0, 128, 255} << vertical;
-            QTest::addRow("%s (0,255) to 5", dir) << Bytes{0, 255} << 5 << Bytes{0, 40, 128, 215, 255} << vertical;
-            QTest::addRow("%s reduce to 2 reflects at the right", dir) << Bytes{0, 100, 200, 255} << 2 << Bytes{84, 223} << vertical;
-            // The last sum is exactly 107.5 with one rounding per step (107.49999 with two).
-            QTest::addRow("%s one rounding per multiply-add", dir)
-                << Bytes{215, 111, 7, 187, 45, 161, 109} << 6 << Bytes{193, 87, 82, 106, 134, 108} << vertical;
-        }
+        QTest::addColumn<Code>("code");
+        for (bool vertical : {false, true})
+            for (const auto& [how, code] : kCodes) {
+                const char* dir = vertical ? "column" : "row";
+                QTest::addRow("%s (0,255) to 3: 127.5 to even, %s", dir, how)
+                    << Bytes{0, 255} << 3 << Bytes{0, 128, 255} << vertical << code;
+                QTest::addRow("%s (0,255) to 5, %s", dir, how) << Bytes{0, 255} << 5 << Bytes{0, 40, 128, 215, 255} << vertical << code;
+                QTest::addRow("%s reduce to 2 reflects at the right, %s", dir, how)
+                    << Bytes{0, 100, 200, 255} << 2 << Bytes{84, 223} << vertical << code;
+                // The last sum is exactly 107.5 with one rounding per step (107.49999 with two).
+                QTest::addRow("%s one rounding per multiply-add, %s", dir, how)
+                    << Bytes{215, 111, 7, 187, 45, 161, 109} << 6 << Bytes{193, 87, 82, 106, 134, 108} << vertical << code;
+            }
     }
     void exactRows() {
         QFETCH(Bytes, source);
         QFETCH(int, size);
         QFETCH(Bytes, expected);
         QFETCH(bool, vertical);
+        QFETCH(Code, code);
         const int n = static_cast<int>(source.size());
         Bitmap src = vertical ? picture24(1, n, [&](int, int y, int) { return source[y]; })
                               : picture24(n, 1, [&](int x, int, int) { return source[x]; });
-        for (auto code : {detail::ResampleCode::Best, detail::ResampleCode::Plain}) {
-            Bitmap dst(vertical ? 1 : size, vertical ? size : 1, PixelFormat::Bit24);
-            detail::ResampleRows(src.rows(), dst.rows(), HermiteKernel, 1.0f, code);
-            Bytes got;
-            for (int k = 0; k < size; ++k) {
-                const std::uint8_t* p = vertical ? dst.scanLine(k) : dst.scanLine(0) + 3 * k;
-                QCOMPARE(p[1], p[0]);
-                QCOMPARE(p[2], p[0]);
-                got.push_back(p[0]);
-            }
-            QCOMPARE(got, expected);
+        Bitmap dst(vertical ? 1 : size, vertical ? size : 1, PixelFormat::Bit24);
+        detail::ResampleRows(src.rows(), dst.rows(), HermiteKernel, 1.0f, code);
+        Bytes got;
+        for (int k = 0; k < size; ++k) {
+            const std::uint8_t* p = vertical ? dst.scanLine(k) : dst.scanLine(0) + 3 * k;
+            QCOMPARE(p[1], p[0]);
+            QCOMPARE(p[2], p[0]);
+            got.push_back(p[0]);
         }
+        QCOMPARE(got, expected);
     }
 
     void sameSizeHermiteIsIdentity() {
@@ -389,7 +391,12 @@ private slots:
     }
 
     // Bottom-up rows, as a bitmap file stores them, on both sides.
+    void negativeStrides_data() {
+        QTest::addColumn<Code>("code");
+        for (const auto& [how, code] : kCodes) QTest::newRow(how) << code;
+    }
     void negativeStrides() {
+        QFETCH(Code, code);
         const int sw = 23, sh = 17, tw = 10, th = 29;
         const Bitmap src = randomPicture(sw, sh, 5);
         const std::ptrdiff_t sStride = 3 * sw + 3, tStride = 3 * tw + 2;
@@ -398,13 +405,10 @@ private slots:
         const ConstRowsView sv(&sBuf[(sh - 1) * sStride], -sStride, sw, sh);
         const RowsView tv{&tBuf[(th - 1) * tStride], -tStride, tw, th};
         const Bitmap expected = refResample(src, tw, th, FilterTable[5]);
-        for (auto code : {detail::ResampleCode::Best, detail::ResampleCode::Plain}) {
-            std::fill(tBuf.begin(), tBuf.end(), 0xEE);
-            detail::ResampleRows(sv, tv, FilterTable[5].Kernel, FilterTable[5].Support, code);
-            for (int y = 0; y < th; ++y) {
-                QVERIFY(std::memcmp(tv.row(y), expected.scanLine(y), 3 * tw) == 0);
-                QCOMPARE(int(tv.row(y)[3 * tw]), 0xEE);  // padding untouched
-            }
+        detail::ResampleRows(sv, tv, FilterTable[5].Kernel, FilterTable[5].Support, code);
+        for (int y = 0; y < th; ++y) {
+            QVERIFY(std::memcmp(tv.row(y), expected.scanLine(y), 3 * tw) == 0);
+            QCOMPARE(int(tv.row(y)[3 * tw]), 0xEE);  // padding untouched
         }
     }
 
@@ -416,19 +420,23 @@ private slots:
         QTest::addColumn<int>("sh");
         QTest::addColumn<int>("tw");
         QTest::addColumn<int>("th");
-        QTest::newRow("Hermite shrink") << "Hermite" << 203 << 61 << 17 << 9;
-        QTest::newRow("Hermite enlarge") << "Hermite" << 13 << 9 << 71 << 33;
-        QTest::newRow("Hermite mixed") << "Hermite" << 90 << 7 << 41 << 30;
-        QTest::newRow("Box shrink") << "Box" << 50 << 41 << 19 << 13;
-        QTest::newRow("Triangle enlarge") << "Triangle" << 5 << 6 << 19 << 23;
-        QTest::newRow("Bell mixed") << "Bell" << 33 << 12 << 20 << 25;
-        QTest::newRow("B-Spline shrink to 2") << "B-Spline" << 40 << 9 << 2 << 2;
-        QTest::newRow("Lanczos3 overshoots") << "Lanczos3" << 64 << 19 << 27 << 45;
-        QTest::newRow("Lanczos3 from 2 pixels") << "Lanczos3" << 2 << 2 << 9 << 3;
-        QTest::newRow("Mitchell from 1 pixel") << "Mitchell" << 1 << 3 << 5 << 8;
-        QTest::newRow("Mitchell wide") << "Mitchell" << 301 << 10 << 150 << 10;
-        QTest::newRow("Hermite, one list over many pixels") << "Hermite" << 1500 << 4 << 3 << 3;
-        QTest::newRow("Hermite larger picture") << "Hermite" << 640 << 240 << 333 << 250;
+        QTest::addColumn<Code>("code");
+        const auto rows = [](const char* name, const char* filter, int sw, int sh, int tw, int th) {
+            for (const auto& [how, code] : kCodes) QTest::addRow("%s, %s", name, how) << filter << sw << sh << tw << th << code;
+        };
+        rows("Hermite shrink", "Hermite", 203, 61, 17, 9);
+        rows("Hermite enlarge", "Hermite", 13, 9, 71, 33);
+        rows("Hermite mixed", "Hermite", 90, 7, 41, 30);
+        rows("Box shrink", "Box", 50, 41, 19, 13);
+        rows("Triangle enlarge", "Triangle", 5, 6, 19, 23);
+        rows("Bell mixed", "Bell", 33, 12, 20, 25);
+        rows("B-Spline shrink to 2", "B-Spline", 40, 9, 2, 2);
+        rows("Lanczos3 overshoots", "Lanczos3", 64, 19, 27, 45);
+        rows("Lanczos3 from 2 pixels", "Lanczos3", 2, 2, 9, 3);
+        rows("Mitchell from 1 pixel", "Mitchell", 1, 3, 5, 8);
+        rows("Mitchell wide", "Mitchell", 301, 10, 150, 10);
+        rows("Hermite, one list over many pixels", "Hermite", 1500, 4, 3, 3);
+        rows("Hermite larger picture", "Hermite", 640, 240, 333, 250);
     }
     void matchesReference() {
         QFETCH(QString, filter);
@@ -436,14 +444,12 @@ private slots:
         QFETCH(int, sh);
         QFETCH(int, tw);
         QFETCH(int, th);
+        QFETCH(Code, code);
         const FilterEntry& f = FilterTable[filterIndex(filter.toLatin1().constData())];
         const Bitmap src = randomPicture(sw, sh, static_cast<unsigned>(sw * 131 + th));
-        const Bitmap expected = refResample(src, tw, th, f);
-        for (auto code : {detail::ResampleCode::Best, detail::ResampleCode::Plain}) {
-            Bitmap dst(tw, th, PixelFormat::Bit24);
-            detail::ResampleRows(src.rows(), dst.rows(), f.Kernel, f.Support, code);
-            QVERIFY2(sameRows24(dst, expected), code == detail::ResampleCode::Best ? "best code" : "plain code");
-        }
+        Bitmap dst(tw, th, PixelFormat::Bit24);
+        detail::ResampleRows(src.rows(), dst.rows(), f.Kernel, f.Support, code);
+        QVERIFY(sameRows24(dst, refResample(src, tw, th, f)));
     }
 };
 

@@ -82,7 +82,13 @@ QList<ManifestRow> manifest() {
     return rows;
 }
 
-void addCorpusRows(const QString& set) {
+// The files of the bad set that are plainly broken: they must be refused. The
+// others may load.
+const QStringList kMustFail = {"b/badbitcount.bmp", "b/badheadersize.bmp", "b/badpalettesize.bmp",
+                               "b/badplanes.bmp",   "b/badwidth.bmp",      "b/shortfile.bmp"};
+
+// The rows of the set, those the filter takes where there is one.
+void addCorpusRows(const QString& set, const std::function<bool(const QString& file)>& take = {}) {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -93,7 +99,8 @@ void addCorpusRows(const QString& set) {
         return;
     }
     for (const ManifestRow& r : rows)
-        if (r.set == set) QTest::newRow(qPrintable(r.file)) << r.file << r.width << r.height << r.references;
+        if (r.set == set && (!take || take(r.file)))
+            QTest::newRow(qPrintable(r.file)) << r.file << r.width << r.height << r.references;
 }
 
 // The first pixel where the bitmap differs from the reference by more than
@@ -218,16 +225,21 @@ QByteArray plainQuarters(int width, int height) {
 }  // namespace
 
 Q_DECLARE_METATYPE(MakeFile)
+Q_DECLARE_METATYPE(varnel::PixelFormat)
 
 class TestBmpIo : public QObject {
     Q_OBJECT
+    void loadedOrRefused();
+
 private slots:
     void goodFiles_data() { addCorpusRows("g"); }
     void goodFiles();
-    void badFiles_data() { addCorpusRows("b"); }
-    void badFiles();
+    void badFilesRefused_data();
+    void badFilesRefused();
+    void badFilesThatMayLoad_data() { addCorpusRows("b", [](const QString& file) { return !kMustFail.contains(file); }); }
+    void badFilesThatMayLoad() { loadedOrRefused(); }
     void questionableFiles_data() { addCorpusRows("q"); }
-    void questionableFiles();
+    void questionableFiles() { loadedOrRefused(); }
     void pngNamedBmp();
     void roundTrip_data();
     void roundTrip();
@@ -258,24 +270,22 @@ void TestBmpIo::goodFiles() {
     compareWithReferences(b, references, 0);
 }
 
-void TestBmpIo::badFiles() {
-    QFETCH(QString, file);
-    QFETCH(QStringList, references);
-    if (file.isEmpty()) QSKIP("The BMP Suite is not in ../shared/testdata/bmpsuite; corpus tests skipped.");
-    // Files that are plainly broken must be refused; the others may load.
-    static const QStringList mustFail = {"b/badbitcount.bmp", "b/badheadersize.bmp", "b/badpalettesize.bmp",
-                                         "b/badplanes.bmp",   "b/badwidth.bmp",      "b/shortfile.bmp"};
-    Bitmap b;
-    const QString error = errorOf([&] { b.loadFromFile(kSuite + "/" + file); });
-    if (mustFail.contains(file) || !error.isEmpty()) {
-        QCOMPARE(error, QString("Bitmap image is not valid"));
-        QVERIFY(b.empty());
-    } else if (!references.isEmpty()) {
-        compareWithReferences(b, references, 1);
-    }
+void TestBmpIo::badFilesRefused_data() {
+    QTest::addColumn<QString>("file");
+    if (manifest().isEmpty()) QTest::newRow("no corpus") << QString();
+    else
+        for (const QString& file : kMustFail) QTest::newRow(qPrintable(file)) << file;
 }
 
-void TestBmpIo::questionableFiles() {
+void TestBmpIo::badFilesRefused() {
+    QFETCH(QString, file);
+    if (file.isEmpty()) QSKIP("The BMP Suite is not in ../shared/testdata/bmpsuite; corpus tests skipped.");
+    QCOMPARE(errorOf([&] { Bitmap().loadFromFile(kSuite + "/" + file); }), QString("Bitmap image is not valid"));
+}
+
+// A file of the corpus that may be refused as not valid, or else loads at its
+// size and looks like one of its references.
+void TestBmpIo::loadedOrRefused() {
     QFETCH(QString, file);
     QFETCH(int, width);
     QFETCH(int, height);
@@ -303,24 +313,24 @@ void TestBmpIo::pngNamedBmp() {
 }
 
 void TestBmpIo::roundTrip_data() {
-    QTest::addColumn<int>("format");
+    QTest::addColumn<PixelFormat>("format");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::addColumn<int>("loadedFormat");
-    const int b8 = int(PixelFormat::Bit8), b24 = int(PixelFormat::Bit24);
+    QTest::addColumn<PixelFormat>("loadedFormat");
+    const PixelFormat b8 = PixelFormat::Bit8, b24 = PixelFormat::Bit24;
     QTest::newRow("24-bit, rows padded") << b24 << 5 << 3 << b24;
     QTest::newRow("24-bit, no padding") << b24 << 4 << 2 << b24;
-    QTest::newRow("device as 24-bit") << int(PixelFormat::Device) << 3 << 7 << b24;
-    QTest::newRow("32-bit as 24-bit") << int(PixelFormat::Bit32) << 6 << 1 << b24;
+    QTest::newRow("device as 24-bit") << PixelFormat::Device << 3 << 7 << b24;
+    QTest::newRow("32-bit as 24-bit") << PixelFormat::Bit32 << 6 << 1 << b24;
     QTest::newRow("8-bit with its palette") << b8 << 7 << 5 << b8;
     QTest::newRow("8-bit, one pixel") << b8 << 1 << 1 << b8;
 }
 
 void TestBmpIo::roundTrip() {
-    QFETCH(int, format);
+    QFETCH(PixelFormat, format);
     QFETCH(int, width);
     QFETCH(int, height);
-    QFETCH(int, loadedFormat);
+    QFETCH(PixelFormat, loadedFormat);
     Bitmap b(width, height, PixelFormat::Bit24);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = b.scanLine(y);
@@ -330,13 +340,13 @@ void TestBmpIo::roundTrip() {
             row[3 * x + 2] = static_cast<std::uint8_t>(x == y ? 255 : 7 * x);
         }
     }
-    b.setPixelFormat(PixelFormat(format));
+    b.setPixelFormat(format);
     QTemporaryDir dir;
     const QString path = dir.filePath("round.bmp");
     b.saveToFile(path);
     Bitmap back;
     back.loadFromFile(path);
-    QCOMPARE(int(back.pixelFormat()), loadedFormat);
+    QCOMPARE(back.pixelFormat(), loadedFormat);
     QCOMPARE(back.width(), width);
     QCOMPARE(back.height(), height);
     for (int y = 0; y < height; ++y)

@@ -103,22 +103,14 @@ QMap<QString, QString> snapshot(const QString& folder) {
     return out;
 }
 
-#ifdef _WIN32
-// Windows has no FIFOs in its folders, and only privileged users may make
-// symbolic links (QFile::link makes shortcuts there, which are plain files).
-#define SKIP_ON_WINDOWS(why) QSKIP(why)
-#else
-#define SKIP_ON_WINDOWS(why) do {} while (0)
-#endif
+using support::errorOf;
 
-QString errorOf(const std::function<void()>& fn) { return support::errorOf(fn); }
-
+#ifndef _WIN32  // Windows has no FIFOs in its folders
 // Runs `fn` while a watchdog, after a while, opens the FIFO's other end so
 // that a call that wrongly waits on it comes back (and the test fails rather
 // than hangs). A reading end stays open until `fn` is done, so that a writer
 // let through writes instead of being stopped by a broken pipe; a writing end
 // is closed at once, so that a reader let through meets the end of the file.
-#ifndef _WIN32
 void withWatchdog(const QString& fifo, int otherEnd, const std::function<void()>& fn) {
     std::mutex m;
     std::condition_variable done;
@@ -153,8 +145,10 @@ class TestFileIo : public QObject {
     Q_OBJECT
 
 private slots:
-    void targets_data();
-    void targets();
+    void targetsWritten_data();
+    void targetsWritten();
+    void targetsRefused_data();
+    void targetsRefused();
     void pipes_data();
     void pipes();
     void pipeWithoutReader_data();
@@ -163,17 +157,17 @@ private slots:
     void inputsThatAreNoFiles();
 };
 
-void TestFileIo::targets_data() {
+// Every writer replaces what is at the target, or writes through links to the
+// file they lead to; nothing else in the folder changes.
+void TestFileIo::targetsWritten_data() {
     QTest::addColumn<Writer>("write");
     QTest::addColumn<Prepare>("prepare");
-    QTest::addColumn<QString>("written");  // the file that receives the bytes; empty: refused
-    QTest::addColumn<bool>("links");
+    QTest::addColumn<QString>("written");  // the file that receives the bytes
     const QByteArray old("old content");
     struct Case {
         const char* what;
         Prepare prepare;
         QString written;
-        bool links = false;
     };
     const Case cases[] = {
         {"nothing there", [](const QString& d) { return d + "/out.bmp"; }, "out.bmp"},
@@ -184,13 +178,16 @@ void TestFileIo::targets_data() {
              return d + "/out.bmp";
          },
          "out.bmp"},
+#ifndef _WIN32  // only privileged users may make symbolic links on Windows
         {"a link to a file",
          [=](const QString& d) {
              support::writeFile(d + "/real.bmp", old);
              QFile::link("real.bmp", d + "/out.bmp");
              return d + "/out.bmp";
          },
-         "real.bmp", true},
+         "real.bmp"},
+#endif
+#ifndef _WIN32  // only privileged users may make symbolic links on Windows
         {"a link to a link to a file in a folder",
          [=](const QString& d) {
              QDir(d).mkdir("sub");
@@ -199,47 +196,25 @@ void TestFileIo::targets_data() {
              QFile::link(d + "/middle.bmp", d + "/out.bmp");
              return d + "/out.bmp";
          },
-         "sub/real.bmp", true},
+         "sub/real.bmp"},
+#endif
+#ifndef _WIN32  // only privileged users may make symbolic links on Windows
         {"a link to nothing",
          [](const QString& d) {
              QFile::link("made.bmp", d + "/out.bmp");
              return d + "/out.bmp";
          },
-         "made.bmp", true},
-        {"a read-only file",
-         [=](const QString& d) {
-             support::writeFile(d + "/out.bmp", old);
-             QFile::setPermissions(d + "/out.bmp", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-             return d + "/out.bmp";
-         },
-         QString()},
-        {"a link to a read-only file",
-         [=](const QString& d) {
-             support::writeFile(d + "/real.bmp", old);
-             QFile::setPermissions(d + "/real.bmp", QFile::ReadOwner);
-             QFile::link("real.bmp", d + "/out.bmp");
-             return d + "/out.bmp";
-         },
-         QString(), true},
-        {"a folder",
-         [](const QString& d) {
-             QDir(d).mkdir("out.bmp");
-             return d + "/out.bmp";
-         },
-         QString()},
-        {"a missing folder", [](const QString& d) { return d + "/missing/out.bmp"; }, QString()},
+         "made.bmp"},
+#endif
     };
     for (auto w = writers().begin(); w != writers().end(); ++w)
-        for (const Case& c : cases)
-            QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written << c.links;
+        for (const Case& c : cases) QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written;
 }
 
-void TestFileIo::targets() {
+void TestFileIo::targetsWritten() {
     QFETCH(Writer, write);
     QFETCH(Prepare, prepare);
     QFETCH(QString, written);
-    QFETCH(bool, links);
-    if (links) SKIP_ON_WINDOWS("no symbolic links here");
     const QByteArray reference = referenceOf(write);
     QVERIFY(!reference.isEmpty());
     QTemporaryDir dir;
@@ -247,13 +222,7 @@ void TestFileIo::targets() {
     QFile::remove(dir.filePath("warm-up"));
     const QString target = prepare(dir.path());
     QMap<QString, QString> expected = snapshot(dir.path());
-    const QString error = errorOf([&] { write(dir.path(), target); });
-    if (written.isEmpty()) {
-        QCOMPARE(error, "Cannot create file " + target);
-        QCOMPARE(snapshot(dir.path()), expected);
-        return;
-    }
-    QCOMPARE(error, QString());
+    QCOMPARE(errorOf([&] { write(dir.path(), target); }), QString());
     QCOMPARE(support::readFile(dir.filePath(written)), reference);
     // Nothing else changed: links are still the same links, no temporary file
     // is left, and a replaced file has the permissions it had.
@@ -269,6 +238,55 @@ void TestFileIo::targets() {
     QCOMPARE(now, expected);
 }
 
+// A target no writer may replace is refused with its name, and the folder
+// stays as it was.
+void TestFileIo::targetsRefused_data() {
+    QTest::addColumn<Writer>("write");
+    QTest::addColumn<Prepare>("prepare");
+    const QByteArray old("old content");
+    struct Case {
+        const char* what;
+        Prepare prepare;
+    };
+    const Case cases[] = {
+        {"a read-only file",
+         [=](const QString& d) {
+             support::writeFile(d + "/out.bmp", old);
+             QFile::setPermissions(d + "/out.bmp", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+             return d + "/out.bmp";
+         }},
+#ifndef _WIN32  // only privileged users may make symbolic links on Windows
+        {"a link to a read-only file",
+         [=](const QString& d) {
+             support::writeFile(d + "/real.bmp", old);
+             QFile::setPermissions(d + "/real.bmp", QFile::ReadOwner);
+             QFile::link("real.bmp", d + "/out.bmp");
+             return d + "/out.bmp";
+         }},
+#endif
+        {"a folder",
+         [](const QString& d) {
+             QDir(d).mkdir("out.bmp");
+             return d + "/out.bmp";
+         }},
+        {"a missing folder", [](const QString& d) { return d + "/missing/out.bmp"; }},
+    };
+    for (auto w = writers().begin(); w != writers().end(); ++w)
+        for (const Case& c : cases) QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare;
+}
+
+void TestFileIo::targetsRefused() {
+    QFETCH(Writer, write);
+    QFETCH(Prepare, prepare);
+    QTemporaryDir dir;
+    write(dir.path(), dir.filePath("warm-up"));  // the writer's inputs, made before the snapshot
+    QFile::remove(dir.filePath("warm-up"));
+    const QString target = prepare(dir.path());
+    const QMap<QString, QString> before = snapshot(dir.path());
+    QCOMPARE(errorOf([&] { write(dir.path(), target); }), "Cannot create file " + target);
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
 // A FIFO with a reader (as a terminal or a pipe behind /dev/stdout) is written
 // directly, and stays a FIFO; so does one behind a link.
 void TestFileIo::pipes_data() {
@@ -281,8 +299,9 @@ void TestFileIo::pipes_data() {
 }
 
 void TestFileIo::pipes() {
-    SKIP_ON_WINDOWS("no FIFOs in Windows folders");
-#ifndef _WIN32
+#ifdef _WIN32
+    QSKIP("Windows has no FIFOs in its folders");
+#else
     QFETCH(Writer, write);
     QFETCH(bool, throughLink);
     const QByteArray reference = referenceOf(write);
@@ -311,8 +330,9 @@ void TestFileIo::pipeWithoutReader_data() {
 }
 
 void TestFileIo::pipeWithoutReader() {
-    SKIP_ON_WINDOWS("no FIFOs in Windows folders");
-#ifndef _WIN32
+#ifdef _WIN32
+    QSKIP("Windows has no FIFOs in its folders");
+#else
     QFETCH(Writer, write);
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo");
@@ -336,8 +356,9 @@ void TestFileIo::inputsThatAreNoFiles_data() {
 }
 
 void TestFileIo::inputsThatAreNoFiles() {
-    SKIP_ON_WINDOWS("no FIFOs in Windows folders");
-#ifndef _WIN32
+#ifdef _WIN32
+    QSKIP("Windows has no FIFOs in its folders");
+#else
     QFETCH(Reader, read);
     QFETCH(QString, name);
     QTemporaryDir dir;

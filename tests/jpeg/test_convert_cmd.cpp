@@ -47,9 +47,31 @@ bool nothing(const QString&) { return true; }
 bool fifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
 #endif
 
+// `varnel-fx convert IN OUT` with IN the file `name` that `make` makes in the
+// folder, and OUT out.bmp beside it.
+Result convertIn(const QTemporaryDir& dir, const QString& name, const MakeInput& make) {
+    if (!make(dir.filePath(name))) return {-1, {}, QStringLiteral("the input could not be made"), {}};
+    return runFx({QStringLiteral("convert"), dir.filePath(name), dir.filePath("out.bmp")});
+}
+
+// Checks the file the command wrote.
+using CheckOutput = std::function<void(const QString& path)>;
+
+void sameBytesAsTheInput(const QString& path) { QCOMPARE(readFile(path), kNotABitmap); }
+
+// The 24-bit bitmap of smallJpeg's picture.
+void smallBitmap(const QString& path) {
+    const BmpFile bmp = readBmp(path);
+    QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
+    QCOMPARE(bmp.width, 21);
+    QCOMPARE(bmp.height, 13);
+    QCOMPARE(bmp.bits, 24);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(MakeInput)
+Q_DECLARE_METATYPE(CheckOutput)
 
 class TestConvertCmd : public QObject {
     Q_OBJECT
@@ -66,31 +88,21 @@ private slots:
 void TestConvertCmd::converts_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<MakeInput>("make");
-    QTest::addColumn<bool>("copied");  // or converted to a 24-bit bitmap of 21 x 13
-    QTest::newRow(".bmp copied as it is, not decoded") << "in.bmp" << MakeInput(someBytes) << true;
-    QTest::newRow(".jpg converted") << "in.jpg" << MakeInput(smallJpeg) << false;
-    QTest::newRow("no extension converted") << "picture" << MakeInput(smallJpeg) << false;
+    QTest::addColumn<CheckOutput>("check");
+    QTest::newRow(".bmp copied as it is, not decoded") << "in.bmp" << MakeInput(someBytes) << CheckOutput(sameBytesAsTheInput);
+    QTest::newRow(".jpg converted") << "in.jpg" << MakeInput(smallJpeg) << CheckOutput(smallBitmap);
+    QTest::newRow("no extension converted") << "picture" << MakeInput(smallJpeg) << CheckOutput(smallBitmap);
 }
 
 void TestConvertCmd::converts() {
     QFETCH(QString, name);
     QFETCH(MakeInput, make);
-    QFETCH(bool, copied);
+    QFETCH(CheckOutput, check);
     QTemporaryDir dir;
-    const QString in = dir.filePath(name), out = dir.filePath("out.bmp");
-    QVERIFY(make(in));
-    const Result r = runFx({QStringLiteral("convert"), in, out});
+    const Result r = convertIn(dir, name, make);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.exitCode, 0);
-    if (copied) {
-        QCOMPARE(readFile(out), kNotABitmap);
-        return;
-    }
-    const BmpFile bmp = readBmp(out);
-    QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
-    QCOMPARE(bmp.width, 21);
-    QCOMPARE(bmp.height, 13);
-    QCOMPARE(bmp.bits, 24);
+    check(dir.filePath("out.bmp"));
 }
 
 void TestConvertCmd::refusals_data() {
@@ -117,12 +129,11 @@ void TestConvertCmd::refusals() {
     QFETCH(MakeInput, make);
     QFETCH(QString, error);
     QTemporaryDir dir;
-    const QString in = dir.filePath(name), out = dir.filePath("out.bmp");
-    QVERIFY(make(in));
-    const Result r = runFx({QStringLiteral("convert"), in, out});
+    const Result r = convertIn(dir, name, make);
+    const QString in = dir.filePath(name);
     QCOMPARE(r.err, QStringLiteral("varnel-fx convert: ") + (error.contains(QLatin1Char('%')) ? error.arg(in) : error));
     QCOMPARE(r.exitCode, 1);
-    QVERIFY(!QFile::exists(out));
+    QVERIFY(!QFile::exists(dir.filePath("out.bmp")));
 }
 
 // A JPEG picture on standard input is converted as the same file is; the

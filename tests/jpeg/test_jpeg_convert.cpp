@@ -21,6 +21,7 @@
 #include "graphics/jpeg_convert.h"
 #include "platform/core/error.h"
 #include "tests/jpeg/jpeg_fixtures.h"
+#include "tests/support/bitmap_checks.h"
 #include "tests/support/files.h"
 
 using namespace varnel;
@@ -32,17 +33,23 @@ QString jpegError(int code) { return QStringLiteral("JPEG error #%1").arg(code);
 
 // The error text of converting `from` into `to`, empty when it succeeded.
 QString convertError(const QString& from, const QString& to, bool reduce = false) {
-    try {
-        convertJpegToBitmapFile(from, to, reduce);
-    } catch (const Error& e) {
-        return QString::fromStdString(e.what());
-    }
-    return QString();
+    return support::errorOf([&] { convertJpegToBitmapFile(from, to, reduce); });
 }
 
 using support::readFile;
+using support::writeFile;
 
-void writeFile(const QString& path, const QByteArray& bytes) { QVERIFY(support::writeFile(path, bytes)); }
+// The bitmap that converting `jpg` writes to `bmpPath`, read back; where the
+// conversion fails, an empty one whose error says so.
+BmpFile converted(const QString& jpg, const QString& bmpPath, bool reduce = false) {
+    const QString error = convertError(jpg, bmpPath, reduce);
+    if (!error.isEmpty()) {
+        BmpFile none;
+        none.error = "the conversion failed: " + error;
+        return none;
+    }
+    return readBmp(bmpPath);
+}
 
 // The number of the decoder error message that ends the messages djpeg printed.
 int messageCodeFor(const QString& messages) {
@@ -102,6 +109,32 @@ void compareGreyWithReference(const BmpFile& bmp, const QString& jpegPath) {
         }
     QVERIFY2(sum / (ref.width * ref.height) < 1.0, "grey levels far from the picture");
 }
+
+// The rows of the shared corpus's manifest whose decode by djpeg ended in an
+// error, or those it decoded (perhaps with warnings); a single empty row where
+// the corpus is absent.
+struct CorpusRow {
+    QString file;
+    int width = 0, height = 0, components = 0;
+    QString messages;  // what djpeg printed
+};
+
+QList<CorpusRow> corpusRows(bool djpegFailed) {
+    QFile manifest(QStringLiteral(VARNEL_SHARED_DIR "/testdata/jpeg/MANIFEST.tsv"));
+    if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text)) return {CorpusRow()};
+    const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(QLatin1Char('\t'));
+    const auto col = [&](const char* name) { return header.indexOf(QLatin1String(name)); };
+    QList<CorpusRow> rows;
+    while (!manifest.atEnd()) {
+        const QStringList f = QString::fromUtf8(manifest.readLine()).chopped(1).split(QLatin1Char('\t'));
+        if (f.size() != header.size() || (f[col("djpeg_status")] == QLatin1String("error")) != djpegFailed) continue;
+        rows.append({f[col("file")], f[col("width")].toInt(), f[col("height")].toInt(), f[col("components")].toInt(),
+                     f[col("djpeg_messages")]});
+    }
+    return rows;
+}
+
+const QString kNoCorpus = QStringLiteral("the shared JPEG corpus (testdata/jpeg beside the project) is not present");
 
 QStringList leftovers(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
@@ -170,6 +203,11 @@ PixelFn inkBlocks(bool adobe) {
     };
 }
 
+// A smooth colour picture: red grows to the right, green downwards.
+void smoothPixel(int x, int y, JSAMPLE* p) {
+    p[0] = static_cast<JSAMPLE>(x * 4), p[1] = static_cast<JSAMPLE>(y * 5), p[2] = 160;
+}
+
 void checkInkBlocks(const BmpFile& bmp, const QString&) {
     QCOMPARE(bmp.bits, 24);
     for (int x = 4; x < bmp.width; x += 8) {
@@ -197,8 +235,10 @@ private slots:
     void initTestCase() { setSplitDecoding(SplitDecoding::Always); }
     void extensionRule_data();
     void extensionRule();
-    void corpus_data();
-    void corpus();
+    void corpusConverts_data();
+    void corpusConverts();
+    void corpusRefused_data();
+    void corpusRefused();
     void cmykCorpusLooksLikeTheColourOriginal();
     void fixtures_data();
     void fixtures();
@@ -215,6 +255,8 @@ private slots:
     void overwritesAnEarlierBitmap();
     void preview_data();
     void preview();
+    void previewOfUnreadableFile_data();
+    void previewOfUnreadableFile();
     void previewOfInkPicture();
 };
 
@@ -244,63 +286,57 @@ void TestJpegConvert::extensionRule() {
     QCOMPARE(isBitmapPath(path), bitmap);
 }
 
-// Every file of the shared corpus either converts to a bitmap of its size, or
-// fails with the number of the decoder's own error message.
-void TestJpegConvert::corpus_data() {
+// Every file of the shared corpus that djpeg decodes converts to a bitmap of
+// its size: grey pictures to 8-bit grey, colour pictures exactly as the
+// reference decode, ink pictures to 24 bits.
+void TestJpegConvert::corpusConverts_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<int>("components");
-    QTest::addColumn<QString>("status");  // ok, warning or error
-    QTest::addColumn<QString>("messages");
-    QFile manifest(QStringLiteral(VARNEL_SHARED_DIR "/testdata/jpeg/MANIFEST.tsv"));
-    if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTest::newRow("corpus absent") << QString() << 0 << 0 << 0 << QString() << QString();
-        return;
-    }
-    const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(QLatin1Char('\t'));
-    const auto col = [&](const char* name) { return header.indexOf(QLatin1String(name)); };
-    while (!manifest.atEnd()) {
-        const QStringList f = QString::fromUtf8(manifest.readLine()).chopped(1).split(QLatin1Char('\t'));
-        if (f.size() != header.size()) continue;
-        const QString file = f[col("file")];
-        QTest::newRow(qPrintable(file)) << file << f[col("width")].toInt() << f[col("height")].toInt()
-                                        << f[col("components")].toInt() << f[col("djpeg_status")]
-                                        << f[col("djpeg_messages")];
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<BmpCheck>("check");
+    const BmpCheck ink = [](const BmpFile& bmp, const QString&) { QCOMPARE(bmp.bits, 24); };
+    for (const CorpusRow& r : corpusRows(false)) {
+        const BmpCheck check = r.components == 1   ? BmpCheck(compareGreyWithReference)
+                               : r.components == 3 ? BmpCheck(compareWithReference)
+                                                   : ink;
+        QTest::newRow(r.file.isEmpty() ? "corpus absent" : qPrintable(r.file)) << r.file << QSize(r.width, r.height) << check;
     }
 }
 
-void TestJpegConvert::corpus() {
+void TestJpegConvert::corpusConverts() {
     QFETCH(QString, file);
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(int, components);
-    QFETCH(QString, status);
-    QFETCH(QString, messages);
-    if (file.isEmpty()) QSKIP("the shared JPEG corpus (testdata/jpeg beside the project) is not present");
+    QFETCH(QSize, size);
+    QFETCH(BmpCheck, check);
+    if (file.isEmpty()) QSKIP(qPrintable(kNoCorpus));
     QTemporaryDir dir;
     const QString source = QStringLiteral(VARNEL_SHARED_DIR "/testdata/jpeg/") + file;
     const QString target = dir.filePath(QStringLiteral("ImgFromJpg.bmp"));
-    const QString error = convertError(source, target);
-    if (status == QLatin1String("error")) {
-        const int code = messageCodeFor(messages);
-        QVERIFY2(code > 0, qPrintable("no decoder message matches " + messages));
-        QCOMPARE(error, jpegError(code));
-        QVERIFY(leftovers(dir.path()).isEmpty());
-        return;
-    }
-    QCOMPARE(error, QString());
-    QCOMPARE(leftovers(dir.path()), QStringList{QStringLiteral("ImgFromJpg.bmp")});
-    const BmpFile bmp = readBmp(target);
+    const BmpFile bmp = converted(source, target);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
-    QCOMPARE(bmp.width, width);
-    QCOMPARE(bmp.height, height);
-    if (components == 1)
-        compareGreyWithReference(bmp, source);
-    else if (components == 3)
-        compareWithReference(bmp, source);
-    else
-        QCOMPARE(bmp.bits, 24);
+    QCOMPARE(leftovers(dir.path()), QStringList{QStringLiteral("ImgFromJpg.bmp")});
+    QCOMPARE(QSize(bmp.width, bmp.height), size);
+    check(bmp, source);
+}
+
+// Every file djpeg gives up on fails with the number of the decoder's own
+// error message, the one djpeg printed last, and leaves nothing behind.
+void TestJpegConvert::corpusRefused_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error");
+    for (const CorpusRow& r : corpusRows(true)) {
+        const int code = messageCodeFor(r.messages);
+        QTest::newRow(r.file.isEmpty() ? "corpus absent" : qPrintable(r.file))
+            << r.file << (code > 0 ? jpegError(code) : "no decoder message matches " + r.messages);
+    }
+}
+
+void TestJpegConvert::corpusRefused() {
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    if (file.isEmpty()) QSKIP(qPrintable(kNoCorpus));
+    QTemporaryDir dir;
+    const QString source = QStringLiteral(VARNEL_SHARED_DIR "/testdata/jpeg/") + file;
+    QCOMPARE(convertError(source, dir.filePath(QStringLiteral("ImgFromJpg.bmp"))), error);
+    QVERIFY(leftovers(dir.path()).isEmpty());
 }
 
 // The corpus holds one frame both as a colour and as an Adobe CMYK file: read
@@ -308,7 +344,7 @@ void TestJpegConvert::corpus() {
 // other's negative.
 void TestJpegConvert::cmykCorpusLooksLikeTheColourOriginal() {
     const QString base = QStringLiteral(VARNEL_SHARED_DIR "/testdata/jpeg/go_video-001");
-    if (!QFile::exists(base + ".cmyk.jpeg")) QSKIP("the shared JPEG corpus (testdata/jpeg beside the project) is not present");
+    if (!QFile::exists(base + ".cmyk.jpeg")) QSKIP(qPrintable(kNoCorpus));
     QTemporaryDir dir;
     QCOMPARE(convertError(base + ".cmyk.jpeg", dir.filePath("cmyk.bmp")), QString());
     const BmpFile cmyk = readBmp(dir.filePath("cmyk.bmp"));
@@ -364,8 +400,7 @@ void TestJpegConvert::fixtures() {
     QTemporaryDir dir;
     const QString jpg = dir.filePath("in.jpg"), bmpPath = dir.filePath("out.bmp");
     QVERIFY(writeJpeg(jpg, recipe, pixel));
-    QCOMPARE(convertError(jpg, bmpPath), QString());
-    const BmpFile bmp = readBmp(bmpPath);
+    const BmpFile bmp = converted(jpg, bmpPath);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
     check(bmp, jpg);
 }
@@ -422,9 +457,8 @@ void TestJpegConvert::truncatedPictureIsPadded() {
     recipe.width = size.width(), recipe.height = size.height();
     QVERIFY(writeJpeg(jpg, recipe, colourPixel));
     const QByteArray bytes = readFile(jpg);
-    writeFile(jpg, bytes.left(static_cast<qsizetype>(bytes.size() * kept)));
-    QCOMPARE(convertError(jpg, bmpPath), QString());
-    const BmpFile bmp = readBmp(bmpPath);
+    QVERIFY(writeFile(jpg, bytes.left(static_cast<qsizetype>(bytes.size() * kept))));
+    const BmpFile bmp = converted(jpg, bmpPath);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
     compareWithReference(bmp, jpg);
 }
@@ -432,34 +466,30 @@ void TestJpegConvert::truncatedPictureIsPadded() {
 // On a screen of 256 colours every picture becomes 8-bit through the decoder's
 // own colour reduction.
 void TestJpegConvert::reduceTo256Colors_data() {
-    QTest::addColumn<bool>("ink");
+    QTest::addColumn<JpegRecipe>("recipe");
+    QTest::addColumn<PixelFn>("pixel");     // the samples written: the colours of smoothPixel
     QTest::addColumn<double>("tolerance");  // mean difference per sample
-    QTest::newRow("colour") << false << 8.0;
-    // Reduced in ink space with a fixed palette: coarse, but the right way round.
-    QTest::newRow("CMYK, Adobe") << true << 32.0;
+    JpegRecipe colour;
+    colour.width = 64, colour.height = 48;
+    QTest::newRow("colour") << colour << PixelFn(smoothPixel) << 8.0;
+    JpegRecipe ink = colour;
+    ink.components = 4, ink.input = JCS_CMYK;
+    // Stored (inverted) ink: red, green and blue under no black. Reduced in ink
+    // space with a fixed palette: coarse, but the right way round.
+    QTest::newRow("CMYK, Adobe") << ink << PixelFn([](int x, int y, JSAMPLE* p) {
+        smoothPixel(x, y, p);
+        p[3] = 255;
+    }) << 32.0;
 }
 
 void TestJpegConvert::reduceTo256Colors() {
-    QFETCH(bool, ink);
+    QFETCH(JpegRecipe, recipe);
+    QFETCH(PixelFn, pixel);
     QFETCH(double, tolerance);
     QTemporaryDir dir;
     const QString jpg = dir.filePath("in.jpg"), bmpPath = dir.filePath("out.bmp");
-    JpegRecipe recipe;
-    recipe.width = 64, recipe.height = 48;
-    const auto smooth = [](int x, int y, JSAMPLE* p) {
-        p[0] = static_cast<JSAMPLE>(x * 4), p[1] = static_cast<JSAMPLE>(y * 5), p[2] = 160;
-    };
-    if (ink) {
-        recipe.components = 4, recipe.input = JCS_CMYK;
-        QVERIFY(writeJpeg(jpg, recipe, [&](int x, int y, JSAMPLE* p) {
-            smooth(x, y, p);  // stored (inverted) ink: red, green, blue under no black
-            p[3] = 255;
-        }));
-    } else {
-        QVERIFY(writeJpeg(jpg, recipe, smooth));
-    }
-    QCOMPARE(convertError(jpg, bmpPath, true), QString());
-    const BmpFile bmp = readBmp(bmpPath);
+    QVERIFY(writeJpeg(jpg, recipe, pixel));
+    const BmpFile bmp = converted(jpg, bmpPath, true);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
     QCOMPARE(bmp.bits, 8);
     QVERIFY(bmp.palette.size() <= 236);
@@ -467,9 +497,9 @@ void TestJpegConvert::reduceTo256Colors() {
     for (int y = 0; y < recipe.height; ++y)
         for (int x = 0; x < recipe.width; ++x) {
             int rgb[3];
-            JSAMPLE expected[4];
+            JSAMPLE expected[3];
             bmp.rgb(x, y, rgb[0], rgb[1], rgb[2]);
-            smooth(x, y, expected);
+            smoothPixel(x, y, expected);
             for (int i = 0; i < 3; ++i) sum += std::abs(rgb[i] - expected[i]);
         }
     const double mean = sum / (3.0 * recipe.width * recipe.height);
@@ -478,27 +508,29 @@ void TestJpegConvert::reduceTo256Colors() {
 
 void TestJpegConvert::inputErrors_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("content");  // "-": no such file; "/": a folder
-    QTest::addColumn<QString>("error");       // %1: the path
-    QTest::newRow("missing file") << "gone.jpg" << QByteArray("-") << "Cannot open file %1";
-    QTest::newRow("a folder") << "folder.jpg" << QByteArray("/") << "Cannot open file %1";
-    QTest::newRow("text file") << "notes.jpg" << QByteArray("hello, world\n") << jpegError(JERR_NO_SOI);
-    QTest::newRow("bitmap with an upper-case extension") << "tile.BMP" << QByteArray("BM") + QByteArray(60, '\0')
+    QTest::addColumn<MakePicture>("make");
+    QTest::addColumn<QString>("error");  // %1: the path
+    const MakePicture nothing = [](const QString&) { return true; };
+    const MakePicture aFolder = [](const QString& path) { return QDir().mkdir(path); };
+    const auto bytes = [](const QByteArray& content) {
+        return MakePicture([content](const QString& path) { return writeFile(path, content); });
+    };
+    QTest::newRow("missing file") << "gone.jpg" << nothing << "Cannot open file %1";
+    QTest::newRow("a folder") << "folder.jpg" << aFolder << "Cannot open file %1";
+    QTest::newRow("text file") << "notes.jpg" << bytes("hello, world\n") << jpegError(JERR_NO_SOI);
+    QTest::newRow("bitmap with an upper-case extension") << "tile.BMP" << bytes(QByteArray("BM") + QByteArray(60, '\0'))
                                                          << jpegError(JERR_NO_SOI);
-    QTest::newRow("empty file") << "empty.jpg" << QByteArray() << jpegError(JERR_INPUT_EMPTY);
-    QTest::newRow("SOI only") << "soi.jpg" << QByteArray("\xFF\xD8", 2) << jpegError(JERR_NO_IMAGE);
+    QTest::newRow("empty file") << "empty.jpg" << bytes({}) << jpegError(JERR_INPUT_EMPTY);
+    QTest::newRow("SOI only") << "soi.jpg" << bytes(QByteArray("\xFF\xD8", 2)) << jpegError(JERR_NO_IMAGE);
 }
 
 void TestJpegConvert::inputErrors() {
     QFETCH(QString, name);
-    QFETCH(QByteArray, content);
+    QFETCH(MakePicture, make);
     QFETCH(QString, error);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    if (content == "/")
-        QVERIFY(QDir(dir.path()).mkdir(name));
-    else if (content != "-")
-        writeFile(path, content);
+    QVERIFY(make(path));
     QCOMPARE(convertError(path, dir.filePath("out.bmp")), error.contains(QLatin1String("%1")) ? error.arg(path) : error);
     QVERIFY(!QFile::exists(dir.filePath("out.bmp")));
 }
@@ -574,8 +606,7 @@ void TestJpegConvert::overwritesAnEarlierBitmap() {
     recipe.width = 12, recipe.height = 40;
     QVERIFY(writeJpeg(b, recipe, [](int x, int y, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x * 20 + y); }));
     QCOMPARE(convertError(a, out), QString());
-    QCOMPARE(convertError(b, out), QString());
-    const BmpFile bmp = readBmp(out);
+    const BmpFile bmp = converted(b, out);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));
     compareWithReference(bmp, b);
     QCOMPARE(leftovers(dir.path()).size(), 3);
@@ -608,10 +639,22 @@ void TestJpegConvert::preview() {
         const QColor c = img.pixelColor(img.width() / 2, img.height() / 2);
         QVERIFY(std::abs(c.red() - 200) <= 6 && std::abs(c.green() - 40) <= 6 && std::abs(c.blue() - 90) <= 6);
     }
-    QVERIFY(loadJpegPreview(dir.filePath("missing.jpg"), box).isNull());
-    QVERIFY(!jpegSize(dir.filePath("missing.jpg")).isValid());
-    writeFile(dir.filePath("bad.jpg"), "not a picture");
-    QVERIFY(loadJpegPreview(dir.filePath("bad.jpg"), QSize(50, 50)).isNull());
+}
+
+// A file that cannot be read as a JPEG picture has no size and no preview.
+void TestJpegConvert::previewOfUnreadableFile_data() {
+    QTest::addColumn<MakePicture>("make");
+    QTest::newRow("missing") << MakePicture([](const QString&) { return true; });
+    QTest::newRow("not a picture") << MakePicture([](const QString& jpg) { return writeFile(jpg, "not a picture"); });
+}
+
+void TestJpegConvert::previewOfUnreadableFile() {
+    QFETCH(MakePicture, make);
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath("in.jpg");
+    QVERIFY(make(jpg));
+    QVERIFY(loadJpegPreview(jpg, QSize(50, 50)).isNull());
+    QVERIFY(!jpegSize(jpg).isValid());
 }
 
 void TestJpegConvert::previewOfInkPicture() {

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 #include "platform/help_viewer.h"
@@ -65,7 +66,19 @@ void useHelpWindow(QTextBrowser* b) {
     QTRY_COMPARE(topLine(b), QStringLiteral("Topic 4"));
 }
 
+// A request to the help viewer for a help file: its contents or a topic.
+using Request = std::function<void(varnel::QtHelpViewer& viewer, const QString& file)>;
+
+Request contents() {
+    return [](varnel::QtHelpViewer& viewer, const QString& file) { viewer.showContents(file); };
+}
+Request topic(int number) {
+    return [number](varnel::QtHelpViewer& viewer, const QString& file) { viewer.showTopic(file, number); };
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Request)
 
 class TestHelpViewer : public QObject {
     Q_OBJECT
@@ -89,40 +102,26 @@ private slots:
     void cleanupTestCase() { viewer.reset(); }
 
     void requestShowsItsTopicAtTheTop_data() {
-        QTest::addColumn<int>("topic");  // 0: the contents
+        QTest::addColumn<QString>("helpFile");
+        QTest::addColumn<Request>("request");
         QTest::addColumn<QString>("top");
-        QTest::newRow("contents") << 0 << "Contents";
-        QTest::newRow("first topic") << 1 << "Topic 1";
-        QTest::newRow("last topic") << 4 << "Topic 4";
-        QTest::newRow("back to an earlier one") << 2 << "Topic 2";
+        QTest::newRow("contents") << file << contents() << "Contents";
+        QTest::newRow("first topic") << file << topic(1) << "Topic 1";
+        QTest::newRow("last topic") << file << topic(4) << "Topic 4";
+        QTest::newRow("back to an earlier one") << file << topic(2) << "Topic 2";
+        // The help file shipped beside the program answers the menu entries' topics.
+        const QString shipped = QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp");
+        QTest::newRow("shipped file, contents") << shipped << contents() << "Varnel Help";
+        QTest::newRow("shipped file, Browse Image") << shipped << topic(1) << "Browse Image";
+        QTest::newRow("shipped file, Image > IE") << shipped << topic(2) << "Image > IE";
+        QTest::newRow("shipped file, Delete Img") << shipped << topic(3) << "Delete Image (Delete Img)";
+        QTest::newRow("shipped file, Create Image") << shipped << topic(4) << "Create Image";
     }
     void requestShowsItsTopicAtTheTop() {
-        QFETCH(int, topic);
+        QFETCH(QString, helpFile);
+        QFETCH(Request, request);
         QFETCH(QString, top);
-        if (topic == 0) viewer->showContents(file);
-        else viewer->showTopic(file, topic);
-        QTextBrowser* b = helpWindow();
-        QVERIFY(b);
-        QVERIFY(QTest::qWaitForWindowExposed(b));
-        QTRY_COMPARE(topLine(b), top);
-    }
-
-    // The help file shipped beside the program answers the menu entries' topics.
-    void shippedFileHasTheMenuTopics_data() {
-        QTest::addColumn<int>("topic");
-        QTest::addColumn<QString>("top");
-        QTest::newRow("contents") << 0 << "Varnel Help";
-        QTest::newRow("Browse Image") << 1 << "Browse Image";
-        QTest::newRow("Image > IE") << 2 << "Image > IE";
-        QTest::newRow("Delete Img") << 3 << "Delete Image (Delete Img)";
-        QTest::newRow("Create Image") << 4 << "Create Image";
-    }
-    void shippedFileHasTheMenuTopics() {
-        QFETCH(int, topic);
-        QFETCH(QString, top);
-        const QString shipped = QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp");
-        if (topic == 0) viewer->showContents(shipped);
-        else viewer->showTopic(shipped, topic);
+        request(*viewer, helpFile);
         QTextBrowser* b = helpWindow();
         QVERIFY(b);
         QVERIFY(QTest::qWaitForWindowExposed(b));

@@ -1,10 +1,12 @@
 #pragma once
-// Comparing the program's bitmaps and catching its errors in the tests.
+// Making pictures, comparing the program's bitmaps and catching its errors in
+// the tests.
 
 #include <QImage>
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -12,6 +14,25 @@
 #include "platform/core/error.h"
 
 namespace support {
+
+// A 24-bit picture whose bytes of pixel (x, y) are fn(x, y, byte): byte 0
+// blue, 1 green, 2 red.
+template <typename Fn>
+varnel::Bitmap picture24(int w, int h, Fn fn) {
+    varnel::Bitmap b(w, h, varnel::PixelFormat::Bit24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) b.scanLine(y)[3 * x + c] = static_cast<std::uint8_t>(fn(x, y, c));
+    return b;
+}
+
+// A picture with a different colour in (nearly) every pixel, made in 24 bits
+// and then given the format.
+inline varnel::Bitmap makePicture(int w, int h, varnel::PixelFormat format = varnel::PixelFormat::Bit24) {
+    varnel::Bitmap b = picture24(w, h, [](int x, int y, int c) { return c == 0 ? 6 * x + y : c == 1 ? 12 * y : 255 - 5 * x; });
+    b.setPixelFormat(format);
+    return b;
+}
 
 // The text of the varnel::Error that fn raises; empty when it raises none.
 inline QString errorOf(const std::function<void()>& fn) {

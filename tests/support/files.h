@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -29,6 +30,13 @@ inline std::FILE* openStream(const QString& path, const char* mode) {
 #else
     return std::fopen(QFile::encodeName(path).constData(), mode);
 #endif
+}
+
+// Writes the bytes as the file `name` in the folder; gives its path, or an
+// empty text when that fails.
+inline QString writeFileIn(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
+    const QString path = folder.filePath(name);
+    return writeFile(path, bytes) ? path : QString();
 }
 
 }  // namespace support

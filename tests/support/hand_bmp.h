@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+
 namespace support {
 
 // A file with a 40-byte info header, 8 (with a 256-entry palette), 24 or 32
@@ -40,6 +42,19 @@ private:
     int stride_, offset_;
     QByteArray bytes_;
 };
+
+// A file of HandBmp's layout whose pixel (x, y) is written by pixel(x, y, out):
+// its blue, green and red bytes, or in an 8-bit file its palette index; the
+// palette holds blue, green, red and a zero byte per entry.
+template <typename Pixel>
+QByteArray pictureFile(int width, int height, int bits, bool topDown, Pixel pixel, const QByteArray& palette = {}) {
+    HandBmp f(width, height, bits, topDown);
+    for (int i = 0; bits == 8 && i < 256 && 4 * i + 4 <= palette.size(); ++i)
+        for (int k = 0; k < 4; ++k) f.paletteEntry(i)[k] = palette[4 * i + k];
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixel(x, y, reinterpret_cast<std::uint8_t*>(f.row(y)) + x * bits / 8);
+    return f.bytes();
+}
 
 // A file with 8 bits per pixel compressed as RLE8: the 40-byte info header, the
 // palette (blue, green, red and 0 per entry) and the stream as given.
