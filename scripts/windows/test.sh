@@ -85,10 +85,19 @@ done
 
 step "Varnel.exe driven as a user would"
 toolbar='HKCU\Software\Microsoft\Internet Explorer\Toolbar'
-back_bitmap() {  # the value as `wine reg query` shows it; "(absent)" without it
+back_bitmap() {  # the value as the registry holds it; "(absent)" without it
+  # `reg query` prints through the console's code page, which loses characters
+  # outside it: the exact text comes from `reg export` (UTF-16), its line of
+  # `reg query` goes to the log.
+  wine reg query "$toolbar" /v BackBitmap 2>/dev/null | tr -d '\r' | grep -ai 'BackBitmap' >>"$out/reg-query.log" || true
+  rm -f "$out/toolbar.reg"
+  wine reg export "$toolbar" "$(win_path "$out/toolbar.reg")" /y >/dev/null 2>&1 || { echo "(absent)"; return; }
   local line
-  line="$(wine reg query "$toolbar" /v BackBitmap 2>/dev/null | tr -d '\r' | grep -i 'BackBitmap' || true)"
-  if [ -z "$line" ]; then echo "(absent)"; else echo "$line" | sed -E 's/^ *BackBitmap +REG_SZ *//I'; fi
+  line="$(iconv -f UTF-16 -t UTF-8 "$out/toolbar.reg" | tr -d '\r' | grep -i '^"BackBitmap"=' || true)"
+  if [ -z "$line" ]; then echo "(absent)"; return; fi
+  line="${line#*=\"}"
+  line="${line%\"}"
+  printf '%s\n' "$line" | sed -e 's/\\\\/\\/g' -e 's/\\"/"/g'
 }
 expect_value() {  # expect_value WHAT VALUE
   local got
