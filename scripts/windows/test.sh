@@ -9,7 +9,8 @@
 #      varnel-fx.exe and its helper run and Varnel.exe is driven as a user
 #      would: "Browse Image" (a JPEG), "Image > IE", "Delete Img", each change of
 #      HKCU\Software\Microsoft\Internet Explorer\Toolbar\BackBitmap read back
-#      with `wine reg query`; last the about box is opened and photographed.
+#      with Wine's reg tool (`reg query` for the log, `reg export` for the
+#      exact text); last the about box is opened and photographed.
 # The Windows tool chain is built first when its cache is missing (an hour or
 # more, see toolchain.sh). Exit status: 0 when every step passed.
 #
@@ -19,6 +20,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build=build/win64
 out="$root/$build/test-results"
 
+# What the Linux build needs (its varnel-fx is the reference).
+"$root/scripts/setup.sh"
 echo "== Windows build (tool chain cache first when missing)"
 "$root/scripts/windows/build.sh" "$build"
 # The Linux varnel-fx that the Windows one is compared with.
