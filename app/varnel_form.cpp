@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
 #include "graphics/jpeg_convert.h"
-#include "platform/core/error.h"
 
 static void initIcons() { Q_INIT_RESOURCE(varnel_icons); }
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/error.h"
 #include "graphics/pixels/color.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/core/error.h"
+#include "core/error.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -513,7 +513,7 @@ namespace detail {
 void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support, ResampleCode code) {
     const int tw = std::max(0, target.width), th = std::max(0, target.height);
     const int sw = source.width, sh = source.height;
-    if (sw < 1 || sh < 1) throw Error("Source bitmap too small");
+    if (sw < 1 || sh < 1) throw Error(msg::sourceBitmapTooSmall);
     const float sx = ResampleScale(tw, sw);
     const float sy = ResampleScale(th, sh);
 

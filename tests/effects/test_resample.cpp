@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
 #include "graphics/resample.h"
-#include "platform/core/error.h"
 #include "tests/support/bitmap_checks.h"
 
 using namespace varnel;

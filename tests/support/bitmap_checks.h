@@ -8,8 +8,8 @@
 #include <cstring>
 #include <functional>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
-#include "platform/core/error.h"
 
 namespace support {
 

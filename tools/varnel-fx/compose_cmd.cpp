@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "composer/compose_core.h"
-#include "platform/core/error.h"
+#include "core/error.h"
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/help.h"
 #include "tools/varnel-fx/input_picture.h"
