@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/picture_dialog.h"
 #include "app/varnel_form.h"
 #include "composer/tile_opt.h"
 #include "platform/application.h"
@@ -29,6 +30,8 @@ std::shared_ptr<varnel::registry::Store> openStore() {
 int main(int argc, char** argv) {
     varnel::GuardedApplication qapp(argc, argv);
     varnel::Application app;
+    // The program's file dialogs preview the selected picture.
+    app.services().newFileDialog = varnel::newPictureDialog;
     app.setTitle(QStringLiteral("Varnel"));
     // Ties the windows to the installed desktop entry (and so to its icon).
     QGuiApplication::setDesktopFileName(varnel::Application::applicationId());

@@ -10,15 +10,12 @@
 // copy of the source picture) and "BackGnd.bmp" (the result).
 
 #include <QDialog>
-#include <QGroupBox>
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 #include "graphics/bitmap.h"
 
-class QRadioButton;
 class QToolButton;
 class QShowEvent;
 class QKeyEvent;
@@ -33,28 +30,6 @@ class IPictureHost;
 class IColorDialog;
 class IFileDialog;
 class SpinEdit;
-
-// A group box of radio buttons with an item index, like a radio group: the
-// items are its direct QRadioButton children in creation order.
-class RadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    explicit RadioGroup(QWidget* parent = nullptr);
-    // Takes the radio buttons created so far as the items (call once they exist).
-    void collectItems();
-    int count() const { return static_cast<int>(items_.size()); }
-    QRadioButton* item(int index) const;
-    // The checked item, -1 when none is.
-    int itemIndex() const;
-    void setItemIndex(int index);
-
-signals:
-    // Another item became the checked one (picked by the user or set by the program).
-    void itemPicked(int index);
-
-private:
-    std::vector<QRadioButton*> items_;
-};
 
 class TTileOpt : public QDialog {
     Q_OBJECT

@@ -21,6 +21,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/resample.h"
 #include "platform/application.h"
+#include "platform/radio_group.h"
 #include "platform/spin_edit.h"
 #include "platform/testing/fakes.h"
 #include "tests/support/bitmap_checks.h"
