@@ -57,6 +57,9 @@ int toInt(long long v) {
 // up front rather than left to the memory manager.
 constexpr long long kMaxResamplePixels = 1LL << 26;  // 64 megapixels, 192 MB at 24 bits
 
+// The resample button's filter (a name missing from the table would not compile).
+constexpr const FilterEntry& kResampleFilter = *findFilter("Hermite");
+
 QColor toQColor(Color c) { return QColor(colorRed(c), colorGreen(c), colorBlue(c)); }
 
 }  // namespace
@@ -378,8 +381,7 @@ void TTileOpt::StretchPicture() {
     if (w * source.height() > kMaxResamplePixels)
         throw Error("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(source.height()) +
                     " pixels");
-    const FilterEntry& hermite = FilterTable[2];
-    ResampleBitmap(source, target, hermite.Kernel, hermite.Support);
+    ResampleBitmap(source, target, kResampleFilter.Kernel, kResampleFilter.Support);
     target.saveToFile(ForeGndFile);
     loadPreview(ForeGndFile);
 }

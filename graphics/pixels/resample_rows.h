@@ -15,8 +15,10 @@
 //    over the weight list in its order, rounded after every multiply-add;
 //  - a sum becomes a byte by clamping to 0..255 and rounding half to even.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "graphics/rows.h"
@@ -51,6 +53,19 @@ inline constexpr std::array<FilterEntry, 7> FilterTable{{
     {"Lanczos3", Lanczos3Kernel, 3.0f},
     {"Mitchell", MitchellKernel, 2.0f},
 }};
+
+// The filter of that name, letters compared without regard to case ("hermite"
+// finds "Hermite"); nullptr when no filter has it.
+constexpr const FilterEntry* findFilter(std::string_view name) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const FilterEntry& f : FilterTable) {
+        const std::string_view candidate = f.DisplayName;
+        if (std::equal(candidate.begin(), candidate.end(), name.begin(), name.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }))
+            return &f;
+    }
+    return nullptr;
+}
 
 struct WeightEntry {
     std::int32_t SourceIndex;  // already reflected into the source

@@ -439,11 +439,12 @@ void TestTileOpt::resampleTwiceResamplesTheResampledFile() {
     click("SpeedButton4");
     QVERIFY(errors().empty());
 
+    const FilterEntry& hermite = *findFilter("Hermite");
     Bitmap expected = loaded(source), once(300, 50), twice(150, 25);
-    ResampleBitmap(expected, once, FilterTable[2].Kernel, FilterTable[2].Support);
-    ResampleBitmap(once, twice, FilterTable[2].Kernel, FilterTable[2].Support);
+    ResampleBitmap(expected, once, hermite.Kernel, hermite.Support);
+    ResampleBitmap(once, twice, hermite.Kernel, hermite.Support);
     Bitmap direct = loaded(source), fromSource(150, 25);
-    ResampleBitmap(direct, fromSource, FilterTable[2].Kernel, FilterTable[2].Support);
+    ResampleBitmap(direct, fromSource, hermite.Kernel, hermite.Support);
     QVERIFY(!samePixels(twice, fromSource));  // the fixture tells the two roads apart
 
     QVERIFY(samePixels(loaded(dlg->foreGndFile()), twice));

@@ -115,9 +115,7 @@ private slots:
         const Run r = fx({"resample", filter, QString::number(tw), QString::number(th), in, out});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        const FilterEntry* entry = nullptr;
-        for (const FilterEntry& f : FilterTable)
-            if (QString(f.DisplayName).compare(filter, Qt::CaseInsensitive) == 0) entry = &f;
+        const FilterEntry* entry = findFilter(filter.toStdString());
         QVERIFY(entry);
         Bitmap src = pic, expected(tw, th, PixelFormat::Bit24);
         ResampleBitmap(src, expected, entry->Kernel, entry->Support);
