@@ -19,9 +19,9 @@
 #include <limits>
 #include <string>
 
-#include "composer/comon.h"
 #include "composer/composition.h"
 #include "composer/picture_host.h"
+#include "composer/special_folder.h"
 #include "core/error.h"
 #include "graphics/resample.h"
 #include "platform/application.h"
@@ -448,7 +448,7 @@ void TTileOpt::SpeedButton3Click() {
     }
     // 1. - 3.
     SavePic->setFilter(QStringLiteral("Windows Bitmap |*.bmp;"));
-    if (SavePic->initialDir().isEmpty()) SavePic->setInitialDir(GetSpecialFolderPath(5));
+    if (SavePic->initialDir().isEmpty()) SavePic->setInitialDir(GetSpecialFolderPath(shellFolder::documents));
     if (!SavePic->execute(this)) return;
     // 4. An empty preview writes nothing.
     const QString name = SavePic->fileName();

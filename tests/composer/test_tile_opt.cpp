@@ -15,8 +15,8 @@
 #include <deque>
 #include <memory>
 
-#include "composer/comon.h"
 #include "composer/picture_host.h"
+#include "composer/special_folder.h"
 #include "composer/tile_opt.h"
 #include "graphics/bitmap.h"
 #include "graphics/resample.h"
@@ -316,8 +316,8 @@ void TestTileOpt::saveOffersDocumentsThenLastFolder() {
     QCOMPARE(fakes->files->shown.size(), std::size_t(1));
     QCOMPARE(fakes->files->shown[0].kind, FileDialogKind::SavePicture);
     QCOMPARE(fakes->files->shown[0].filter, QString("Windows Bitmap |*.bmp;"));
-    QCOMPARE(fakes->files->shown[0].initialDir, GetSpecialFolderPath(5));
-    QVERIFY(!GetSpecialFolderPath(5).isEmpty());
+    QCOMPARE(fakes->files->shown[0].initialDir, GetSpecialFolderPath(shellFolder::documents));
+    QVERIFY(!GetSpecialFolderPath(shellFolder::documents).isEmpty());
 
     host->current = picture("wide.bmp", 600, 100);
     dlg->hide();
