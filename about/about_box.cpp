@@ -15,6 +15,7 @@
 #include "about/text_font.h"
 #include "platform/application.h"
 #include "ui_aboutbox.h"
+#include "varnel_maker.h"
 
 // The pictures of the about box live in this library's resource file.
 static void initAboutResources() { Q_INIT_RESOURCE(about); }
@@ -24,9 +25,9 @@ namespace varnel {
 namespace {
 
 struct Addresses {
-    QString web = QStringLiteral("https://keltmoor.example.org/");
-    QString web2 = QStringLiteral("https://themes.keltmoor.example.org/");
-    QString mail = QStringLiteral("keltmoor@example.org");
+    QString web = QString::fromUtf8(maker::webAddress);
+    QString web2 = QString::fromUtf8(maker::themesAddress);
+    QString mail = QString::fromUtf8(maker::mailAddress);
 };
 
 Addresses& addresses() {

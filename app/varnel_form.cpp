@@ -62,6 +62,7 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     : QMainWindow(parent), app_(app), store_(std::move(store)) {
     initIcons();
     setupUi(this);
+    setWebAddress(webAddress_);
     // A fixed-size window with a caption and a close box only. It stays a normal
     // top-level window so that it keeps its place in the task bar.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -19,8 +19,7 @@
 #include "platform/registry/registry_store.h"
 #include "platform/services.h"
 #include "ui_mainform.h"
-
-
+#include "varnel_maker.h"
 
 namespace varnel {
 
@@ -36,7 +35,7 @@ public:
     static inline const QString kSendReminder =
         QStringLiteral("Picture will be visible in Explorer and Outlook Express\n\rafter closing and restarting Explorer!");
     static inline const QString kConversionFile = QStringLiteral("ImgFromJpg.bmp");
-    static inline const QString kDefaultWebAddress = QStringLiteral("https://keltmoor.example.org/");
+    static inline const QString kDefaultWebAddress = QString::fromUtf8(maker::webAddress);
 
     // Builds the window from its form description and runs FormCreate (errors
     // of the start-up read are shown in the error box; the window still opens).
@@ -75,8 +74,9 @@ public:
     // What "About Varnel" runs.
     // The about dialog component, configured with the program's texts.
     TAboutBoxDlg* AboutBox = nullptr;
-    // The maker's web page: the form's and the panel's hint, the panel's caption,
-    // and the only address the panel opens.
+    // The maker's web page: the form's and the panel's hint, the panel's caption
+    // and tooltip, and the only address the panel opens. The form description
+    // leaves them empty; the window sets them from kDefaultWebAddress.
     QString webAddress() const { return webAddress_; }
     void setWebAddress(const QString& address);
     // Whether JPEG pictures are reduced to 236 colours (a screen of 256 colours or
