@@ -26,12 +26,15 @@ class QToolButton;
 
 namespace varnel {
 
+class Application;
+
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     static constexpr char32_t kCopyrightSign = 0x00A9;
 
-    explicit TAboutBox(QWidget* parent = nullptr);
+    // `app` is the program's application object; it outlives the box.
+    explicit TAboutBox(Application& app, QWidget* parent = nullptr);
     ~TAboutBox() override;
 
     // ---- components
@@ -117,6 +120,7 @@ private:
     // Whether a point of Comments lies in the part its container shows.
     bool commentsVisibleAt(QPoint pos) const;
 
+    Application& app_;
     std::unique_ptr<Ui::TAboutBox> ui_;
     QBrush backgroundBrush_;
     bool handCursor_ = false;

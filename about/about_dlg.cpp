@@ -21,14 +21,9 @@ namespace {
 constexpr int kDriveC = 3;
 constexpr int kDriveZ = 26;
 
-QString programFile() {
-    if (Application* app = Application::instance()) return app->exeName();
-    return QCoreApplication::applicationFilePath();
-}
-
 }  // namespace
 
-TAboutBoxDlg::TAboutBoxDlg(QObject* owner) : QObject(owner), systemInfo_(makeSystemInfo()) {}
+TAboutBoxDlg::TAboutBoxDlg(Application& app, QObject* owner) : QObject(owner), app_(app), systemInfo_(makeSystemInfo()) {}
 
 TAboutBoxDlg::~TAboutBoxDlg() = default;
 
@@ -66,9 +61,8 @@ void TAboutBoxDlg::diskTexts(ISystemInfo& system, QString& diskInfo, QString& di
 }
 
 bool TAboutBoxDlg::Execute() {
-    Application* app = Application::instance();
     // 1. The form; its creation handler fills product name, release and build.
-    QPointer<TAboutBox> form = new TAboutBox(app ? app->mainWindow() : nullptr);
+    QPointer<TAboutBox> form = new TAboutBox(app_, app_.mainWindow());
     // 2.
     form->TileBackground = useBackBMP_;
     // 3. The credits scroller, over the comments box.
@@ -116,7 +110,7 @@ bool TAboutBoxDlg::Execute() {
     comments.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     form->Comments->setText(comments);
     form->ProgramIcon2->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    form->setWindowTitle(QStringLiteral("About ") + QFileInfo(programFile()).fileName());
+    form->setWindowTitle(QStringLiteral("About ") + QFileInfo(app_.exeName()).fileName());
     // 10.
     if (beforeShow_) beforeShow_(*form);
     bool ok = false;

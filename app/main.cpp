@@ -37,19 +37,14 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(varnel::Application::applicationId());
 
     varnel::TForm1 form(app, openStore());
-    varnel::Form1 = &form;
     // The program icon, also shown by the about box.
     qapp.setWindowIcon(form.windowIcon());
 
     // The composer dialog: created hidden, reused by every "Create Image".
-    varnel::TTileOpt tileOpt(&form, &form);
-    varnel::TileOpt = &tileOpt;
+    varnel::TTileOpt tileOpt(app, &form, &form);
     form.setComposer(&tileOpt);
     form.setComposerButtons(tileOpt.BtnLoad, tileOpt.BtnTileBack);
 
     form.show();
-    const int rc = qapp.exec();
-    varnel::TileOpt = nullptr;
-    varnel::Form1 = nullptr;
-    return rc;
+    return qapp.exec();
 }

@@ -19,8 +19,6 @@ static void initIcons() { Q_INIT_RESOURCE(varnel_icons); }
 
 namespace varnel {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // Runs a function when leaving the scope, also on an error.
@@ -85,7 +83,7 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     CoolBar1->addBand(ToolBar1, ToolBar1->property("minHeight").toInt());
     CoolBar1->addBand(ToolBar2, ToolBar2->property("minHeight").toInt());
     bindActions();
-    AboutBox = new TAboutBoxDlg(this);
+    AboutBox = new TAboutBoxDlg(app_, this);
     configureMainAboutBox(*AboutBox);
 
     // Only the address panel shows tooltips.
@@ -100,9 +98,7 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     app_.guard([&] { FormCreate(this); });
 }
 
-TForm1::~TForm1() {
-    if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::bindActions() {
     const struct {

@@ -110,7 +110,4 @@ private:
     bool reduceColours_ = false;
 };
 
-// The main window of the run.
-extern TForm1* Form1;
-
 }  // namespace varnel

@@ -64,11 +64,10 @@ QColor toQColor(Color c) { return QColor(colorRed(c), colorGreen(c), colorBlue(c
 
 }  // namespace
 
-TTileOpt* TileOpt = nullptr;
-
 // ---- TTileOpt: construction --------------------------------------------------------
 
-TTileOpt::TTileOpt(IPictureHost* host, QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TileOpt>()), host_(host) {
+TTileOpt::TTileOpt(Application& app, IPictureHost* host, QWidget* parent)
+    : QDialog(parent), app_(app), ui_(std::make_unique<Ui::TileOpt>()), host_(host) {
     initComposerResources();
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -102,10 +101,9 @@ TTileOpt::TTileOpt(IPictureHost* host, QWidget* parent) : QDialog(parent), ui_(s
     bind(ui_->SpeedButton1, &QToolButton::clicked, &TTileOpt::SpeedButton1Click);
 
     // The stretch controls' idle update runs only while they are on screen.
-    if (Application* app = Application::instance())
-        app->addIdleHandler(this, [this] {
-            if (ui_->CbxStretch->isVisible()) actStretchUpdate();
-        });
+    app_.addIdleHandler(this, [this] {
+        if (ui_->CbxStretch->isVisible()) actStretchUpdate();
+    });
 }
 
 TTileOpt::~TTileOpt() = default;
@@ -121,7 +119,7 @@ void TTileOpt::setVisible(bool visible) {
 }
 
 void TTileOpt::centreOnMainWindow() {
-    QWidget* main = Application::instance() ? Application::instance()->mainWindow() : nullptr;
+    QWidget* main = app_.mainWindow();
     if (!main && parentWidget()) main = parentWidget()->window();
     QRect area;
     if (main && main->isVisible()) area = main->frameGeometry();
@@ -147,9 +145,8 @@ void TTileOpt::showEvent(QShowEvent* event) {
 }
 
 void TTileOpt::FormActivate() {
-    Application* app = Application::instance();
     // 1. Our memo shows the hints while the dialog is open.
-    if (app) app->setHintHandler([this] { MyOnHint(); }, this);
+    app_.setHintHandler([this] { MyOnHint(); }, this);
     // 2.
     if (QScreen* s = QGuiApplication::primaryScreen()) ui_->SpnWidth1->setValue(s->geometry().width());
     // 3.
@@ -159,7 +156,7 @@ void TTileOpt::FormActivate() {
     // 5.
     ExplorerPicture = host_ ? host_->GetCurrentPicture() : QString();
     // 6.
-    const QString folder = app ? app->workingFolder() : QDir::currentPath() + QLatin1Char('/');
+    const QString folder = app_.workingFolder();
     BackGndFile = folder + QStringLiteral("BackGnd.bmp");
     ForeGndFile = folder + QStringLiteral("ForeGnd.bmp");
     // 7. Whatever the picture choice.
@@ -169,7 +166,7 @@ void TTileOpt::FormActivate() {
 void TTileOpt::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         QWidget* focused = focusWidget() ? focusWidget() : this;
-        if (Application* app = Application::instance()) app->helpTopic(Application::helpContextOf(focused));
+        app_.helpTopic(Application::helpContextOf(focused));
         event->accept();
         return;
     }
@@ -182,7 +179,7 @@ void TTileOpt::keyPressEvent(QKeyEvent* event) {
 }
 
 void TTileOpt::MyOnHint() {
-    if (Application* app = Application::instance()) ui_->Memo->setPlainText(app->hint());
+    ui_->Memo->setPlainText(app_.hint());
 }
 
 // ---- the source picture ------------------------------------------------------------------
@@ -256,7 +253,7 @@ void TTileOpt::actLoadNewPicExecute() {
 // ---- colours and tile ------------------------------------------------------------------------
 
 IColorDialog& TTileOpt::colorDialog() {
-    if (!CDlg) CDlg = Application::instance()->services().newColorDialog();
+    if (!CDlg) CDlg = app_.services().newColorDialog();
     return *CDlg;
 }
 
@@ -389,7 +386,6 @@ void TTileOpt::StretchPicture() {
 // ---- Create -----------------------------------------------------------------------------------------
 
 void TTileOpt::actMakeFrameImageExecute() {
-    Application* app = Application::instance();
     // 1. The preview goes first: a command that stops on an error, whichever
     // step raises it, leaves it empty.
     showPreview(Bitmap());
@@ -431,8 +427,7 @@ void TTileOpt::actMakeFrameImageExecute() {
         WaitCursor wait;
         result = composeBackground(std::move(in));
     }
-    for (const QString& text : result.messages)
-        if (app) app->showMessage(text);
+    for (const QString& text : result.messages) app_.showMessage(text);
     WaitCursor wait;
     if (result.save) result.background.saveToFile(BackGndFile);
     // 15.
@@ -443,7 +438,7 @@ void TTileOpt::actMakeFrameImageExecute() {
 
 void TTileOpt::SpeedButton3Click() {
     if (!SavePic) {
-        SavePic = Application::instance()->services().newFileDialog(FileDialogKind::SavePicture);
+        SavePic = app_.services().newFileDialog(FileDialogKind::SavePicture);
         SavePic->setDefaultExt(QStringLiteral("*.bmp"));
     }
     // 1. - 3.

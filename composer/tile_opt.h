@@ -26,6 +26,7 @@ class TileOpt;
 
 namespace varnel {
 
+class Application;
 class IPictureHost;
 class IColorDialog;
 class IFileDialog;
@@ -34,7 +35,8 @@ class SpinEdit;
 class TTileOpt : public QDialog {
     Q_OBJECT
 public:
-    explicit TTileOpt(IPictureHost* host, QWidget* parent = nullptr);
+    // `app` is the program's application object; it outlives the dialog.
+    TTileOpt(Application& app, IPictureHost* host, QWidget* parent = nullptr);
     ~TTileOpt() override;
 
     // The two browse buttons; the main window's BrowsePicture tells its callers apart by them.
@@ -101,6 +103,7 @@ private:
     IColorDialog& colorDialog();
     void centreOnMainWindow();
 
+    Application& app_;
     std::unique_ptr<Ui::TileOpt> ui_;
     IPictureHost* host_;
 
@@ -115,8 +118,5 @@ private:
     std::unique_ptr<IColorDialog> CDlg;
     std::unique_ptr<IFileDialog> SavePic;
 };
-
-// The composer dialog of the run (created hidden at start).
-extern TTileOpt* TileOpt;
 
 }  // namespace varnel

@@ -135,7 +135,7 @@ void TestTileOpt::init() {
     app->setTitle("Varnel");
     app->setExeName(dir->path() + "/Varnel");
     host = std::make_unique<FakeHost>();
-    dlg = std::make_unique<TTileOpt>(host.get());
+    dlg = std::make_unique<TTileOpt>(*app, host.get());
 }
 
 void TestTileOpt::cleanup() {
