@@ -1,7 +1,11 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64).
-# Only the Qt-free registry store builds this way:
+# The Qt-free registry store alone:
 #   cmake -S . -B build/win64 -DVARNEL_REGISTRY_ONLY=ON \
 #         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# Anything that links Qt or libjpeg also names the folder of Windows libraries
+# that scripts/windows/toolchain.sh builds (the path it prints), as a CMake
+# variable or in the environment:
+#   -DVARNEL_WIN64_CACHE=$(scripts/windows/toolchain.sh)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(VARNEL_MINGW_PREFIX x86_64-w64-mingw32)
@@ -21,3 +25,24 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Self-contained programs: no MinGW runtime DLLs needed beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# The Windows Qt and libjpeg-turbo: one install prefix, searched as a second
+# root beside the MinGW one. Qt's cross-built packages run the host's moc, rcc
+# and uic, which must be the same Qt version (Debian's, in /usr).
+if(NOT VARNEL_WIN64_CACHE AND DEFINED ENV{VARNEL_WIN64_CACHE})
+  set(VARNEL_WIN64_CACHE "$ENV{VARNEL_WIN64_CACHE}")
+endif()
+if(VARNEL_WIN64_CACHE)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${VARNEL_WIN64_CACHE}")
+  if(NOT "${VARNEL_WIN64_CACHE}" IN_LIST CMAKE_PREFIX_PATH)
+    list(APPEND CMAKE_PREFIX_PATH "${VARNEL_WIN64_CACHE}")
+  endif()
+  if(NOT QT_HOST_PATH)
+    set(QT_HOST_PATH /usr CACHE PATH "Host Qt whose tools the Windows Qt uses")
+  endif()
+  if(NOT QT_HOST_PATH_CMAKE_DIR AND EXISTS /usr/lib/x86_64-linux-gnu/cmake/Qt6CoreTools)
+    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "CMake packages of the host Qt")
+  endif()
+endif()
+# Checks CMake compiles in projects of their own see the same folders.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNEL_WIN64_CACHE)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Varnel needs to build, run and test on Debian/Ubuntu, skipping
 # what is already there. Usage: scripts/setup.sh [run|test|package|screenshot]
+# (scripts/fuzz.sh uses the test set)
 set -euo pipefail
 
 # To build; fonts-liberation holds the faces the windows ask for in place of
@@ -8,8 +9,9 @@ set -euo pipefail
 need=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev libjpeg-dev cmake g++ ninja-build fonts-liberation)
 case "${1:-}" in
   run)  need+=(xvfb xauth x11vnc) ;;
-  # the validators of the desktop entry and the AppStream metadata
-  test) need+=(xvfb xauth desktop-file-utils appstream) ;;
+  # the validators of the desktop entry and the AppStream metadata; clang
+  # and its libFuzzer runtime for the fuzz targets
+  test) need+=(xvfb xauth desktop-file-utils appstream clang libclang-rt-dev) ;;
   package) need+=(build-essential dpkg-dev debhelper lintian) ;;
   screenshot) need+=(xvfb xauth x11-utils imagemagick) ;;
 esac

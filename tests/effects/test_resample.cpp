@@ -3,12 +3,15 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "core/error.h"
 #include "graphics/bitmap.h"
+#include "graphics/pixels/resample_sums.h"
+#include "graphics/pixels/x87_precision.h"
 #include "graphics/resample.h"
 #include "tests/support/bitmap_checks.h"
 
@@ -35,6 +38,14 @@ Bitmap randomPicture(int w, int h, unsigned seed) {
         const int r = static_cast<int>(rng() % 256);
         return (x / 3 + y / 2 + c) % 5 == 0 ? (r < 128 ? 0 : 255) : r;
     });
+}
+
+// A float in hexadecimal, to compare bit for bit (QCOMPARE of floats allows a
+// relative error) and to show the bits when they differ.
+QString hexFloat(float f) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%a", static_cast<double>(f));  // QString::asprintf has no %a
+    return QString::fromLatin1(text);
 }
 
 using support::errorOf;
@@ -173,7 +184,7 @@ private slots:
         QFETCH(int, filter);
         QFETCH(float, x);
         QFETCH(float, expected);
-        QCOMPARE(FilterTable[filter].Kernel(x), expected);
+        QCOMPARE(hexFloat(FilterTable[filter].Kernel(x)), hexFloat(expected));
     }
 
     void reflectIndex_data() {
@@ -203,6 +214,59 @@ private slots:
             QCOMPARE(lists[i].Entries[0].SourceIndex, i);
             QCOMPARE(lists[i].Entries[0].Weight, 1.0f);
         }
+    }
+
+    // Threads on Windows run long double arithmetic at 53 bits unless told
+    // otherwise; the scale and the weights must come out as at 64 bits.
+    void weightsAtAnyX87Precision() {
+#if !defined(__x86_64__) && !defined(__i386__)
+        QSKIP("long double arithmetic has no precision setting on this processor");
+#endif
+        // Mitchell from 135 to 190 pixels: one weight is the kernel at 0x1.4a8p+0,
+        // which is another float when the kernel runs at 53 bits.
+        const float x = 0x1.4a8p+0f;
+        const float kernelAt64 = MitchellKernel(x);
+        const float scale = ResampleScale(190, 135);
+        const auto expected = BuildWeightLists(190, 135, scale, MitchellKernel, 2.0f);
+
+        const X87PrecisionScope at53(X87Precision::Double);
+        QVERIFY(MitchellKernel(x) != kernelAt64);  // the case tells the two precisions apart
+        QCOMPARE(hexFloat(ResampleScale(190, 135)), hexFloat(scale));
+        const auto lists = BuildWeightLists(190, 135, scale, MitchellKernel, 2.0f);
+        QCOMPARE(lists.size(), expected.size());
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            QCOMPARE(lists[i].Count, expected[i].Count);
+            for (int e = 0; e < lists[i].Count; ++e) {
+                QCOMPARE(lists[i].Entries[e].SourceIndex, expected[i].Entries[e].SourceIndex);
+                QCOMPARE(hexFloat(lists[i].Entries[e].Weight), hexFloat(expected[i].Entries[e].Weight));
+            }
+        }
+    }
+
+    // One step of a sum, rounded once. The factors and sums are chosen where a
+    // product rounded first, or a sum rounded to double and then to float, gives
+    // another float.
+    void fusedMultiplyAdd_data() {
+        QTest::addColumn<float>("a");
+        QTest::addColumn<float>("b");
+        QTest::addColumn<float>("c");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("exact") << 255.0f << 0.5f << 0.25f << 127.75f;
+        QTest::newRow("exact tie between floats: to even") << 1.0f << 0x1p-24f << 1.0f << 1.0f;
+        QTest::newRow("product not rounded") << 0x1.000002p+0f << 0x1.fffffcp-1f << -1.0f << -0x1p-46f;
+        // A step of the sum that must reach exactly 107.5 (the "one rounding" rows below).
+        QTest::newRow("byte times weight plus sum") << 109.0f << 0x1.aaaaaap-1f << 0x1.3e0656p+3f << 0x1.93162p+6f;
+        // The sum rounded to double lies on a tie between two floats; the exact sum does not.
+        QTest::newRow("just below a tie") << 0x1.000002p+0f << 0x1.fffffcp-25f << 0x1.000002p+0f << 0x1.000002p+0f;
+        QTest::newRow("just above a tie") << -0x1.000002p+0f << 0x1.fffffcp-25f << 0x1.000002p+0f << 0x1.000002p+0f;
+        QTest::newRow("just below a negative tie") << -0x1.000002p+0f << 0x1.fffffcp-25f << -0x1.000002p+0f << -0x1.000002p+0f;
+    }
+    void fusedMultiplyAdd() {
+        QFETCH(float, a);
+        QFETCH(float, b);
+        QFETCH(float, c);
+        QFETCH(float, expected);
+        QCOMPARE(hexFloat(resampling::FusedMultiplyAdd(a, b, c)), hexFloat(expected));
     }
 
     // One row (or column) of bytes resampled along one direction; every byte

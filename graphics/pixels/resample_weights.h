@@ -1,0 +1,44 @@
+#pragma once
+// The weight lists of the resampler: for each target position of a pass, which
+// source pixels it draws on and with what weight.
+//
+// A pass maps target position i to the source position c = i / scale. When the
+// pass enlarges (scale >= 1) the kernel is used as it is; when it shrinks, the
+// kernel is stretched by f = 1 / scale, so that every source pixel is covered,
+// and its weights are divided by f. The weights are used as they come: a list's
+// weights need not add up to 1, and they are not rescaled to do so.
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/pixels/resample_kernels.h"
+
+namespace varnel {
+
+struct WeightEntry {
+    std::int32_t SourceIndex;  // already reflected into the source
+    float Weight;              // never exactly 0
+};
+
+struct WeightList {
+    std::int32_t Count = 0;
+    std::vector<WeightEntry> Entries;  // Count entries, in ascending order of the unreflected position
+};
+
+// Position j of a row (or column) of n pixels reflected into it: the left edge
+// mirrors about pixel 0 (-1 reads 1), the right edge repeats the last pixel (n
+// reads n - 1). A position that is still outside (possible only with wide
+// kernels on tiny sources) is clamped to 0 ... n - 1.
+int ReflectIndex(int j, int n);
+
+// The weight lists of one pass: one per target position 0 ... count - 1, over a
+// source of n pixels with the given scale. A scale of exactly 0 raises
+// "Floating point division by zero" (even when count is 0).
+std::vector<WeightList> BuildWeightLists(int count, int n, float scale, FilterKernel kernel, float support);
+
+// The scale of one pass: target / source for a 1-pixel source, otherwise
+// (target - 1) / (source - 1), in single precision. With sizes above 1 the end
+// pixels of the target sit on the end pixels of the source.
+float ResampleScale(int targetSize, int sourceSize);
+
+}  // namespace varnel
