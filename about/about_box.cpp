@@ -90,7 +90,7 @@ TAboutBox::TAboutBox(Application& app, QWidget* parent)
     setFixedSize(292, 378);
     move(321, 185);
 
-    // The form description gives character heights in pixels; each face is
+    // The form file gives character heights in pixels; each face is
     // asked for with its stand-in, so that where the designed faces are
     // missing the texts keep to their designed boxes.
     QList<QWidget*> widgets = findChildren<QWidget*>();

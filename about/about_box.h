@@ -6,7 +6,7 @@
 //
 // The about dialog component (TAboutBoxDlg) creates it for one showing, writes
 // the system texts into its fields, fills the labels and shows it modally.
-// The layout comes from the form description aboutbox.ui.
+// The layout comes from the form file aboutbox.ui.
 
 #include <QBrush>
 #include <QDialog>

@@ -71,7 +71,8 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
 
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Panel1)})
         addFontFallbacks(w);
-    // The menu's own face, as the styling of the original form gives it.
+    // Menus are drawn in the system's menu face (Tahoma, 8 points), not in the
+    // window's MS Sans Serif; Liberation Sans or Arial stand in for Tahoma.
     QFont menuFont;
     menuFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     menuFont.setPointSize(8);

@@ -37,7 +37,7 @@ public:
     static inline const QString kConversionFile = QStringLiteral("ImgFromJpg.bmp");
     static inline const QString kDefaultWebAddress = QString::fromUtf8(maker::webAddress);
 
-    // Builds the window from its form description and runs FormCreate (errors
+    // Builds the window from its form (mainform.ui) and runs FormCreate (errors
     // of the start-up read are shown in the error box; the window still opens).
     TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -75,7 +75,7 @@ public:
     // The about dialog component, configured with the program's texts.
     TAboutBoxDlg* AboutBox = nullptr;
     // The maker's web page: the form's and the panel's hint, the panel's caption
-    // and tooltip, and the only address the panel opens. The form description
+    // and tooltip, and the only address the panel opens. The form file
     // leaves them empty; the window sets them from kDefaultWebAddress.
     QString webAddress() const { return webAddress_; }
     void setWebAddress(const QString& address);

@@ -145,21 +145,21 @@ void TTileOpt::showEvent(QShowEvent* event) {
 }
 
 void TTileOpt::FormActivate() {
-    // 1. Our memo shows the hints while the dialog is open.
+    // The memo shows the hints while the dialog is open; the main window takes
+    // the handler back when it closes.
     app_.setHintHandler([this] { MyOnHint(); }, this);
-    // 2.
+    // A background as wide as the screen, unless the picture loaded below sets its width.
     if (QScreen* s = QGuiApplication::primaryScreen()) ui_->SpnWidth1->setValue(s->geometry().width());
-    // 3.
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
-    // 4. With the paths left from the previous opening.
+    // The picture choice shows its controls again, with the paths left from the
+    // previous opening (none on the first, where it only clears the preview).
     actRadioPictureUpdate();
-    // 5.
     ExplorerPicture = host_ ? host_->GetCurrentPicture() : QString();
-    // 6.
+    // The working files' paths are taken afresh on every opening.
     const QString folder = app_.workingFolder();
     BackGndFile = folder + QStringLiteral("BackGnd.bmp");
     ForeGndFile = folder + QStringLiteral("ForeGnd.bmp");
-    // 7. Whatever the picture choice.
+    // The main window's picture becomes the source whatever the picture choice.
     LoadSourcePicture(ExplorerPicture);
 }
 
@@ -197,34 +197,40 @@ void TTileOpt::loadPreview(const QString& path) {
 }
 
 void TTileOpt::LoadSourcePicture(const QString& path) {
-    // 1.
+    // A path that names no file clears the preview and nothing else: the
+    // previous source picture stays.
     if (!fileExists(path)) {
         showPreview(Bitmap());
         return;
     }
-    // 2.
+    // The working copy, which the resample rewrites and "Create" draws.
     Bitmap picture;
     picture.loadFromFile(path);
     picture.saveToFile(ForeGndFile);
     const int w = picture.width(), h = picture.height();
-    // 3. Each text change runs the aspect rule with the previous ratio.
+    // The stretch boxes take the picture's size as text, so a width above the
+    // box's limit is kept as it is. Each text change runs the aspect rule,
+    // still with the previous picture's ratio; it also copies the height into
+    // the background height box and the width into the gradient offset.
     ui_->SpnStretchH1->setText(QString::number(h));
     ui_->SpnStretchW1->setText(QString::number(w));
-    // 4. - 6.
+    // The background as wide as the picture, the resample at the picture's own
+    // size, and the gradients beginning right of the picture.
     ui_->SpnWidth1->setValue(w);
     StretchWidth = w;
     StretchHeight = h;
     ui_->SpnBackOffs1->setText(w < 1 ? QStringLiteral("0") : QString::number(w));
-    // 7. An empty picture (a zero-byte file) has no ratio: 0, as before the first picture.
+    // An empty picture (a zero-byte file) has no ratio: 0, as before the first picture.
     AspectRatio = h > 0 ? toInt(static_cast<long long>(w) * 1000 / h) : 0;
-    // 8.
     SourcePicture = path;
     loadPreview(SourcePicture);
 }
 
 void TTileOpt::actRadioPictureUpdate() {
     const int choice = ui_->RadPicture->itemIndex();
-    // 1.
+    // "No picture" hides the size settings and clears the preview. The source
+    // picture and its working file stay: "Create" still derives some
+    // backgrounds from them and only leaves out drawing the picture.
     if (choice == static_cast<int>(PictureChoice::None)) {
         ui_->PnlSettings->hide();
         LoadSourcePicture(QString());
@@ -232,14 +238,14 @@ void TTileOpt::actRadioPictureUpdate() {
     } else {
         ui_->PnlSettings->show();
     }
-    // 2.
+    // The browse button belongs to "Load new picture", which brings back the
+    // picture last browsed.
     if (choice == static_cast<int>(PictureChoice::LoadNew)) {
         ui_->BtnLoad->show();
         LoadSourcePicture(NewPicture);
     } else {
         ui_->BtnLoad->hide();
     }
-    // 3.
     if (choice == static_cast<int>(PictureChoice::FromExplorer)) LoadSourcePicture(ExplorerPicture);
 }
 
@@ -308,8 +314,9 @@ int TTileOpt::HeightFromWidth() {
 }
 
 void TTileOpt::aspectRule(bool heightChanged) {
-    // 1. Setting a box runs this rule once more, nested; the nested run computes
-    //    the same value, which changes no text, so the nesting ends there.
+    // The box that follows the other is set from the ratio. Setting it runs
+    // this rule once more, nested; the nested run computes the same value,
+    // which changes no text, so the nesting ends there.
     switch (ui_->RadAspect->itemIndex()) {
     case 1:  // "Vertical": the width follows the height
         ui_->SpnStretchW1->setValue(WidthFromHeight());
@@ -320,10 +327,12 @@ void TTileOpt::aspectRule(bool heightChanged) {
     default:
         break;
     }
-    // 2.
+    // The resample's size follows the boxes.
     StretchWidth = ui_->SpnStretchW1->value();
     StretchHeight = ui_->SpnStretchH1->value();
-    // 3.
+    // The changed size carries over to the background: the stretched height
+    // becomes its height, the stretched width the gradient offset (each box
+    // applying its own limits).
     if (heightChanged) ui_->SpnHeight1->setValue(ui_->SpnStretchH1->value());
     else ui_->SpnBackOffs1->setValue(ui_->SpnStretchW1->value());
 }
@@ -386,22 +395,24 @@ void TTileOpt::StretchPicture() {
 // ---- Create -----------------------------------------------------------------------------------------
 
 void TTileOpt::actMakeFrameImageExecute() {
-    // 1. The preview goes first: a command that stops on an error, whichever
-    // step raises it, leaves it empty.
+    // The preview is cleared first: a command that stops on an error, wherever
+    // it stops, leaves it empty.
     showPreview(Bitmap());
     ComposeInputs in;
-    // 3.
+    // The picture counts once a picture has been accepted in this run.
     if (!SourcePicture.isEmpty()) {
         in.picture.loadFromFile(ForeGndFile);
         in.havePicture = true;
     }
-    // 4., 5. Written back to the boxes (the height box's own limit turns 800 into 512).
+    // The background's size limits, written back to the boxes (the height
+    // box's own limit turns 800 into 512).
     if (ui_->SpnWidth1->value() > 1400) ui_->SpnWidth1->setValue(1400);
     if (ui_->SpnHeight1->value() > 1400) ui_->SpnHeight1->setValue(800);
-    // 6.
     const int W = ui_->SpnWidth1->value();
     const int H = ui_->SpnHeight1->value();
-    // 7. The gradient offset's text is read strictly here.
+    // Gradients cannot begin beyond the background: they begin at 0 then. The
+    // offset's text is read strictly here, so text that is no integer stops
+    // the command.
     const QString offsetText = ui_->SpnBackOffs1->text();
     const std::optional<int> offset = SpinEdit::parseInteger(offsetText);
     if (!offset) throw Error(msg::notValidInteger(offsetText.toStdString()));
@@ -430,7 +441,7 @@ void TTileOpt::actMakeFrameImageExecute() {
     for (const QString& text : result.messages) app_.showMessage(text);
     WaitCursor wait;
     if (result.save) result.background.saveToFile(BackGndFile);
-    // 15.
+    // The preview shows the result file, also when the command left it as it was.
     loadPreview(BackGndFile);
 }
 
@@ -441,14 +452,14 @@ void TTileOpt::SpeedButton3Click() {
         SavePic = app_.services().newFileDialog(FileDialogKind::SavePicture);
         SavePic->setDefaultExt(QStringLiteral("*.bmp"));
     }
-    // 1. - 3.
+    // The first save offers the documents folder, later ones the folder of the last save.
     SavePic->setFilter(QStringLiteral("Windows Bitmap |*.bmp;"));
     if (SavePic->initialDir().isEmpty()) SavePic->setInitialDir(GetSpecialFolderPath(shellFolder::documents));
     if (!SavePic->execute(this)) return;
-    // 4. An empty preview writes nothing.
+    // The preview is written as a bitmap whatever extension was typed, replacing
+    // a file of that name; an empty preview writes nothing.
     const QString name = SavePic->fileName();
     if (!preview_.empty()) preview_.saveToFile(name);
-    // 5.
     QString folder = QFileInfo(name).absolutePath();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     SavePic->setInitialDir(QDir::toNativeSeparators(folder));
