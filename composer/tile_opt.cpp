@@ -16,9 +16,9 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
+#include "composer/aspect_ratio.h"
 #include "composer/composition.h"
 #include "composer/picture_host.h"
 #include "composer/special_folder.h"
@@ -48,10 +48,6 @@ public:
 
 // A picture counts only when a file (not a folder) of that name exists.
 bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
-
-int toInt(long long v) {
-    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 // The largest picture the resample makes: beyond this the allocation is refused
 // up front rather than left to the memory manager.
@@ -220,8 +216,7 @@ void TTileOpt::LoadSourcePicture(const QString& path) {
     StretchWidth = w;
     StretchHeight = h;
     ui_->SpnBackOffs1->setText(w < 1 ? QStringLiteral("0") : QString::number(w));
-    // An empty picture (a zero-byte file) has no ratio: 0, as before the first picture.
-    AspectRatio = h > 0 ? toInt(static_cast<long long>(w) * 1000 / h) : 0;
+    AspectRatio = aspect::ratioOf(w, h);
     SourcePicture = path;
     loadPreview(SourcePicture);
 }
@@ -303,14 +298,12 @@ void TTileOpt::actBackImgExecute() {
 
 int TTileOpt::WidthFromHeight() {
     ui_->SpnStretchW1->setEnabled(false);
-    return toInt(static_cast<long long>(ui_->SpnStretchH1->value()) * AspectRatio / 1000);
+    return aspect::widthFor(ui_->SpnStretchH1->value(), AspectRatio);
 }
 
 int TTileOpt::HeightFromWidth() {
     ui_->SpnStretchH1->setEnabled(false);
-    // Without a ratio (no picture yet, or one far taller than wide) the height stays.
-    if (AspectRatio == 0) return ui_->SpnStretchH1->value();
-    return toInt(static_cast<long long>(ui_->SpnStretchW1->value()) * 1000 / AspectRatio);
+    return aspect::heightFor(ui_->SpnStretchW1->value(), AspectRatio, ui_->SpnStretchH1->value());
 }
 
 void TTileOpt::aspectRule(bool heightChanged) {
@@ -398,25 +391,40 @@ void TTileOpt::actMakeFrameImageExecute() {
     // The preview is cleared first: a command that stops on an error, wherever
     // it stops, leaves it empty.
     showPreview(Bitmap());
+    ComposeInputs in = readComposeInputs();
+    ComposeResult result;
+    {
+        WaitCursor wait;
+        result = composeBackground(std::move(in));
+    }
+    for (const QString& text : result.messages) app_.showMessage(text);
+    WaitCursor wait;
+    if (result.save) result.background.saveToFile(BackGndFile);
+    // The preview shows the result file, also when the command left it as it was.
+    loadPreview(BackGndFile);
+}
+
+ComposeInputs TTileOpt::readComposeInputs() {
     ComposeInputs in;
     // The picture counts once a picture has been accepted in this run.
     if (!SourcePicture.isEmpty()) {
         in.picture.loadFromFile(ForeGndFile);
         in.havePicture = true;
     }
-    // The background's size limits, written back to the boxes (the height
-    // box's own limit turns 800 into 512).
-    if (ui_->SpnWidth1->value() > 1400) ui_->SpnWidth1->setValue(1400);
-    if (ui_->SpnHeight1->value() > 1400) ui_->SpnHeight1->setValue(800);
+    // The background's size limits, written back to the boxes before anything
+    // else can stop the command.
+    const BackgroundSize typed{ui_->SpnWidth1->value(), ui_->SpnHeight1->value()};
+    const BackgroundSize limited = limitBackgroundSize(typed);
+    if (limited.width != typed.width) ui_->SpnWidth1->setValue(limited.width);
+    if (limited.height != typed.height) ui_->SpnHeight1->setValue(limited.height);
     const int W = ui_->SpnWidth1->value();
     const int H = ui_->SpnHeight1->value();
-    // Gradients cannot begin beyond the background: they begin at 0 then. The
-    // offset's text is read strictly here, so text that is no integer stops
-    // the command.
+    // The offset's text is read strictly here, so text that is no integer
+    // stops the command.
     const QString offsetText = ui_->SpnBackOffs1->text();
     const std::optional<int> offset = SpinEdit::parseInteger(offsetText);
     if (!offset) throw Error(msg::notValidInteger(offsetText.toStdString()));
-    if (W < *offset) ui_->SpnBackOffs1->setText(QStringLiteral("0"));
+    if (gradientOffsetBeyond(*offset, W)) ui_->SpnBackOffs1->setText(QStringLiteral("0"));
 
     in.choice = static_cast<PictureChoice>(std::max(0, ui_->RadPicture->itemIndex()));
     in.mode = static_cast<BackgroundMode>(std::max(0, ui_->radUseGradient->itemIndex()));
@@ -432,17 +440,7 @@ void TTileOpt::actMakeFrameImageExecute() {
     in.stretchWidth = ui_->SpnStretchW1->value();
     in.stretchHeight = ui_->SpnStretchH1->value();
     in.tile = tile_;
-
-    ComposeResult result;
-    {
-        WaitCursor wait;
-        result = composeBackground(std::move(in));
-    }
-    for (const QString& text : result.messages) app_.showMessage(text);
-    WaitCursor wait;
-    if (result.save) result.background.saveToFile(BackGndFile);
-    // The preview shows the result file, also when the command left it as it was.
-    loadPreview(BackGndFile);
+    return in;
 }
 
 // ---- Save and hand-back ------------------------------------------------------------------------------

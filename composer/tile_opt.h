@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "composer/composition.h"
 #include "graphics/bitmap.h"
 
 class QToolButton;
@@ -97,6 +98,10 @@ protected:
 
 private:
     void aspectRule(bool heightChanged);
+    // What "Create" composes, read from the controls and fields. Applies the
+    // size limits to the boxes on the way; raises for a gradient offset that
+    // is no integer and for an unreadable picture working file.
+    ComposeInputs readComposeInputs();
     void showPreview(const Bitmap& picture);
     void loadPreview(const QString& path);
     void setColor(int which, Color c);
