@@ -305,9 +305,14 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- links, close, report ----------------------------------------------------------
 
-void TAboutBox::Label10Click() { app_.shell().open(app_.mainWindow(), webAddress()); }
+void TAboutBox::Label10Click() { OpenWebPage(); }
+void TAboutBox::Label11Click() { WriteMail(); }
+void TAboutBox::SpeedButton1Click() { close(); }
+void TAboutBox::SpeedButton2Click() { ShowSystemReport(); }
 
-void TAboutBox::Label11Click() {
+void TAboutBox::OpenWebPage() { app_.shell().open(app_.mainWindow(), webAddress()); }
+
+void TAboutBox::WriteMail() {
     // The subject is percent-encoded so that a file name cannot add fields to the address.
     const QString address = QStringLiteral("mailto:") + mailAddress() + QStringLiteral("?subject=") +
                             QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(app_.exeName()).fileName()));
@@ -321,8 +326,6 @@ void TAboutBox::Label11Click() {
     });
 }
 
-void TAboutBox::SpeedButton1Click() { close(); }
-
 QString TAboutBox::systemReport() const {
     const QString br = QStringLiteral("\n\r");
     return QStringLiteral("You are probably Running ") + OSName + br + QStringLiteral("Version Info: ") + OSVersion + br +
@@ -330,6 +333,6 @@ QString TAboutBox::systemReport() const {
            br + DiskInfoMore;
 }
 
-void TAboutBox::SpeedButton2Click() { app_.messages().showMessage(this, app_.title(), systemReport(), false); }
+void TAboutBox::ShowSystemReport() { app_.messages().showMessage(this, app_.title(), systemReport(), false); }
 
 }  // namespace varnel

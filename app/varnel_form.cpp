@@ -173,7 +173,10 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::MyOnHint(QObject*) { Panel1->setText(app_.hint()); }
 
 void TForm1::Panel1Click(QObject* sender) {
-    if (!qobject_cast<QLabel*>(sender)) return;
+    if (qobject_cast<QLabel*>(sender)) OpenWebPage();
+}
+
+void TForm1::OpenWebPage() {
     // Only the maker's page is ever opened, never whatever the panel happens to show.
     app_.shell().open(this, webAddress_);
 }

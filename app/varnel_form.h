@@ -23,6 +23,19 @@
 
 namespace varnel {
 
+// The components keep the names of the form file (mainform.ui). Those whose
+// names say little:
+//   CoolBar1       the cool bar: ToolBar1 above ToolBar2, the toolbar picture
+//                  behind both
+//   ToolButton1-5  ToolBar1's buttons "Browse Image", "Image > IE", "About
+//                  Varnel", "Delete Image" and "Create Image"
+//   Label1         ToolBar2's caption "My Address"
+//   Panel1         the address panel beside it: shows the hint of the control
+//                  under the pointer (the maker's web address when there is
+//                  none) and opens the maker's web page when clicked
+//   MainMenu1      the menu bar; Open1, ShowinIE1, DeleteImage1 and MnuOptions
+//                  are its commands, Help1 its help menu with AboutVarnel2 and
+//                  Helpme2
 class TForm1 : public QMainWindow, public IPictureHost, public Ui::TForm1 {
     Q_OBJECT
 public:
@@ -45,13 +58,17 @@ public:
     // ---- handlers
     void FormCreate(QObject* sender);
     void MyOnHint(QObject* sender);
-    void Panel1Click(QObject* sender);
+    void Panel1Click(QObject* sender);  // OpenWebPage
     void OpenActionExecute(QObject* sender);
     void ShowinIEActionExecute(QObject* sender);
     void DelimgActionExecute(QObject* sender);
     void AboutActionExecute(QObject* sender);
     void actCreateExecute(QObject* sender);
     void actHelpExecute(QObject* sender);
+
+    // ---- operations
+    // Opens the maker's web page in the desktop's browser.
+    void OpenWebPage();
 
     // ---- picture state
     QString GetCurrentPicture() const override { return CurrentPicture; }

@@ -1,13 +1,25 @@
 #pragma once
-// The arithmetic of the composer's stretch controls, apart from the widgets:
-// a picture's aspect ratio in thousandths, and the width or height that keeps
-// it. Integer arithmetic with divisions truncating toward zero; a result beyond
+// The rules of the composer's stretch controls, apart from the widgets: which
+// box follows the other, a picture's aspect ratio in thousandths, and the
+// width or height that keeps it. Integer arithmetic with divisions truncating toward zero; a result beyond
 // the int range is clamped to it. Free of the toolkit.
 
 #include <algorithm>
 #include <limits>
 
-namespace varnel::aspect {
+namespace varnel {
+
+// Which stretch box keeps the picture's proportions by following the other:
+// the items of "Keep Aspect Ratio", in their order. The words are those of the
+// boxes' labels: the width box stands under "Vertical", the height box under
+// "Horizontal".
+enum class AspectChoice {
+    None = 0,        // both boxes are free
+    Vertical = 1,    // the width follows the height
+    Horizontal = 2,  // the height follows the width
+};
+
+namespace aspect {
 
 namespace detail {
 constexpr int clampToInt(long long v) {
@@ -32,4 +44,6 @@ constexpr int heightFor(int width, int ratio, int currentHeight) {
     return detail::clampToInt(static_cast<long long>(width) * 1000 / ratio);
 }
 
-}  // namespace varnel::aspect
+}  // namespace aspect
+
+}  // namespace varnel

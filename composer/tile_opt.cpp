@@ -296,6 +296,8 @@ void TTileOpt::actBackImgExecute() {
 
 // ---- stretch controls --------------------------------------------------------------------------
 
+AspectChoice TTileOpt::aspectChoice() const { return static_cast<AspectChoice>(ui_->RadAspect->itemIndex()); }
+
 int TTileOpt::WidthFromHeight() {
     ui_->SpnStretchW1->setEnabled(false);
     return aspect::widthFor(ui_->SpnStretchH1->value(), AspectRatio);
@@ -310,11 +312,11 @@ void TTileOpt::aspectRule(bool heightChanged) {
     // The box that follows the other is set from the ratio. Setting it runs
     // this rule once more, nested; the nested run computes the same value,
     // which changes no text, so the nesting ends there.
-    switch (ui_->RadAspect->itemIndex()) {
-    case 1:  // "Vertical": the width follows the height
+    switch (aspectChoice()) {
+    case AspectChoice::Vertical:
         ui_->SpnStretchW1->setValue(WidthFromHeight());
         break;
-    case 2:  // "Horizontal": the height follows the width
+    case AspectChoice::Horizontal:
         ui_->SpnStretchH1->setValue(HeightFromWidth());
         break;
     default:
@@ -341,18 +343,18 @@ void TTileOpt::CbxStretchClick() {
 }
 
 void TTileOpt::actStretchUpdate() {
-    if (ui_->RadAspect->itemIndex() != 0) return;
+    if (aspectChoice() != AspectChoice::None) return;
     CbxStretchClick();
 }
 
 void TTileOpt::RadAspectClick() {
     ui_->SpnStretchW1->setEnabled(true);
     ui_->SpnStretchH1->setEnabled(true);
-    switch (ui_->RadAspect->itemIndex()) {
-    case 1:
+    switch (aspectChoice()) {
+    case AspectChoice::Vertical:
         ui_->SpnStretchW1->setEnabled(false);
         break;
-    case 2:
+    case AspectChoice::Horizontal:
         ui_->SpnStretchH1->setEnabled(false);
         break;
     default:
@@ -445,7 +447,10 @@ ComposeInputs TTileOpt::readComposeInputs() {
 
 // ---- Save and hand-back ------------------------------------------------------------------------------
 
-void TTileOpt::SpeedButton3Click() {
+void TTileOpt::SpeedButton3Click() { SavePreview(); }
+void TTileOpt::SpeedButton1Click() { HandPreviewToMainWindow(); }
+
+void TTileOpt::SavePreview() {
     if (!SavePic) {
         SavePic = app_.services().newFileDialog(FileDialogKind::SavePicture);
         SavePic->setDefaultExt(QStringLiteral("*.bmp"));
@@ -463,7 +468,7 @@ void TTileOpt::SpeedButton3Click() {
     SavePic->setInitialDir(QDir::toNativeSeparators(folder));
 }
 
-void TTileOpt::SpeedButton1Click() {
+void TTileOpt::HandPreviewToMainWindow() {
     preview_.saveToFile(BackGndFile);
     if (host_) {
         host_->SetCurrentPicture(BackGndFile);

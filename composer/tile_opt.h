@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "composer/aspect_ratio.h"
 #include "composer/composition.h"
 #include "graphics/bitmap.h"
 
@@ -33,6 +34,23 @@ class IColorDialog;
 class IFileDialog;
 class SpinEdit;
 
+// The components keep the names of the form file (tileopt.ui). Those whose
+// names say little:
+//   PageControl1   the pages TabSheet1 "Choose Picture", TabSheet2 "Image
+//                  Dimensions" and TabSheet3 "Background"
+//   GroupBox5      "Choose Picture": the picture choice and BtnLoad
+//   PnlSettings    everything on "Image Dimensions"; hidden under "No picture"
+//   GroupBox6      "Base Image Offset": where the picture is drawn
+//   GroupBox3      "Stretch Image": CbxStretch, the stretch boxes, SpeedButton4
+//   SpeedButton4   the resample button
+//   GroupBox1      "Colors": the colour buttons btnBack1 and BtnBack2 and
+//                  their swatches PnlColor and pnlColor2
+//   Image1         the tile image under BtnTileBack
+//   GroupBox4      "Background Size": width, height, gradient offset, merge
+//   Panel1         the command panel at the right: SpeedButton2 "Create",
+//                  SpeedButton3 "Save", SpeedButton1 "> Varnel", and Memo,
+//                  which shows the hint of the control under the pointer
+//   GroupBox2      "Preview", around ImgPreview
 class TTileOpt : public QDialog {
     Q_OBJECT
 public:
@@ -58,10 +76,10 @@ public:
     void RadAspectClick();
     void SpnStretchW1Change();
     void SpnStretchH1Change();
-    void SpeedButton4Click();         // resample
+    void SpeedButton4Click();         // the resample button: StretchPicture
     void actMakeFrameImageExecute();  // "Create"
-    void SpeedButton3Click();         // "Save"
-    void SpeedButton1Click();         // "> Varnel"
+    void SpeedButton3Click();         // "Save": SavePreview
+    void SpeedButton1Click();         // "> Varnel": HandPreviewToMainWindow
     void MyOnHint();                  // the application's hint changed
 
     // ---- operations
@@ -75,6 +93,11 @@ public:
     int HeightFromWidth();
     // Resamples the picture working file to StretchWidth x StretchHeight.
     void StretchPicture();
+    // Saves the preview under a name the user picks in the save dialog.
+    void SavePreview();
+    // Writes the preview to the result file and makes it the main window's
+    // current and shown picture; the dialog stays open.
+    void HandPreviewToMainWindow();
 
     // ---- state
     QString backGndFile() const { return BackGndFile; }
@@ -97,6 +120,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    AspectChoice aspectChoice() const;
     void aspectRule(bool heightChanged);
     // What "Create" composes, read from the controls and fields. Applies the
     // size limits to the boxes on the way; raises for a gradient offset that
