@@ -8,6 +8,8 @@
 #   platform/registry core, platform/registry; no Qt
 #   platform          core, platform (no picture and no dialog of ours)
 #   composer          core, graphics, platform, composer
+#   composer/compose_core.h, composer/aspect_ratio.h
+#                     core, graphics/pixels (what varnel-fx shares); no Qt
 #   about             core, graphics, platform, about
 #   app               core, graphics, platform, composer, about, app
 #
@@ -39,6 +41,9 @@ rule(graphics "core/;graphics/" OFF graphics/pixels graphics/rows.h)
 rule(platform/registry "core/;platform/registry/" ON)
 rule(platform "core/;platform/" OFF platform/registry)
 rule(composer "core/;graphics/;platform/;composer/" OFF)
+# The composer's rules that varnel-fx shares, without the toolkit.
+rule(composer/compose_core.h "core/;graphics/pixels/" ON)
+rule(composer/aspect_ratio.h "core/" ON)
 rule(about "core/;graphics/;platform/;about/" OFF)
 rule(app "core/;graphics/;platform/;composer/;about/;app/" OFF)
 
