@@ -112,7 +112,7 @@ void TForm1::bindActions() {
     };
     for (const auto& h : handlers) {
         QAction* a = h.action;
-        connect(a, &QAction::triggered, this, guarded([this, a, fn = h.handler] { (this->*fn)(a); }));
+        connect(a, &QAction::triggered, this, [this, a, fn = h.handler] { app_.guard([&] { (this->*fn)(a); }); });
     }
 
     // Tool buttons and menu entries name their action in the property "action";

@@ -80,7 +80,7 @@ TTileOpt::TTileOpt(Application& app, IPictureHost* host, QWidget* parent)
     setColor(2, colors::white);
 
     auto bind = [this](auto* sender, auto signal, void (TTileOpt::*handler)()) {
-        connect(sender, signal, this, guarded([this, handler](auto&&...) { (this->*handler)(); }));
+        connect(sender, signal, this, [this, handler](auto&&...) { app_.guard([&] { (this->*handler)(); }); });
     };
     bind(ui_->RadPicture, &RadioGroup::itemPicked, &TTileOpt::actRadioPictureUpdate);
     bind(ui_->BtnLoad, &QToolButton::clicked, &TTileOpt::actLoadNewPicExecute);
@@ -137,7 +137,7 @@ void TTileOpt::centreOnMainWindow() {
 
 void TTileOpt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) guarded([this] { FormActivate(); })();
+    if (!event->spontaneous()) app_.guard([this] { FormActivate(); });
 }
 
 void TTileOpt::FormActivate() {
