@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/core/error.h"
+#include "core/error.h"
 
 namespace varnel {
 

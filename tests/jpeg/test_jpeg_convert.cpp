@@ -16,8 +16,8 @@
 #include <jpeglib.h>
 #include <unistd.h>
 
+#include "core/error.h"
 #include "graphics/jpeg_convert.h"
-#include "platform/core/error.h"
 #include "tests/jpeg/jpeg_fixtures.h"
 #include "tests/support/bitmap_checks.h"
 #include "tests/support/files.h"
