@@ -15,6 +15,7 @@
 #include "about/text_font.h"
 #include "platform/application.h"
 #include "ui_aboutbox.h"
+#include "varnel_maker.h"
 
 // The pictures of the about box live in this library's resource file.
 static void initAboutResources() { Q_INIT_RESOURCE(about); }
@@ -24,9 +25,9 @@ namespace varnel {
 namespace {
 
 struct Addresses {
-    QString web = QStringLiteral("https://keltmoor.example.org/");
-    QString web2 = QStringLiteral("https://themes.keltmoor.example.org/");
-    QString mail = QStringLiteral("keltmoor@example.org");
+    QString web = QString::fromUtf8(maker::webAddress);
+    QString web2 = QString::fromUtf8(maker::themesAddress);
+    QString mail = QString::fromUtf8(maker::mailAddress);
 };
 
 Addresses& addresses() {
@@ -44,13 +45,6 @@ bool isMailAddress(const QString& s) {
     return re.match(s).hasMatch();
 }
 
-QString programFile() {
-    if (Application* app = Application::instance()) return app->exeName();
-    return QCoreApplication::applicationFilePath();
-}
-
-QString programFileName() { return QFileInfo(programFile()).fileName(); }
-
 // "MS Sans Serif" is a bitmap face: its smallest size has characters 11
 // pixels high, and smaller requests are drawn at that size. Its stand-in
 // follows, so that the texts wrap as designed (the link text in two lines of
@@ -61,16 +55,10 @@ int drawnPixelSize(const QString& face, int px) {
     return px;
 }
 
-// Handlers run under the application's guard: an error ends the handler and shows the error box.
-template <class F>
-void runGuarded(F&& f) {
-    if (Application* app = Application::instance()) app->guard(f);
-    else f();
-}
-
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TAboutBox>()) {
+TAboutBox::TAboutBox(Application& app, QWidget* parent)
+    : QDialog(parent), app_(app), ui_(std::make_unique<Ui::TAboutBox>()) {
     initAboutResources();
     ui_->setupUi(this);
     Image1 = ui_->Image1;
@@ -102,7 +90,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui
     setFixedSize(292, 378);
     move(321, 185);
 
-    // The form description gives character heights in pixels; each face is
+    // The form file gives character heights in pixels; each face is
     // asked for with its stand-in, so that where the designed faces are
     // missing the texts keep to their designed boxes.
     QList<QWidget*> widgets = findChildren<QWidget*>();
@@ -143,8 +131,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui
     applyLinkTooltips();
     for (QWidget* w : {static_cast<QWidget*>(Comments), static_cast<QWidget*>(Label10), static_cast<QWidget*>(Label11)})
         w->installEventFilter(this);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { runGuarded([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { runGuarded([this] { SpeedButton2Click(); }); });
+    // Handlers run under the application's guard: an error ends the handler and shows the error box.
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { app_.guard([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { app_.guard([this] { SpeedButton2Click(); }); });
 
     FormCreate();
 }
@@ -190,7 +179,7 @@ void TAboutBox::FileInfo(const QString& fileName, VersionRecord& record) { readV
 
 QString TAboutBox::VersionText() const {
     VersionRecord r;
-    FileInfo(programFile(), r);
+    FileInfo(app_.exeName(), r);
     return QStringLiteral("%1.%2").arg(r.major()).arg(r.minor());
 }
 
@@ -201,8 +190,8 @@ void TAboutBox::setCaption(QLabel* label, const QString& text) {
 
 void TAboutBox::FormCreate() {
     VersionRecord r;
-    FileInfo(programFile(), r);
-    setCaption(ProductName, programFileName());
+    FileInfo(app_.exeName(), r);
+    setCaption(ProductName, QFileInfo(app_.exeName()).fileName());
     setCaption(Release, QString::number(r.release()));
     setCaption(Build, QString::number(r.build()));
 }
@@ -288,7 +277,7 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     auto* me = static_cast<QMouseEvent*>(event);
     const QPoint pos = me->position().toPoint();
-    auto run = [](auto&& f) { runGuarded(f); };
+    auto run = [this](auto&& f) { app_.guard(f); };
     if (watched == Comments) {
         if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)
             run([&] { CommentsMouseDown(me->button(), pos.x(), pos.y()); });
@@ -316,30 +305,26 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- links, close, report ----------------------------------------------------------
 
-void TAboutBox::Label10Click() {
-    Application* app = Application::instance();
-    if (!app) return;
-    app->shell().open(app->mainWindow(), webAddress());
-}
+void TAboutBox::Label10Click() { OpenWebPage(); }
+void TAboutBox::Label11Click() { WriteMail(); }
+void TAboutBox::SpeedButton1Click() { close(); }
+void TAboutBox::SpeedButton2Click() { ShowSystemReport(); }
 
-void TAboutBox::Label11Click() {
-    Application* app = Application::instance();
-    if (!app) return;
+void TAboutBox::OpenWebPage() { app_.shell().open(app_.mainWindow(), webAddress()); }
+
+void TAboutBox::WriteMail() {
     // The subject is percent-encoded so that a file name cannot add fields to the address.
     const QString address = QStringLiteral("mailto:") + mailAddress() + QStringLiteral("?subject=") +
-                            QString::fromLatin1(QUrl::toPercentEncoding(programFileName()));
+                            QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(app_.exeName()).fileName()));
     // The desktop answers later; the box may be closed by then, and the
     // message still belongs to this click.
     QPointer<TAboutBox> box(this);
-    app->shell().open(nullptr, address, [box] {
-        Application* app = Application::instance();
+    app_.shell().open(nullptr, address, [box, app = QPointer<Application>(&app_)] {
         if (!app) return;
         QWidget* owner = box ? static_cast<QWidget*>(box.data()) : app->mainWindow();
         app->guard([&] { app->messages().showError(owner, QStringLiteral("Error"), QStringLiteral("An Error occurred with Mail!")); });
     });
 }
-
-void TAboutBox::SpeedButton1Click() { close(); }
 
 QString TAboutBox::systemReport() const {
     const QString br = QStringLiteral("\n\r");
@@ -348,10 +333,6 @@ QString TAboutBox::systemReport() const {
            br + DiskInfoMore;
 }
 
-void TAboutBox::SpeedButton2Click() {
-    Application* app = Application::instance();
-    if (!app) return;
-    app->messages().showMessage(this, app->title(), systemReport(), false);
-}
+void TAboutBox::ShowSystemReport() { app_.messages().showMessage(this, app_.title(), systemReport(), false); }
 
 }  // namespace varnel

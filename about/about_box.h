@@ -6,7 +6,7 @@
 //
 // The about dialog component (TAboutBoxDlg) creates it for one showing, writes
 // the system texts into its fields, fills the labels and shows it modally.
-// The layout comes from the form description aboutbox.ui.
+// The layout comes from the form file aboutbox.ui.
 
 #include <QBrush>
 #include <QDialog>
@@ -26,37 +26,40 @@ class QToolButton;
 
 namespace varnel {
 
+class Application;
+
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     static constexpr char32_t kCopyrightSign = 0x00A9;
 
-    explicit TAboutBox(QWidget* parent = nullptr);
+    // `app` is the program's application object; it outlives the box.
+    explicit TAboutBox(Application& app, QWidget* parent = nullptr);
     ~TAboutBox() override;
 
-    // ---- components
-    QLabel* Image1;
+    // ---- components (named as in the form file)
+    QLabel* Image1;        // the header picture across the top
     QLabel* ProductName;
-    QLabel* Copyright;
-    QFrame* Bevel1;
-    QLabel* Label5;
-    QLabel* Label7;
-    QLabel* Label8;
-    QLabel* URLlink;
-    QLabel* Label9;
-    QLabel* BuildL;
-    QLabel* Build;
-    QLabel* ReleaseLbl;
-    QLabel* Release;
-    QToolButton* SpeedButton1;
-    QLabel* VersNo;
-    QLabel* ProgramIcon2;
-    QLabel* Label10;
-    QLabel* Label11;
-    QToolButton* SpeedButton2;
-    QFrame* Panel2;
-    QFrame* Panel1;
-    QLabel* Comments;
+    QLabel* Copyright;     // the copyright line
+    QFrame* Bevel1;        // the rule between the header and the comments box
+    QLabel* Label5;        // the copyright sign before the copyright line
+    QLabel* Label7;        // the caption "Copyright"
+    QLabel* Label8;        // the caption "Version"
+    QLabel* URLlink;       // the invitation to mail or visit; its tooltip names the web pages
+    QLabel* Label9;        // the hint under the comments box: the text can be dragged
+    QLabel* BuildL;        // the caption "Build"
+    QLabel* Build;         // the program file's build number
+    QLabel* ReleaseLbl;    // the caption "Release"
+    QLabel* Release;       // the program file's release number
+    QToolButton* SpeedButton1;  // the close button
+    QLabel* VersNo;        // the program file's version, major.minor
+    QLabel* ProgramIcon2;  // the program icon
+    QLabel* Label10;       // the web link "Keltmoor (Themes)"
+    QLabel* Label11;       // the mail link "Mail me!"
+    QToolButton* SpeedButton2;  // the system report button
+    QFrame* Panel2;        // the comments box: its frame
+    QFrame* Panel1;        // inside the frame, the window onto the comments
+    QLabel* Comments;      // the comments text, scrolled by dragging
 
     // ---- fields written by the about dialog
     int DragStartY = 0;
@@ -100,10 +103,19 @@ public:
     void CommentsMouseDown(Qt::MouseButton button, int x, int y);
     void CommentsMouseMove(Qt::MouseButtons buttons, int x, int y);
     void CommentsMouseUp(Qt::MouseButton button, int x, int y);
-    void Label10Click();
-    void Label11Click();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    void Label10Click();       // OpenWebPage
+    void Label11Click();       // WriteMail
+    void SpeedButton1Click();  // closes the box
+    void SpeedButton2Click();  // ShowSystemReport
+
+    // ---- operations
+    // Opens the maker's web page in the desktop's browser.
+    void OpenWebPage();
+    // Starts a new mail to the maker in the desktop's mail program, with the
+    // program file's name as subject; reports when the desktop cannot.
+    void WriteMail();
+    // Shows the system report in a message box.
+    void ShowSystemReport();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +129,7 @@ private:
     // Whether a point of Comments lies in the part its container shows.
     bool commentsVisibleAt(QPoint pos) const;
 
+    Application& app_;
     std::unique_ptr<Ui::TAboutBox> ui_;
     QBrush backgroundBrush_;
     bool handCursor_ = false;

@@ -21,14 +21,9 @@ namespace {
 constexpr int kDriveC = 3;
 constexpr int kDriveZ = 26;
 
-QString programFile() {
-    if (Application* app = Application::instance()) return app->exeName();
-    return QCoreApplication::applicationFilePath();
-}
-
 }  // namespace
 
-TAboutBoxDlg::TAboutBoxDlg(QObject* owner) : QObject(owner), systemInfo_(makeSystemInfo()) {}
+TAboutBoxDlg::TAboutBoxDlg(Application& app, QObject* owner) : QObject(owner), app_(app), systemInfo_(makeSystemInfo()) {}
 
 TAboutBoxDlg::~TAboutBoxDlg() = default;
 
@@ -66,22 +61,20 @@ void TAboutBoxDlg::diskTexts(ISystemInfo& system, QString& diskInfo, QString& di
 }
 
 bool TAboutBoxDlg::Execute() {
-    Application* app = Application::instance();
-    // 1. The form; its creation handler fills product name, release and build.
-    QPointer<TAboutBox> form = new TAboutBox(app ? app->mainWindow() : nullptr);
-    // 2.
+    // Everything is built afresh on each call, so that the system report tells
+    // the state of the moment the box opens. Creating the form fills its
+    // product name, release and build from the program file.
+    QPointer<TAboutBox> form = new TAboutBox(app_, app_.mainWindow());
     form->TileBackground = useBackBMP_;
-    // 3. The credits scroller, over the comments box.
     QPointer<TMovieScroll> movie;
     if (useMovie_) {
+        // The credits scroll on the form itself, exactly over the comments box,
+        // which shrinks to nothing together with its drag hint. The scroller
+        // starts from the bottom whenever its bounds change, so placing it
+        // before it is shown needs no restart of its own.
         movie = new TMovieScroll(form);
-        const QRect panel = form->Panel2->geometry();
-        movie->move(movie->x(), panel.y());
-        movie->resize(panel.width(), movie->height());
-        movie->move(panel.x(), movie->y());
-        movie->resize(movie->width(), panel.height());
+        movie->setGeometry(form->Panel2->geometry());
         movie->setScrollText(movieText_);
-        movie->setBackColor(colors::navy);
         movie->setLoop(true);
         movie->setTimerInterval(movieSpeed_);
         movie->setShadow(aShadow_);
@@ -90,25 +83,26 @@ bool TAboutBoxDlg::Execute() {
         form->Panel2->resize(0, form->Panel2->height());
         form->Label9->resize(0, form->Label9->height());
     }
-    // 4. The background picture, the pattern of the form's brush (seen only when tiled).
+    // The form's brush always carries the background picture; the form paints
+    // with it only when its background is tiled.
     {
         const QImage background = QImage(QStringLiteral(":/about/BACKGND")).convertToFormat(QImage::Format_RGB888);
         form->setBackgroundBrush(QBrush(QPixmap::fromImage(background)));
     }
-    // 5.
+    // The comments and their container follow the comments box's width (all
+    // three are 0 under the scroller); the form adjusts them again when it
+    // becomes active.
     const int panelWidth = form->Panel2->width();
     form->Comments->resize(std::max(0, panelWidth - 5), form->Comments->height());
     form->Panel1->resize(std::max(0, panelWidth), form->Panel1->height());
-    // 6. Operating system.
+    // The system report: operating system, memory and free disk space.
     if (const std::optional<OsVersion> v = systemInfo_->osVersion()) {
         form->OSName = osName(*v);
         form->OSVersion = osVersionText(*v);
     }
-    // 7. Memory.
     form->MemoryInfo = memoryText(systemInfo_->memoryStatus());
-    // 8. Disks.
     diskTexts(*systemInfo_, form->DiskInfo, form->DiskInfoMore);
-    // 9. Labels, icon and caption.
+    // The configured texts; the version shown is the program file's, not Version.
     TAboutBox::setCaption(form->ProductName, productName_);
     TAboutBox::setCaption(form->VersNo, form->VersionText());
     TAboutBox::setCaption(form->Copyright, copyright_);
@@ -116,15 +110,13 @@ bool TAboutBoxDlg::Execute() {
     comments.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     form->Comments->setText(comments);
     form->ProgramIcon2->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    form->setWindowTitle(QStringLiteral("About ") + QFileInfo(programFile()).fileName());
-    // 10.
+    form->setWindowTitle(QStringLiteral("About ") + QFileInfo(app_.exeName()).fileName());
     if (beforeShow_) beforeShow_(*form);
+    // The form may have been closed and deleted from beforeShow_.
     bool ok = false;
     if (form) ok = form->exec() == QDialog::Accepted;
-    // 11.
     delete movie.data();
     delete form.data();
-    // 12.
     return ok;
 }
 

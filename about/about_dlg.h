@@ -19,13 +19,15 @@
 
 namespace varnel {
 
+class Application;
 class TAboutBox;
 class TMovieScroll;
 
 class TAboutBoxDlg : public QObject {
     Q_OBJECT
 public:
-    explicit TAboutBoxDlg(QObject* owner = nullptr);
+    // `app` is the program's application object; it outlives the component.
+    explicit TAboutBoxDlg(Application& app, QObject* owner = nullptr);
     ~TAboutBoxDlg() override;
 
     const QString& ProductName() const { return productName_; }
@@ -70,6 +72,7 @@ public:
     static void diskTexts(ISystemInfo& system, QString& diskInfo, QString& diskInfoMore);
 
 private:
+    Application& app_;
     QString productName_;
     QString version_;
     QString copyright_;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/picture_dialog.h"
 #include "app/varnel_form.h"
 #include "composer/tile_opt.h"
 #include "platform/application.h"
@@ -29,24 +30,21 @@ std::shared_ptr<varnel::registry::Store> openStore() {
 int main(int argc, char** argv) {
     varnel::GuardedApplication qapp(argc, argv);
     varnel::Application app;
+    // The program's file dialogs preview the selected picture.
+    app.services().newFileDialog = varnel::newPictureDialog;
     app.setTitle(QStringLiteral("Varnel"));
     // Ties the windows to the installed desktop entry (and so to its icon).
     QGuiApplication::setDesktopFileName(varnel::Application::applicationId());
 
     varnel::TForm1 form(app, openStore());
-    varnel::Form1 = &form;
     // The program icon, also shown by the about box.
     qapp.setWindowIcon(form.windowIcon());
 
     // The composer dialog: created hidden, reused by every "Create Image".
-    varnel::TTileOpt tileOpt(&form, &form);
-    varnel::TileOpt = &tileOpt;
+    varnel::TTileOpt tileOpt(app, &form, &form);
     form.setComposer(&tileOpt);
     form.setComposerButtons(tileOpt.BtnLoad, tileOpt.BtnTileBack);
 
     form.show();
-    const int rc = qapp.exec();
-    varnel::TileOpt = nullptr;
-    varnel::Form1 = nullptr;
-    return rc;
+    return qapp.exec();
 }

@@ -11,15 +11,13 @@
 #include <algorithm>
 #include <string>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
 #include "graphics/jpeg_convert.h"
-#include "platform/core/error.h"
 
 static void initIcons() { Q_INIT_RESOURCE(varnel_icons); }
 
 namespace varnel {
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -62,6 +60,7 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     : QMainWindow(parent), app_(app), store_(std::move(store)) {
     initIcons();
     setupUi(this);
+    setWebAddress(webAddress_);
     // A fixed-size window with a caption and a close box only. It stays a normal
     // top-level window so that it keeps its place in the task bar.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -72,7 +71,8 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
 
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Panel1)})
         addFontFallbacks(w);
-    // The menu's own face, as the styling of the original form gives it.
+    // Menus are drawn in the system's menu face (Tahoma, 8 points), not in the
+    // window's MS Sans Serif; Liberation Sans or Arial stand in for Tahoma.
     QFont menuFont;
     menuFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     menuFont.setPointSize(8);
@@ -84,7 +84,7 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     CoolBar1->addBand(ToolBar1, ToolBar1->property("minHeight").toInt());
     CoolBar1->addBand(ToolBar2, ToolBar2->property("minHeight").toInt());
     bindActions();
-    AboutBox = new TAboutBoxDlg(this);
+    AboutBox = new TAboutBoxDlg(app_, this);
     configureMainAboutBox(*AboutBox);
 
     // Only the address panel shows tooltips.
@@ -99,9 +99,7 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     app_.guard([&] { FormCreate(this); });
 }
 
-TForm1::~TForm1() {
-    if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::bindActions() {
     const struct {
@@ -114,7 +112,7 @@ void TForm1::bindActions() {
     };
     for (const auto& h : handlers) {
         QAction* a = h.action;
-        connect(a, &QAction::triggered, this, guarded([this, a, fn = h.handler] { (this->*fn)(a); }));
+        connect(a, &QAction::triggered, this, [this, a, fn = h.handler] { app_.guard([&] { (this->*fn)(a); }); });
     }
 
     // Tool buttons and menu entries name their action in the property "action";
@@ -175,7 +173,10 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::MyOnHint(QObject*) { Panel1->setText(app_.hint()); }
 
 void TForm1::Panel1Click(QObject* sender) {
-    if (!qobject_cast<QLabel*>(sender)) return;
+    if (qobject_cast<QLabel*>(sender)) OpenWebPage();
+}
+
+void TForm1::OpenWebPage() {
     // Only the maker's page is ever opened, never whatever the panel happens to show.
     app_.shell().open(this, webAddress_);
 }

@@ -19,11 +19,23 @@
 #include "platform/registry/registry_store.h"
 #include "platform/services.h"
 #include "ui_mainform.h"
-
-
+#include "varnel_maker.h"
 
 namespace varnel {
 
+// The components keep the names of the form file (mainform.ui). Those whose
+// names say little:
+//   CoolBar1       the cool bar: ToolBar1 above ToolBar2, the toolbar picture
+//                  behind both
+//   ToolButton1-5  ToolBar1's buttons "Browse Image", "Image > IE", "About
+//                  Varnel", "Delete Image" and "Create Image"
+//   Label1         ToolBar2's caption "My Address"
+//   Panel1         the address panel beside it: shows the hint of the control
+//                  under the pointer (the maker's web address when there is
+//                  none) and opens the maker's web page when clicked
+//   MainMenu1      the menu bar; Open1, ShowinIE1, DeleteImage1 and MnuOptions
+//                  are its commands, Help1 its help menu with AboutVarnel2 and
+//                  Helpme2
 class TForm1 : public QMainWindow, public IPictureHost, public Ui::TForm1 {
     Q_OBJECT
 public:
@@ -36,9 +48,9 @@ public:
     static inline const QString kSendReminder =
         QStringLiteral("Picture will be visible in Explorer and Outlook Express\n\rafter closing and restarting Explorer!");
     static inline const QString kConversionFile = QStringLiteral("ImgFromJpg.bmp");
-    static inline const QString kDefaultWebAddress = QStringLiteral("https://keltmoor.example.org/");
+    static inline const QString kDefaultWebAddress = QString::fromUtf8(maker::webAddress);
 
-    // Builds the window from its form description and runs FormCreate (errors
+    // Builds the window from its form (mainform.ui) and runs FormCreate (errors
     // of the start-up read are shown in the error box; the window still opens).
     TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -46,13 +58,17 @@ public:
     // ---- handlers
     void FormCreate(QObject* sender);
     void MyOnHint(QObject* sender);
-    void Panel1Click(QObject* sender);
+    void Panel1Click(QObject* sender);  // OpenWebPage
     void OpenActionExecute(QObject* sender);
     void ShowinIEActionExecute(QObject* sender);
     void DelimgActionExecute(QObject* sender);
     void AboutActionExecute(QObject* sender);
     void actCreateExecute(QObject* sender);
     void actHelpExecute(QObject* sender);
+
+    // ---- operations
+    // Opens the maker's web page in the desktop's browser.
+    void OpenWebPage();
 
     // ---- picture state
     QString GetCurrentPicture() const override { return CurrentPicture; }
@@ -75,8 +91,9 @@ public:
     // What "About Varnel" runs.
     // The about dialog component, configured with the program's texts.
     TAboutBoxDlg* AboutBox = nullptr;
-    // The maker's web page: the form's and the panel's hint, the panel's caption,
-    // and the only address the panel opens.
+    // The maker's web page: the form's and the panel's hint, the panel's caption
+    // and tooltip, and the only address the panel opens. The form file
+    // leaves them empty; the window sets them from kDefaultWebAddress.
     QString webAddress() const { return webAddress_; }
     void setWebAddress(const QString& address);
     // Whether JPEG pictures are reduced to 236 colours (a screen of 256 colours or
@@ -109,8 +126,5 @@ private:
     QString webAddress_ = kDefaultWebAddress;
     bool reduceColours_ = false;
 };
-
-// The main window of the run.
-extern TForm1* Form1;
 
 }  // namespace varnel

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/error.h"
 #include "graphics/pixels/color.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 
@@ -59,6 +59,32 @@ struct BasicComposeResult {
     bool save = false;                  // whether the command writes the result file
     std::vector<std::string> messages;  // plain message boxes to show, in order
 };
+
+// The limits "Create" puts on the sizes the composer's boxes read before it
+// paints. varnel-fx compose takes its options through the same functions.
+
+// The background height box's upper limit, which applies whenever the program
+// sets the box.
+inline constexpr int kBackgroundHeightBoxMax = 512;
+
+struct BackgroundSize {
+    int width = 0;
+    int height = 0;
+};
+
+// A width above 1400 becomes 1400. A height above 1400 becomes 800, which the
+// height box's own limit turns into 512. Any other size is painted as it
+// reads: a height up to 1400 typed into the box stays above 512 until the box
+// loses the focus.
+constexpr BackgroundSize limitBackgroundSize(BackgroundSize size) {
+    if (size.width > 1400) size.width = 1400;
+    if (size.height > 1400) size.height = std::min(800, kBackgroundHeightBoxMax);
+    return size;
+}
+
+// Gradients never begin beyond the background: an offset above the
+// background's width is set back to 0.
+constexpr bool gradientOffsetBeyond(int offset, int backgroundWidth) { return backgroundWidth < offset; }
 
 // The plain messages "Create" may show.
 namespace composeMsg {

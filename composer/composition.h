@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "composer/compose_core.h"
+#include "core/error.h"
 #include "graphics/bitmap.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

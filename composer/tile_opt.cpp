@@ -16,15 +16,16 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
-#include "composer/comon.h"
+#include "composer/aspect_ratio.h"
 #include "composer/composition.h"
 #include "composer/picture_host.h"
+#include "composer/special_folder.h"
+#include "core/error.h"
 #include "graphics/resample.h"
 #include "platform/application.h"
-#include "platform/core/error.h"
+#include "platform/radio_group.h"
 #include "platform/services.h"
 #include "platform/spin_edit.h"
 #include "ui_tileopt.h"
@@ -48,54 +49,21 @@ public:
 // A picture counts only when a file (not a folder) of that name exists.
 bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
-int toInt(long long v) {
-    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // The largest picture the resample makes: beyond this the allocation is refused
 // up front rather than left to the memory manager.
 constexpr long long kMaxResamplePixels = 1LL << 26;  // 64 megapixels, 192 MB at 24 bits
+
+// The resample button's filter (a name missing from the table would not compile).
+constexpr const FilterEntry& kResampleFilter = *findFilter("Hermite");
 
 QColor toQColor(Color c) { return QColor(colorRed(c), colorGreen(c), colorBlue(c)); }
 
 }  // namespace
 
-// ---- RadioGroup ------------------------------------------------------------------
-
-RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {}
-
-void RadioGroup::collectItems() {
-    items_.clear();
-    for (QObject* child : children()) {
-        auto* button = qobject_cast<QRadioButton*>(child);
-        if (!button) continue;
-        const int index = static_cast<int>(items_.size());
-        items_.push_back(button);
-        connect(button, &QRadioButton::toggled, this, [this, index](bool checked) {
-            if (checked) emit itemPicked(index);
-        });
-    }
-}
-
-QRadioButton* RadioGroup::item(int index) const {
-    return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-int RadioGroup::itemIndex() const {
-    for (int i = 0; i < count(); ++i)
-        if (items_[static_cast<std::size_t>(i)]->isChecked()) return i;
-    return -1;
-}
-
-void RadioGroup::setItemIndex(int index) {
-    if (QRadioButton* b = item(index)) b->setChecked(true);
-}
-
-TTileOpt* TileOpt = nullptr;
-
 // ---- TTileOpt: construction --------------------------------------------------------
 
-TTileOpt::TTileOpt(IPictureHost* host, QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TileOpt>()), host_(host) {
+TTileOpt::TTileOpt(Application& app, IPictureHost* host, QWidget* parent)
+    : QDialog(parent), app_(app), ui_(std::make_unique<Ui::TileOpt>()), host_(host) {
     initComposerResources();
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -112,7 +80,7 @@ TTileOpt::TTileOpt(IPictureHost* host, QWidget* parent) : QDialog(parent), ui_(s
     setColor(2, colors::white);
 
     auto bind = [this](auto* sender, auto signal, void (TTileOpt::*handler)()) {
-        connect(sender, signal, this, guarded([this, handler](auto&&...) { (this->*handler)(); }));
+        connect(sender, signal, this, [this, handler](auto&&...) { app_.guard([&] { (this->*handler)(); }); });
     };
     bind(ui_->RadPicture, &RadioGroup::itemPicked, &TTileOpt::actRadioPictureUpdate);
     bind(ui_->BtnLoad, &QToolButton::clicked, &TTileOpt::actLoadNewPicExecute);
@@ -129,10 +97,9 @@ TTileOpt::TTileOpt(IPictureHost* host, QWidget* parent) : QDialog(parent), ui_(s
     bind(ui_->SpeedButton1, &QToolButton::clicked, &TTileOpt::SpeedButton1Click);
 
     // The stretch controls' idle update runs only while they are on screen.
-    if (Application* app = Application::instance())
-        app->addIdleHandler(this, [this] {
-            if (ui_->CbxStretch->isVisible()) actStretchUpdate();
-        });
+    app_.addIdleHandler(this, [this] {
+        if (ui_->CbxStretch->isVisible()) actStretchUpdate();
+    });
 }
 
 TTileOpt::~TTileOpt() = default;
@@ -148,7 +115,7 @@ void TTileOpt::setVisible(bool visible) {
 }
 
 void TTileOpt::centreOnMainWindow() {
-    QWidget* main = Application::instance() ? Application::instance()->mainWindow() : nullptr;
+    QWidget* main = app_.mainWindow();
     if (!main && parentWidget()) main = parentWidget()->window();
     QRect area;
     if (main && main->isVisible()) area = main->frameGeometry();
@@ -170,33 +137,32 @@ void TTileOpt::centreOnMainWindow() {
 
 void TTileOpt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) guarded([this] { FormActivate(); })();
+    if (!event->spontaneous()) app_.guard([this] { FormActivate(); });
 }
 
 void TTileOpt::FormActivate() {
-    Application* app = Application::instance();
-    // 1. Our memo shows the hints while the dialog is open.
-    if (app) app->setHintHandler([this] { MyOnHint(); }, this);
-    // 2.
+    // The memo shows the hints while the dialog is open; the main window takes
+    // the handler back when it closes.
+    app_.setHintHandler([this] { MyOnHint(); }, this);
+    // A background as wide as the screen, unless the picture loaded below sets its width.
     if (QScreen* s = QGuiApplication::primaryScreen()) ui_->SpnWidth1->setValue(s->geometry().width());
-    // 3.
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
-    // 4. With the paths left from the previous opening.
+    // The picture choice shows its controls again, with the paths left from the
+    // previous opening (none on the first, where it only clears the preview).
     actRadioPictureUpdate();
-    // 5.
     ExplorerPicture = host_ ? host_->GetCurrentPicture() : QString();
-    // 6.
-    const QString folder = app ? app->workingFolder() : QDir::currentPath() + QLatin1Char('/');
+    // The working files' paths are taken afresh on every opening.
+    const QString folder = app_.workingFolder();
     BackGndFile = folder + QStringLiteral("BackGnd.bmp");
     ForeGndFile = folder + QStringLiteral("ForeGnd.bmp");
-    // 7. Whatever the picture choice.
+    // The main window's picture becomes the source whatever the picture choice.
     LoadSourcePicture(ExplorerPicture);
 }
 
 void TTileOpt::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         QWidget* focused = focusWidget() ? focusWidget() : this;
-        if (Application* app = Application::instance()) app->helpTopic(Application::helpContextOf(focused));
+        app_.helpTopic(Application::helpContextOf(focused));
         event->accept();
         return;
     }
@@ -209,7 +175,7 @@ void TTileOpt::keyPressEvent(QKeyEvent* event) {
 }
 
 void TTileOpt::MyOnHint() {
-    if (Application* app = Application::instance()) ui_->Memo->setPlainText(app->hint());
+    ui_->Memo->setPlainText(app_.hint());
 }
 
 // ---- the source picture ------------------------------------------------------------------
@@ -227,34 +193,39 @@ void TTileOpt::loadPreview(const QString& path) {
 }
 
 void TTileOpt::LoadSourcePicture(const QString& path) {
-    // 1.
+    // A path that names no file clears the preview and nothing else: the
+    // previous source picture stays.
     if (!fileExists(path)) {
         showPreview(Bitmap());
         return;
     }
-    // 2.
+    // The working copy, which the resample rewrites and "Create" draws.
     Bitmap picture;
     picture.loadFromFile(path);
     picture.saveToFile(ForeGndFile);
     const int w = picture.width(), h = picture.height();
-    // 3. Each text change runs the aspect rule with the previous ratio.
+    // The stretch boxes take the picture's size as text, so a width above the
+    // box's limit is kept as it is. Each text change runs the aspect rule,
+    // still with the previous picture's ratio; it also copies the height into
+    // the background height box and the width into the gradient offset.
     ui_->SpnStretchH1->setText(QString::number(h));
     ui_->SpnStretchW1->setText(QString::number(w));
-    // 4. - 6.
+    // The background as wide as the picture, the resample at the picture's own
+    // size, and the gradients beginning right of the picture.
     ui_->SpnWidth1->setValue(w);
     StretchWidth = w;
     StretchHeight = h;
     ui_->SpnBackOffs1->setText(w < 1 ? QStringLiteral("0") : QString::number(w));
-    // 7. An empty picture (a zero-byte file) has no ratio: 0, as before the first picture.
-    AspectRatio = h > 0 ? toInt(static_cast<long long>(w) * 1000 / h) : 0;
-    // 8.
+    AspectRatio = aspect::ratioOf(w, h);
     SourcePicture = path;
     loadPreview(SourcePicture);
 }
 
 void TTileOpt::actRadioPictureUpdate() {
     const int choice = ui_->RadPicture->itemIndex();
-    // 1.
+    // "No picture" hides the size settings and clears the preview. The source
+    // picture and its working file stay: "Create" still derives some
+    // backgrounds from them and only leaves out drawing the picture.
     if (choice == static_cast<int>(PictureChoice::None)) {
         ui_->PnlSettings->hide();
         LoadSourcePicture(QString());
@@ -262,14 +233,14 @@ void TTileOpt::actRadioPictureUpdate() {
     } else {
         ui_->PnlSettings->show();
     }
-    // 2.
+    // The browse button belongs to "Load new picture", which brings back the
+    // picture last browsed.
     if (choice == static_cast<int>(PictureChoice::LoadNew)) {
         ui_->BtnLoad->show();
         LoadSourcePicture(NewPicture);
     } else {
         ui_->BtnLoad->hide();
     }
-    // 3.
     if (choice == static_cast<int>(PictureChoice::FromExplorer)) LoadSourcePicture(ExplorerPicture);
 }
 
@@ -283,7 +254,7 @@ void TTileOpt::actLoadNewPicExecute() {
 // ---- colours and tile ------------------------------------------------------------------------
 
 IColorDialog& TTileOpt::colorDialog() {
-    if (!CDlg) CDlg = Application::instance()->services().newColorDialog();
+    if (!CDlg) CDlg = app_.services().newColorDialog();
     return *CDlg;
 }
 
@@ -325,35 +296,38 @@ void TTileOpt::actBackImgExecute() {
 
 // ---- stretch controls --------------------------------------------------------------------------
 
+AspectChoice TTileOpt::aspectChoice() const { return static_cast<AspectChoice>(ui_->RadAspect->itemIndex()); }
+
 int TTileOpt::WidthFromHeight() {
     ui_->SpnStretchW1->setEnabled(false);
-    return toInt(static_cast<long long>(ui_->SpnStretchH1->value()) * AspectRatio / 1000);
+    return aspect::widthFor(ui_->SpnStretchH1->value(), AspectRatio);
 }
 
 int TTileOpt::HeightFromWidth() {
     ui_->SpnStretchH1->setEnabled(false);
-    // Without a ratio (no picture yet, or one far taller than wide) the height stays.
-    if (AspectRatio == 0) return ui_->SpnStretchH1->value();
-    return toInt(static_cast<long long>(ui_->SpnStretchW1->value()) * 1000 / AspectRatio);
+    return aspect::heightFor(ui_->SpnStretchW1->value(), AspectRatio, ui_->SpnStretchH1->value());
 }
 
 void TTileOpt::aspectRule(bool heightChanged) {
-    // 1. Setting a box runs this rule once more, nested; the nested run computes
-    //    the same value, which changes no text, so the nesting ends there.
-    switch (ui_->RadAspect->itemIndex()) {
-    case 1:  // "Vertical": the width follows the height
+    // The box that follows the other is set from the ratio. Setting it runs
+    // this rule once more, nested; the nested run computes the same value,
+    // which changes no text, so the nesting ends there.
+    switch (aspectChoice()) {
+    case AspectChoice::Vertical:
         ui_->SpnStretchW1->setValue(WidthFromHeight());
         break;
-    case 2:  // "Horizontal": the height follows the width
+    case AspectChoice::Horizontal:
         ui_->SpnStretchH1->setValue(HeightFromWidth());
         break;
     default:
         break;
     }
-    // 2.
+    // The resample's size follows the boxes.
     StretchWidth = ui_->SpnStretchW1->value();
     StretchHeight = ui_->SpnStretchH1->value();
-    // 3.
+    // The changed size carries over to the background: the stretched height
+    // becomes its height, the stretched width the gradient offset (each box
+    // applying its own limits).
     if (heightChanged) ui_->SpnHeight1->setValue(ui_->SpnStretchH1->value());
     else ui_->SpnBackOffs1->setValue(ui_->SpnStretchW1->value());
 }
@@ -369,18 +343,18 @@ void TTileOpt::CbxStretchClick() {
 }
 
 void TTileOpt::actStretchUpdate() {
-    if (ui_->RadAspect->itemIndex() != 0) return;
+    if (aspectChoice() != AspectChoice::None) return;
     CbxStretchClick();
 }
 
 void TTileOpt::RadAspectClick() {
     ui_->SpnStretchW1->setEnabled(true);
     ui_->SpnStretchH1->setEnabled(true);
-    switch (ui_->RadAspect->itemIndex()) {
-    case 1:
+    switch (aspectChoice()) {
+    case AspectChoice::Vertical:
         ui_->SpnStretchW1->setEnabled(false);
         break;
-    case 2:
+    case AspectChoice::Horizontal:
         ui_->SpnStretchH1->setEnabled(false);
         break;
     default:
@@ -408,8 +382,7 @@ void TTileOpt::StretchPicture() {
     if (w * source.height() > kMaxResamplePixels)
         throw Error("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(source.height()) +
                     " pixels");
-    const FilterEntry& hermite = FilterTable[2];
-    ResampleBitmap(source, target, hermite.Kernel, hermite.Support);
+    ResampleBitmap(source, target, kResampleFilter.Kernel, kResampleFilter.Support);
     target.saveToFile(ForeGndFile);
     loadPreview(ForeGndFile);
 }
@@ -417,27 +390,43 @@ void TTileOpt::StretchPicture() {
 // ---- Create -----------------------------------------------------------------------------------------
 
 void TTileOpt::actMakeFrameImageExecute() {
-    Application* app = Application::instance();
-    // 1. The preview goes first: a command that stops on an error, whichever
-    // step raises it, leaves it empty.
+    // The preview is cleared first: a command that stops on an error, wherever
+    // it stops, leaves it empty.
     showPreview(Bitmap());
+    ComposeInputs in = readComposeInputs();
+    ComposeResult result;
+    {
+        WaitCursor wait;
+        result = composeBackground(std::move(in));
+    }
+    for (const QString& text : result.messages) app_.showMessage(text);
+    WaitCursor wait;
+    if (result.save) result.background.saveToFile(BackGndFile);
+    // The preview shows the result file, also when the command left it as it was.
+    loadPreview(BackGndFile);
+}
+
+ComposeInputs TTileOpt::readComposeInputs() {
     ComposeInputs in;
-    // 3.
+    // The picture counts once a picture has been accepted in this run.
     if (!SourcePicture.isEmpty()) {
         in.picture.loadFromFile(ForeGndFile);
         in.havePicture = true;
     }
-    // 4., 5. Written back to the boxes (the height box's own limit turns 800 into 512).
-    if (ui_->SpnWidth1->value() > 1400) ui_->SpnWidth1->setValue(1400);
-    if (ui_->SpnHeight1->value() > 1400) ui_->SpnHeight1->setValue(800);
-    // 6.
+    // The background's size limits, written back to the boxes before anything
+    // else can stop the command.
+    const BackgroundSize typed{ui_->SpnWidth1->value(), ui_->SpnHeight1->value()};
+    const BackgroundSize limited = limitBackgroundSize(typed);
+    if (limited.width != typed.width) ui_->SpnWidth1->setValue(limited.width);
+    if (limited.height != typed.height) ui_->SpnHeight1->setValue(limited.height);
     const int W = ui_->SpnWidth1->value();
     const int H = ui_->SpnHeight1->value();
-    // 7. The gradient offset's text is read strictly here.
+    // The offset's text is read strictly here, so text that is no integer
+    // stops the command.
     const QString offsetText = ui_->SpnBackOffs1->text();
     const std::optional<int> offset = SpinEdit::parseInteger(offsetText);
     if (!offset) throw Error(msg::notValidInteger(offsetText.toStdString()));
-    if (W < *offset) ui_->SpnBackOffs1->setText(QStringLiteral("0"));
+    if (gradientOffsetBeyond(*offset, W)) ui_->SpnBackOffs1->setText(QStringLiteral("0"));
 
     in.choice = static_cast<PictureChoice>(std::max(0, ui_->RadPicture->itemIndex()));
     in.mode = static_cast<BackgroundMode>(std::max(0, ui_->radUseGradient->itemIndex()));
@@ -453,41 +442,33 @@ void TTileOpt::actMakeFrameImageExecute() {
     in.stretchWidth = ui_->SpnStretchW1->value();
     in.stretchHeight = ui_->SpnStretchH1->value();
     in.tile = tile_;
-
-    ComposeResult result;
-    {
-        WaitCursor wait;
-        result = composeBackground(std::move(in));
-    }
-    for (const QString& text : result.messages)
-        if (app) app->showMessage(text);
-    WaitCursor wait;
-    if (result.save) result.background.saveToFile(BackGndFile);
-    // 15.
-    loadPreview(BackGndFile);
+    return in;
 }
 
 // ---- Save and hand-back ------------------------------------------------------------------------------
 
-void TTileOpt::SpeedButton3Click() {
+void TTileOpt::SpeedButton3Click() { SavePreview(); }
+void TTileOpt::SpeedButton1Click() { HandPreviewToMainWindow(); }
+
+void TTileOpt::SavePreview() {
     if (!SavePic) {
-        SavePic = Application::instance()->services().newFileDialog(FileDialogKind::SavePicture);
+        SavePic = app_.services().newFileDialog(FileDialogKind::SavePicture);
         SavePic->setDefaultExt(QStringLiteral("*.bmp"));
     }
-    // 1. - 3.
+    // The first save offers the documents folder, later ones the folder of the last save.
     SavePic->setFilter(QStringLiteral("Windows Bitmap |*.bmp;"));
-    if (SavePic->initialDir().isEmpty()) SavePic->setInitialDir(GetSpecialFolderPath(5));
+    if (SavePic->initialDir().isEmpty()) SavePic->setInitialDir(GetSpecialFolderPath(shellFolder::documents));
     if (!SavePic->execute(this)) return;
-    // 4. An empty preview writes nothing.
+    // The preview is written as a bitmap whatever extension was typed, replacing
+    // a file of that name; an empty preview writes nothing.
     const QString name = SavePic->fileName();
     if (!preview_.empty()) preview_.saveToFile(name);
-    // 5.
     QString folder = QFileInfo(name).absolutePath();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     SavePic->setInitialDir(QDir::toNativeSeparators(folder));
 }
 
-void TTileOpt::SpeedButton1Click() {
+void TTileOpt::HandPreviewToMainWindow() {
     preview_.saveToFile(BackGndFile);
     if (host_) {
         host_->SetCurrentPicture(BackGndFile);

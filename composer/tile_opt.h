@@ -10,15 +10,14 @@
 // copy of the source picture) and "BackGnd.bmp" (the result).
 
 #include <QDialog>
-#include <QGroupBox>
 #include <QString>
 
 #include <memory>
-#include <vector>
 
+#include "composer/aspect_ratio.h"
+#include "composer/composition.h"
 #include "graphics/bitmap.h"
 
-class QRadioButton;
 class QToolButton;
 class QShowEvent;
 class QKeyEvent;
@@ -29,37 +28,34 @@ class TileOpt;
 
 namespace varnel {
 
+class Application;
 class IPictureHost;
 class IColorDialog;
 class IFileDialog;
 class SpinEdit;
 
-// A group box of radio buttons with an item index, like a radio group: the
-// items are its direct QRadioButton children in creation order.
-class RadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    explicit RadioGroup(QWidget* parent = nullptr);
-    // Takes the radio buttons created so far as the items (call once they exist).
-    void collectItems();
-    int count() const { return static_cast<int>(items_.size()); }
-    QRadioButton* item(int index) const;
-    // The checked item, -1 when none is.
-    int itemIndex() const;
-    void setItemIndex(int index);
-
-signals:
-    // Another item became the checked one (picked by the user or set by the program).
-    void itemPicked(int index);
-
-private:
-    std::vector<QRadioButton*> items_;
-};
-
+// The components keep the names of the form file (tileopt.ui). Those whose
+// names say little:
+//   PageControl1   the pages TabSheet1 "Choose Picture", TabSheet2 "Image
+//                  Dimensions" and TabSheet3 "Background"
+//   GroupBox5      "Choose Picture": the picture choice and BtnLoad
+//   PnlSettings    everything on "Image Dimensions"; hidden under "No picture"
+//   GroupBox6      "Base Image Offset": where the picture is drawn
+//   GroupBox3      "Stretch Image": CbxStretch, the stretch boxes, SpeedButton4
+//   SpeedButton4   the resample button
+//   GroupBox1      "Colors": the colour buttons btnBack1 and BtnBack2 and
+//                  their swatches PnlColor and pnlColor2
+//   Image1         the tile image under BtnTileBack
+//   GroupBox4      "Background Size": width, height, gradient offset, merge
+//   Panel1         the command panel at the right: SpeedButton2 "Create",
+//                  SpeedButton3 "Save", SpeedButton1 "> Varnel", and Memo,
+//                  which shows the hint of the control under the pointer
+//   GroupBox2      "Preview", around ImgPreview
 class TTileOpt : public QDialog {
     Q_OBJECT
 public:
-    explicit TTileOpt(IPictureHost* host, QWidget* parent = nullptr);
+    // `app` is the program's application object; it outlives the dialog.
+    TTileOpt(Application& app, IPictureHost* host, QWidget* parent = nullptr);
     ~TTileOpt() override;
 
     // The two browse buttons; the main window's BrowsePicture tells its callers apart by them.
@@ -80,10 +76,10 @@ public:
     void RadAspectClick();
     void SpnStretchW1Change();
     void SpnStretchH1Change();
-    void SpeedButton4Click();         // resample
+    void SpeedButton4Click();         // the resample button: StretchPicture
     void actMakeFrameImageExecute();  // "Create"
-    void SpeedButton3Click();         // "Save"
-    void SpeedButton1Click();         // "> Varnel"
+    void SpeedButton3Click();         // "Save": SavePreview
+    void SpeedButton1Click();         // "> Varnel": HandPreviewToMainWindow
     void MyOnHint();                  // the application's hint changed
 
     // ---- operations
@@ -97,6 +93,11 @@ public:
     int HeightFromWidth();
     // Resamples the picture working file to StretchWidth x StretchHeight.
     void StretchPicture();
+    // Saves the preview under a name the user picks in the save dialog.
+    void SavePreview();
+    // Writes the preview to the result file and makes it the main window's
+    // current and shown picture; the dialog stays open.
+    void HandPreviewToMainWindow();
 
     // ---- state
     QString backGndFile() const { return BackGndFile; }
@@ -119,13 +120,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    AspectChoice aspectChoice() const;
     void aspectRule(bool heightChanged);
+    // What "Create" composes, read from the controls and fields. Applies the
+    // size limits to the boxes on the way; raises for a gradient offset that
+    // is no integer and for an unreadable picture working file.
+    ComposeInputs readComposeInputs();
     void showPreview(const Bitmap& picture);
     void loadPreview(const QString& path);
     void setColor(int which, Color c);
     IColorDialog& colorDialog();
     void centreOnMainWindow();
 
+    Application& app_;
     std::unique_ptr<Ui::TileOpt> ui_;
     IPictureHost* host_;
 
@@ -140,8 +147,5 @@ private:
     std::unique_ptr<IColorDialog> CDlg;
     std::unique_ptr<IFileDialog> SavePic;
 };
-
-// The composer dialog of the run (created hidden at start).
-extern TTileOpt* TileOpt;
 
 }  // namespace varnel

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/error.h"
 #include "graphics/bmp_io.h"
 #include "graphics/pixels/pixel_budget.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
 #include "graphics/pixels/bitmap_effects.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

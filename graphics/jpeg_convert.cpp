@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
 #include "graphics/pixels/jpeg_decoder.h"
 #include "graphics/pixels/pixel_budget.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

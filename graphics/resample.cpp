@@ -2,13 +2,13 @@
 
 #include <utility>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 
 void ResampleBitmap(Bitmap& source, Bitmap& target, FilterKernel kernel, float support) {
-    if (source.width() < 1 || source.height() < 1) throw Error("Source bitmap too small");
+    if (source.width() < 1 || source.height() < 1) throw Error(msg::sourceBitmapTooSmall);
     source.setPixelFormat(PixelFormat::Bit24);
     target.setPixelFormat(PixelFormat::Bit24);
     // Rows of the target are taken first: should the two share pixels, the

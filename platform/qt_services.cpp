@@ -7,8 +7,8 @@
 #include <QScreen>
 
 #include "platform/desktop_shell.h"
+#include "platform/file_dialog.h"
 #include "platform/help_viewer.h"
-#include "platform/picture_dialog.h"
 #include "platform/services.h"
 
 namespace varnel {
@@ -81,7 +81,7 @@ Services makeQtServices() {
     s.shell = std::make_shared<DesktopShell>();
     s.help = std::make_shared<QtHelpViewer>();
     s.newFileDialog = [](FileDialogKind kind) -> std::unique_ptr<IFileDialog> {
-        return std::make_unique<QtPictureDialog>(kind);
+        return std::make_unique<QtFileDialog>(kind);
     };
     s.newColorDialog = [] { return std::unique_ptr<IColorDialog>(std::make_unique<QtColorDialog>()); };
     return s;

@@ -86,7 +86,9 @@ struct Services {
     std::function<std::unique_ptr<IColorDialog>()> newColorDialog;
 };
 
-// The real services on Qt widgets.
+// The real services on Qt widgets. Its file dialogs are plain ones: the
+// program replaces them with its picture dialogs, which preview the selected
+// picture, when it creates its application object.
 Services makeQtServices();
 
 }  // namespace varnel

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/error.h"
 #include "graphics/pixels/bitmap_effects.h"
 #include "graphics/pixels/effect_rows.h"
 #include "graphics/pixels/pixel_budget.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

@@ -3,9 +3,9 @@
 // types of the program (the toolkit's Bitmap and the toolkit-free Bitmap24).
 // `check(bitmap, what)` raises for a bitmap that is not 24 bits per pixel.
 
+#include "core/error.h"
 #include "graphics/pixels/color.h"
 #include "graphics/pixels/effect_rows.h"
-#include "platform/core/error.h"
 
 namespace varnel::bitmap_effects {
 

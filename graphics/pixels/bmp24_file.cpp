@@ -5,10 +5,10 @@
 #include <new>
 #include <utility>
 
+#include "core/error.h"
 #include "graphics/pixels/byte_order.h"
 #include "graphics/pixels/file_io.h"
 #include "graphics/pixels/pixel_budget.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

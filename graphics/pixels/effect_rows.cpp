@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/error.h"
+#include "core/error.h"
 
 namespace varnel {
 

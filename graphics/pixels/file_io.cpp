@@ -5,8 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "core/error.h"
 #include "graphics/pixels/file_io_system.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

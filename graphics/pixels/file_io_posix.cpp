@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/error.h"
 #include "graphics/pixels/file_io_system.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

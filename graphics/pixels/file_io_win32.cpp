@@ -23,9 +23,9 @@
 #endif
 #include <windows.h>
 
+#include "core/error.h"
 #include "graphics/pixels/file_io_system.h"
 #include "graphics/pixels/win32_text.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

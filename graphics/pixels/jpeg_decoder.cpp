@@ -12,8 +12,8 @@
 #include <csetjmp>
 #include <string>
 
+#include "core/error.h"
 #include "graphics/pixels/file_io.h"
-#include "platform/core/error.h"
 
 namespace varnel::jpeg {
 

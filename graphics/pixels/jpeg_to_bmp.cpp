@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/error.h"
 #include "graphics/pixels/byte_order.h"
 #include "graphics/pixels/file_io.h"
 #include "graphics/pixels/jpeg_decoder.h"
 #include "graphics/pixels/pixel_budget.h"
 #include "graphics/pixels/processor_load.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

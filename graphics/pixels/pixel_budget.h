@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/error.h"
+#include "core/error.h"
 
 namespace varnel {
 

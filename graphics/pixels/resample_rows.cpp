@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "core/error.h"
 #include "graphics/pixels/resample_passes.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 
@@ -36,7 +36,7 @@ void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, fl
     using namespace resampling;
     const int tw = std::max(0, target.width), th = std::max(0, target.height);
     const int sw = source.width, sh = source.height;
-    if (sw < 1 || sh < 1) throw Error("Source bitmap too small");
+    if (sw < 1 || sh < 1) throw Error(msg::sourceBitmapTooSmall);
     const float sx = ResampleScale(tw, sw);
     const float sy = ResampleScale(th, sh);
 

@@ -22,7 +22,9 @@
 // ways to run the passes), and resample_rows.cpp, which puts them together;
 // x87_precision.h keeps long double at its full precision on every thread.
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "graphics/pixels/resample_kernels.h"
 #include "graphics/pixels/resample_weights.h"
@@ -45,6 +47,19 @@ inline constexpr std::array<FilterEntry, 7> FilterTable{{
     {"Lanczos3", Lanczos3Kernel, 3.0f},
     {"Mitchell", MitchellKernel, 2.0f},
 }};
+
+// The filter of that name, letters compared without regard to case ("hermite"
+// finds "Hermite"); nullptr when no filter has it.
+constexpr const FilterEntry* findFilter(std::string_view name) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const FilterEntry& f : FilterTable) {
+        const std::string_view candidate = f.DisplayName;
+        if (std::equal(candidate.begin(), candidate.end(), name.begin(), name.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }))
+            return &f;
+    }
+    return nullptr;
+}
 
 // Scales 24-bit source rows to the target view's width and height. Strides may
 // be negative. Raises "Source bitmap too small" for a source without pixels and

@@ -14,8 +14,8 @@
 #include <climits>
 #include <cmath>
 
+#include "core/error.h"
 #include "graphics/pixels/x87_precision.h"
-#include "platform/core/error.h"
 
 namespace varnel {
 

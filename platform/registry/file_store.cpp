@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/error.h"
+#include "core/error.h"
 #include "platform/registry/reg_document.h"
 #include "platform/registry/reg_text.h"
 #include "platform/registry/registry_store.h"

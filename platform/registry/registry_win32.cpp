@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/error.h"
+#include "core/error.h"
 #include "platform/registry/reg_text.h"
 #include "platform/registry/registry_store.h"
 #include "platform/registry/win32_text.h"

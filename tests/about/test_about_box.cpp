@@ -205,7 +205,7 @@ void TestAboutBox::formCreateAndVersionText() {
     QTemporaryDir dir;
     app->setExeName(writeFileIn(dir, QStringLiteral("My Prog.exe"), thisProgramWithVersion(2, 5, 12, 304)));
     {
-        TAboutBox form;
+        TAboutBox form(*app);
         QCOMPARE(form.ProductName->text(), QStringLiteral("My Prog.exe"));
         QCOMPARE(form.Release->text(), QStringLiteral("12"));
         QCOMPARE(form.Build->text(), QStringLiteral("304"));
@@ -215,14 +215,14 @@ void TestAboutBox::formCreateAndVersionText() {
     }
     // A program file without version information shows zeros.
     app->setExeName(writeFileIn(dir, QStringLiteral("bare"), QByteArray(64, 'x')));
-    TAboutBox form;
+    TAboutBox form(*app);
     QCOMPARE(form.Release->text(), QStringLiteral("0"));
     QCOMPARE(form.Build->text(), QStringLiteral("0"));
     QCOMPARE(form.VersionText(), QStringLiteral("0.0"));
 }
 
 void TestAboutBox::formActivate() {
-    TAboutBox form;
+    TAboutBox form(*app);
     QCOMPARE(form.size(), QSize(292, 378));
     QCOMPARE(form.Panel2->geometry(), QRect(5, 159, 282, 131));
     form.FormActivate();
@@ -258,7 +258,7 @@ void TestAboutBox::dragLimits() {
     QFETCH(int, startY);
     QFETCH(int, y);
     QFETCH(int, expected);
-    TAboutBox form;
+    TAboutBox form(*app);
     QCOMPARE(form.Panel1->height(), 123);
     QCOMPARE(form.Comments->height(), 350);
     form.Comments->move(0, top);
@@ -268,7 +268,7 @@ void TestAboutBox::dragLimits() {
 }
 
 void TestAboutBox::dragWithMouse() {
-    TAboutBox form;
+    TAboutBox form(*app);
     QLabel* c = form.Comments;
     QVERIFY(!QApplication::overrideCursor());
     // Left button: the text follows the pointer and the hand cursor shows until release.
@@ -297,7 +297,7 @@ void TestAboutBox::dragWithMouse() {
     QVERIFY(!QApplication::overrideCursor());
     // A form closed in the middle of a drag gives the cursor back.
     {
-        TAboutBox other;
+        TAboutBox other(*app);
         sendMouse(other.Comments, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
         QVERIFY(QApplication::overrideCursor());
     }
@@ -305,7 +305,7 @@ void TestAboutBox::dragWithMouse() {
 }
 
 void TestAboutBox::reportText() {
-    TAboutBox form;
+    TAboutBox form(*app);
     form.OSName = QStringLiteral("Windows NT");
     form.OSVersion = QStringLiteral("5.1   Build : 2600");
     form.MemoryInfo = QStringLiteral("Tot: 65536 KB     Avl: 20480 KB");
@@ -325,7 +325,7 @@ void TestAboutBox::reportText() {
 
 void TestAboutBox::links() {
     app->setExeName(QStringLiteral("/opt/x/my prog&cc=a@b.exe"));
-    TAboutBox form;
+    TAboutBox form(*app);
     click(form.Label10);
     QCOMPARE(fakes.shell->opened, std::vector<QString>{TAboutBox::webAddress()});
     QVERIFY(TAboutBox::webAddress().startsWith(QLatin1String("https://")));
@@ -371,11 +371,17 @@ void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
     QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 #endif
     const auto shell = std::make_shared<DesktopShell>(opener);
-    app->setServices({.shell = shell});
-    const auto back = qScopeGuard([this] { app->setServices({.shell = fakes.shell}); });
+    // setServices replaces only the services given: here the shell.
+    const auto useShell = [this](std::shared_ptr<IShell> s) {
+        Services only;
+        only.shell = std::move(s);
+        app->setServices(only);
+    };
+    useShell(shell);
+    const auto back = qScopeGuard([&] { useShell(fakes.shell); });
     const auto opened = [&] { return int(support::readFile(log).count('\n')); };
 
-    TAboutBox form;
+    TAboutBox form(*app);
     click(form.Label10);
     QTRY_COMPARE(opened(), 1);
     click(form.Label11);
@@ -401,7 +407,7 @@ void TestAboutBox::addressesMustBeSafe() {
     QCOMPARE(TAboutBox::mailAddress(), mail);
     QVERIFY(TAboutBox::setWebAddress(QStringLiteral("https://other.example.org/page")));
     QVERIFY(TAboutBox::setMailAddress(QStringLiteral("other@example.org")));
-    TAboutBox form;
+    TAboutBox form(*app);
     click(form.Label10);
     QCOMPARE(fakes.shell->opened.back(), QStringLiteral("https://other.example.org/page"));
     QVERIFY(TAboutBox::setWebAddress(web));
@@ -429,7 +435,7 @@ void TestAboutBox::tiledBackground() {
     QFETCH(QColor, bottomRight);
     QImage tile(100, 100, QImage::Format_RGB888);
     tile.fill(QColor(10, 200, 30));
-    TAboutBox form;
+    TAboutBox form(*app);
     form.TileBackground = tiled;
     form.setBackgroundBrush(QBrush(QPixmap::fromImage(tile)));
     form.show();
@@ -458,7 +464,7 @@ void TestAboutBox::faceStandIns() {
     QFETCH(QString, standIn);
     if (QFontInfo(QFont(face)).family() == face) QSKIP("the designed face is installed");
     if (!QFontDatabase::families().contains(standIn)) QSKIP("the stand-in face is not installed (fonts-liberation)");
-    TAboutBox form;
+    TAboutBox form(*app);
     const auto* w = form.findChild<QWidget*>(component);
     QVERIFY(w);
     QCOMPARE(w->font().families().value(0), face);
@@ -469,7 +475,7 @@ void TestAboutBox::linkTextShowsWhole() {
     if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")) &&
         QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family() != QStringLiteral("MS Sans Serif"))
         QSKIP("neither MS Sans Serif nor its stand-in Liberation Sans is installed");
-    TAboutBox form;
+    TAboutBox form(*app);
     const QLabel* link = form.URLlink;
     QCOMPARE(link->geometry(), QRect(7, 313, 288, 26));
     // Wrapped in its box, the text needs no more than the box's height ...
@@ -503,7 +509,7 @@ void TestAboutBox::linkTextShowsWhole() {
 // Where the "Symbol" face is a symbol-encoded one, the code of the copyright
 // sign is one of its own pictures: the sign is drawn in a text face.
 void TestAboutBox::copyrightSignInATextFace() {
-    TAboutBox form;
+    TAboutBox form(*app);
     QCOMPARE(form.Label5->text(), QString(QChar(0x00A9)));
     const QRawFont face = QRawFont::fromFont(form.Label5->font());
     QVERIFY(face.supportsCharacter(0x00A9));
@@ -556,7 +562,7 @@ void TestAboutBox::movieSpeed_data() {
 void TestAboutBox::movieSpeed() {
     QFETCH(int, value);
     QFETCH(int, stored);
-    TAboutBoxDlg box;
+    TAboutBoxDlg box(*app);
     QCOMPARE(box.MovieSpeed(), 40);
     box.setMovieSpeed(value);
     QCOMPARE(box.MovieSpeed(), stored);
@@ -637,7 +643,7 @@ void TestAboutBox::diskWalk() {
 void TestAboutBox::executeWithoutMovie() {
     auto sys = std::make_shared<FakeSystem>();
     sys->drives = {{3, 1500ll << 20}, {4, -1}, {5, 10ll << 20}};
-    TAboutBoxDlg box;
+    TAboutBoxDlg box(*app);
     configureMainAboutBox(box);
     box.setSystemInfo(sys);
     box.setMovieText({"unused"});
@@ -677,7 +683,7 @@ void TestAboutBox::executeWithoutMovie() {
 }
 
 void TestAboutBox::executeWithMovie() {
-    TAboutBoxDlg box;
+    TAboutBoxDlg box(*app);
     configureMainAboutBox(box);
     box.setSystemInfo(std::make_shared<FakeSystem>());
     box.setUseMovie(true);
@@ -728,7 +734,7 @@ void TestAboutBox::executeWithMovie() {
 
 void TestAboutBox::executeResult() {
     support::ModalWatchdog watchdog;
-    TAboutBoxDlg box;
+    TAboutBoxDlg box(*app);
     box.setSystemInfo(std::make_shared<FakeSystem>());
     box.setBeforeShow([](TAboutBox& form) { QTimer::singleShot(0, &form, [&form] { form.accept(); }); });
     QCOMPARE(box.Execute(), true);

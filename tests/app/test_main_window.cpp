@@ -25,8 +25,8 @@
 
 #include "app/cool_bar.h"
 #include "app/varnel_form.h"
+#include "core/error.h"
 #include "graphics/bitmap.h"
-#include "platform/core/error.h"
 #include "platform/testing/fakes.h"
 #include "tests/support/files.h"
 #include "tests/support/modal_watchdog.h"

@@ -15,12 +15,13 @@
 #include <deque>
 #include <memory>
 
-#include "composer/comon.h"
 #include "composer/picture_host.h"
+#include "composer/special_folder.h"
 #include "composer/tile_opt.h"
 #include "graphics/bitmap.h"
 #include "graphics/resample.h"
 #include "platform/application.h"
+#include "platform/radio_group.h"
 #include "platform/spin_edit.h"
 #include "platform/testing/fakes.h"
 #include "tests/support/bitmap_checks.h"
@@ -134,7 +135,7 @@ void TestTileOpt::init() {
     app->setTitle("Varnel");
     app->setExeName(dir->path() + "/Varnel");
     host = std::make_unique<FakeHost>();
-    dlg = std::make_unique<TTileOpt>(host.get());
+    dlg = std::make_unique<TTileOpt>(*app, host.get());
 }
 
 void TestTileOpt::cleanup() {
@@ -315,8 +316,8 @@ void TestTileOpt::saveOffersDocumentsThenLastFolder() {
     QCOMPARE(fakes->files->shown.size(), std::size_t(1));
     QCOMPARE(fakes->files->shown[0].kind, FileDialogKind::SavePicture);
     QCOMPARE(fakes->files->shown[0].filter, QString("Windows Bitmap |*.bmp;"));
-    QCOMPARE(fakes->files->shown[0].initialDir, GetSpecialFolderPath(5));
-    QVERIFY(!GetSpecialFolderPath(5).isEmpty());
+    QCOMPARE(fakes->files->shown[0].initialDir, GetSpecialFolderPath(shellFolder::documents));
+    QVERIFY(!GetSpecialFolderPath(shellFolder::documents).isEmpty());
 
     host->current = picture("wide.bmp", 600, 100);
     dlg->hide();
@@ -438,11 +439,12 @@ void TestTileOpt::resampleTwiceResamplesTheResampledFile() {
     click("SpeedButton4");
     QVERIFY(errors().empty());
 
+    const FilterEntry& hermite = *findFilter("Hermite");
     Bitmap expected = loaded(source), once(300, 50), twice(150, 25);
-    ResampleBitmap(expected, once, FilterTable[2].Kernel, FilterTable[2].Support);
-    ResampleBitmap(once, twice, FilterTable[2].Kernel, FilterTable[2].Support);
+    ResampleBitmap(expected, once, hermite.Kernel, hermite.Support);
+    ResampleBitmap(once, twice, hermite.Kernel, hermite.Support);
     Bitmap direct = loaded(source), fromSource(150, 25);
-    ResampleBitmap(direct, fromSource, FilterTable[2].Kernel, FilterTable[2].Support);
+    ResampleBitmap(direct, fromSource, hermite.Kernel, hermite.Support);
     QVERIFY(!samePixels(twice, fromSource));  // the fixture tells the two roads apart
 
     QVERIFY(samePixels(loaded(dlg->foreGndFile()), twice));

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "composer/composition.h"
+#include "core/error.h"
 #include "graphics/effects.h"
-#include "platform/core/error.h"
 #include "tests/support/bitmap_checks.h"
 
 using namespace varnel;

@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
 #include "graphics/effects.h"
-#include "platform/core/error.h"
 #include "tests/support/bitmap_checks.h"
 
 using namespace varnel;

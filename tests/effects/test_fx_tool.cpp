@@ -106,9 +106,7 @@ private slots:
         const Run r = fx({"resample", filter, QString::number(size.width()), QString::number(size.height()), in, out});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        const FilterEntry* entry = nullptr;
-        for (const FilterEntry& f : FilterTable)
-            if (QString(f.DisplayName).compare(filter, Qt::CaseInsensitive) == 0) entry = &f;
+        const FilterEntry* entry = findFilter(filter.toStdString());
         QVERIFY(entry);
         Bitmap src = picture, expected(size.width(), size.height(), PixelFormat::Bit24);
         ResampleBitmap(src, expected, entry->Kernel, entry->Support);

@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
 #include "graphics/pixels/resample_sums.h"
 #include "graphics/pixels/x87_precision.h"
 #include "graphics/resample.h"
-#include "platform/core/error.h"
 #include "tests/support/bitmap_checks.h"
 
 using namespace varnel;
@@ -119,12 +119,6 @@ Bitmap refResample(const Bitmap& src, int tw, int th, const FilterEntry& filter)
 using Code = detail::ResampleCode;
 const std::pair<const char*, Code> kCodes[] = {{"best code", Code::Best}, {"plain code", Code::Plain}};
 
-int filterIndex(const char* name) {
-    for (int i = 0; i < static_cast<int>(FilterTable.size()); ++i)
-        if (QByteArray(FilterTable[i].DisplayName) == name) return i;
-    return -1;
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Code)
@@ -141,6 +135,27 @@ private slots:
             QCOMPARE(QByteArray(FilterTable[i].DisplayName), QByteArray(names[i]));
             QCOMPARE(FilterTable[i].Support, supports[i]);
         }
+    }
+
+    // Filters are found by name whatever the case of its letters, and only by their whole name.
+    void filtersByName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("found");  // "" for none
+        QTest::newRow("as listed") << "Hermite" << "Hermite";
+        QTest::newRow("lower case") << "hermite" << "Hermite";
+        QTest::newRow("upper case, with a hyphen") << "B-SPLINE" << "B-Spline";
+        QTest::newRow("last entry") << "mitchell" << "Mitchell";
+        QTest::newRow("prefix") << "Herm" << "";
+        QTest::newRow("longer") << "Hermites" << "";
+        QTest::newRow("trailing blank") << "Box " << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void filtersByName() {
+        QFETCH(QString, name);
+        QFETCH(QString, found);
+        const FilterEntry* f = varnel::findFilter(name.toStdString());
+        QCOMPARE(f ? QString(f->DisplayName) : QString(), found);
+        if (f) QVERIFY(f >= FilterTable.data() && f < FilterTable.data() + FilterTable.size());
     }
 
     void kernelValues_data() {
@@ -382,12 +397,13 @@ private slots:
         Bitmap src = Bitmap::fromImage(grey);
         QCOMPARE(src.pixelFormat(), PixelFormat::Bit8);
         Bitmap dst(14, 3, PixelFormat::Bit24);
-        ResampleBitmap(src, dst, FilterTable[6].Kernel, FilterTable[6].Support);
+        const FilterEntry& mitchell = *findFilter("Mitchell");
+        ResampleBitmap(src, dst, mitchell.Kernel, mitchell.Support);
         QCOMPARE(src.pixelFormat(), PixelFormat::Bit24);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 9; ++x)
                 for (int c = 0; c < 3; ++c) QCOMPARE(int(src.scanLine(y)[3 * x + c]), (x * 31 + y * 57) % 256);
-        QVERIFY(sameRows24(dst, refResample(src, 14, 3, FilterTable[6])));
+        QVERIFY(sameRows24(dst, refResample(src, 14, 3, mitchell)));
     }
 
     // Bottom-up rows, as a bitmap file stores them, on both sides.
@@ -404,8 +420,9 @@ private slots:
         for (int y = 0; y < sh; ++y) std::memcpy(&sBuf[(sh - 1 - y) * sStride], src.scanLine(y), 3 * sw);
         const ConstRowsView sv(&sBuf[(sh - 1) * sStride], -sStride, sw, sh);
         const RowsView tv{&tBuf[(th - 1) * tStride], -tStride, tw, th};
-        const Bitmap expected = refResample(src, tw, th, FilterTable[5]);
-        detail::ResampleRows(sv, tv, FilterTable[5].Kernel, FilterTable[5].Support, code);
+        const FilterEntry& lanczos3 = *findFilter("Lanczos3");
+        const Bitmap expected = refResample(src, tw, th, lanczos3);
+        detail::ResampleRows(sv, tv, lanczos3.Kernel, lanczos3.Support, code);
         for (int y = 0; y < th; ++y) {
             QVERIFY(std::memcmp(tv.row(y), expected.scanLine(y), 3 * tw) == 0);
             QCOMPARE(int(tv.row(y)[3 * tw]), 0xEE);  // padding untouched
@@ -445,7 +462,7 @@ private slots:
         QFETCH(int, tw);
         QFETCH(int, th);
         QFETCH(Code, code);
-        const FilterEntry& f = FilterTable[filterIndex(filter.toLatin1().constData())];
+        const FilterEntry& f = *findFilter(filter.toStdString());
         const Bitmap src = randomPicture(sw, sh, static_cast<unsigned>(sw * 131 + th));
         Bitmap dst(tw, th, PixelFormat::Bit24);
         detail::ResampleRows(src.rows(), dst.rows(), f.Kernel, f.Support, code);

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
-#include "platform/core/error.h"
 #include "tests/support/bitmap_checks.h"
 
 using namespace varnel;

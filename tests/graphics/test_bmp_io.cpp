@@ -13,9 +13,9 @@
 #include <cstring>
 #include <functional>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
-#include "platform/core/error.h"
 #include "tests/support/bitmap_checks.h"
 #include "tests/support/files.h"
 #include "tests/support/hand_bmp.h"

@@ -23,12 +23,12 @@
 #include <unistd.h>
 #endif
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
 #include "graphics/jpeg_convert.h"
 #include "graphics/pixels/bmp24_file.h"
 #include "graphics/pixels/file_io.h"
-#include "platform/core/error.h"
 #include "tests/jpeg/jpeg_fixtures.h"
 #include "tests/support/bitmap_checks.h"
 #include "tests/support/files.h"

@@ -64,7 +64,7 @@ private slots:
         app.setExeName(root.filePath("prefix/bin/Varnel"));
         std::shared_ptr<registry::Store> store = registry::makeFileStore(root.filePath("registry.reg").toStdString());
         TForm1 form(app, store);
-        TTileOpt composer(&form, &form);
+        TTileOpt composer(app, &form, &form);
 
         const QString folder = QDir::toNativeSeparators(installed ? userData + '/' : root.filePath("prefix/bin/"));
         QCOMPARE(app.workingFolder(), folder);

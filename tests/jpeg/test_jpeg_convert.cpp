@@ -18,8 +18,8 @@
 #include <unistd.h>
 #endif
 
+#include "core/error.h"
 #include "graphics/jpeg_convert.h"
-#include "platform/core/error.h"
 #include "tests/jpeg/jpeg_fixtures.h"
 #include "tests/support/bitmap_checks.h"
 #include "tests/support/files.h"

@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/error.h"
 #include "platform/application.h"
-#include "platform/core/error.h"
 #include "platform/testing/fakes.h"
 
 using varnel::Application;

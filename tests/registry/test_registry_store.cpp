@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "check.h"
-#include "platform/core/error.h"
+#include "core/error.h"
 #include "platform/registry/reg_grammar.h"
 #include "platform/registry/reg_round_trip.h"
 #include "platform/registry/registry_store.h"

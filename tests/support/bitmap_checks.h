@@ -10,8 +10,8 @@
 #include <cstring>
 #include <functional>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
-#include "platform/core/error.h"
 
 namespace support {
 

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     varnel::Application app;
     app.setTitle(QStringLiteral("Varnel"));
 
-    varnel::TAboutBoxDlg box;
+    varnel::TAboutBoxDlg box(app);
     varnel::configureMainAboutBox(box);
     box.setUseMovie(true);
     box.setUseBackBMP(true);

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
 #include "graphics/pixels/resample_rows.h"
 #include "graphics/pixels/x87_precision.h"
-#include "platform/core/error.h"
 
 using namespace varnel;
 

@@ -1,5 +1,4 @@
 // Argument checks and outputs shared by the commands.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -33,12 +32,7 @@ void expectArgs(const Args& args, std::size_t n) {
 }
 
 const FilterEntry& filterNamed(const std::string& name) {
-    auto lower = [](std::string s) {
-        for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        return s;
-    };
-    for (const FilterEntry& f : FilterTable)
-        if (lower(f.DisplayName) == lower(name)) return f;
+    if (const FilterEntry* f = findFilter(name)) return *f;
     std::string names;
     for (const FilterEntry& f : FilterTable) names += std::string(names.empty() ? "" : ", ") + f.DisplayName;
     throw UsageError("unknown filter '" + name + "' (one of " + names + ")");

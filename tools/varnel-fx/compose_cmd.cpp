@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "composer/compose_core.h"
-#include "platform/core/error.h"
+#include "core/error.h"
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/help.h"
 #include "tools/varnel-fx/input_picture.h"
@@ -132,13 +132,14 @@ int runCompose(const Args& args) {
     if (!haveSize) {
         if (!in.havePicture) throw UsageError("--size is needed without --picture");
         in.width = in.picture.width();
-        in.height = std::min(in.picture.height(), 512);
+        in.height = std::min(in.picture.height(), kBackgroundHeightBoxMax);
     }
 
     // The composer's own limits on its boxes.
-    if (in.width > 1400) in.width = 1400;
-    if (in.height > 1400) in.height = 512;
-    if (in.width < in.gradientOffset) in.gradientOffset = 0;
+    const BackgroundSize size = limitBackgroundSize({in.width, in.height});
+    in.width = size.width;
+    in.height = size.height;
+    if (gradientOffsetBeyond(in.gradientOffset, in.width)) in.gradientOffset = 0;
 
     const BasicComposeResult<ComposeBitmap> r = composeBackgroundOn(std::move(in));
     // Standard output may carry the bitmap itself: the messages go aside then.

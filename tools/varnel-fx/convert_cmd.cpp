@@ -2,9 +2,9 @@
 // showing or sending it. IN with the extension ".bmp" (exactly that case) is
 // copied unchanged; anything else, standard input included, is decoded as a
 // JPEG picture and written as a bitmap file.
+#include "core/error.h"
 #include "graphics/pixels/file_io.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
-#include "platform/core/error.h"
 #include "tools/varnel-fx/commands.h"
 
 namespace varnel::fx {

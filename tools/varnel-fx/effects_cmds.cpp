@@ -4,10 +4,10 @@
 // memory, so the two give the same bytes.
 #include <string>
 
+#include "core/error.h"
 #include "graphics/pixels/bmp24_file.h"
 #include "graphics/pixels/effect_rows.h"
 #include "graphics/pixels/resample_rows.h"
-#include "platform/core/error.h"
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/input_picture.h"
 
@@ -19,7 +19,7 @@ int runResample(const Args& args) {
     const int width = sizeArg(args[1], "WIDTH");
     const int height = sizeArg(args[2], "HEIGHT");
     const InputPicture in(args[3]);
-    if (in.empty()) throw Error("Source bitmap too small");
+    if (in.empty()) throw Error(msg::sourceBitmapTooSmall);
     Bmp24Image out(width, height);
     ResampleRows(in.rows(), out.rows(), filter.Kernel, filter.Support);
     writeOutput(args[4], out);

@@ -2,10 +2,10 @@
 // read-only mapping; any other layout is left to the full program.
 #include "tools/varnel-fx/input_picture.h"
 
+#include "core/error.h"
 #include "graphics/pixels/bmp24_file.h"
 #include "graphics/pixels/file_io.h"
 #include "graphics/pixels/pixel_budget.h"
-#include "platform/core/error.h"
 #include "tools/varnel-fx/commands.h"
 
 namespace varnel::fx {

@@ -5,10 +5,10 @@
 
 #include <utility>
 
+#include "core/error.h"
 #include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
 #include "graphics/pixels/file_io.h"
-#include "platform/core/error.h"
 #include "tools/varnel-fx/commands.h"
 
 namespace varnel::fx {

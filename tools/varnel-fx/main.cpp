@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/error.h"
+#include "core/error.h"
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/help.h"
 #include "tools/varnel-fx/system.h"

@@ -1,13 +1,11 @@
-#include "platform/picture_dialog.h"
+#include "app/picture_dialog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,17 +16,6 @@
 #include "graphics/jpeg_convert.h"
 
 namespace varnel {
-
-QString QtPictureDialog::qtFilter(const QString& filter) {
-    QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns;
-        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) patterns << p.trimmed();
-        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' ')));
-    }
-    return out.join(QStringLiteral(";;"));
-}
 
 PicturePreview loadPicturePreview(const QString& path, QSize box) {
     PicturePreview out;
@@ -92,41 +79,17 @@ private:
 
 }  // namespace
 
-bool QtPictureDialog::execute(QWidget* parent) {
-    QFileDialog dlg(parent);
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setNameFilter(qtFilter(filter()));
-    if (kind_ == FileDialogKind::SavePicture) {
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        // Saving replaces an existing file of that name without a question.
-        dlg.setOption(QFileDialog::DontConfirmOverwrite);
-        QString ext = defaultExt();
-        ext.remove(QStringLiteral("*.")).remove(QLatin1Char('.'));
-        dlg.setDefaultSuffix(ext);
-    } else {
-        // The typed file need not exist.
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(QFileDialog::AnyFile);
-    }
-    PreviewPane* pane = nullptr;
-    if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
-        pane = new PreviewPane(&dlg);
-        grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
-        QObject::connect(&dlg, &QFileDialog::currentChanged, pane, [pane](const QString& p) { pane->showFile(p); });
-        // Room for the file list's columns beside the pane.
-        dlg.resize(std::max(dlg.width(), 760), std::max(dlg.height(), 420));
-    }
-    if (!initialDir().isEmpty()) dlg.setDirectory(initialDir());
-    if (!fileName().isEmpty()) {
-        const QString name = QFileInfo(fileName()).fileName();
-        dlg.selectFile(name);
-        // The file shown again is previewed at once, before the user touches the list.
-        if (pane) pane->showFile(dlg.directory().filePath(name));
-    }
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-    setFileName(QDir::toNativeSeparators(QFileInfo(dlg.selectedFiles().first()).absoluteFilePath()));
-    return true;
+QtFileDialog::ShowFile QtPictureDialog::addSidePane(QFileDialog& dialog) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid) return {};
+    auto* pane = new PreviewPane(&dialog);
+    grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, pane, [pane](const QString& p) { pane->showFile(p); });
+    // Room for the file list's columns beside the pane.
+    dialog.resize(std::max(dialog.width(), 760), std::max(dialog.height(), 420));
+    return [pane](const QString& path) { pane->showFile(path); };
 }
+
+std::unique_ptr<IFileDialog> newPictureDialog(FileDialogKind kind) { return std::make_unique<QtPictureDialog>(kind); }
 
 }  // namespace varnel

@@ -1,4 +1,4 @@
-#include "composer/comon.h"
+#include "composer/special_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -27,26 +27,26 @@ QString GetSpecialFolderPath(int csidl) {
 QString GetSpecialFolderPath(int csidl) {
     QStandardPaths::StandardLocation location;
     switch (csidl) {
-    case 0x0000:  // desktop
-    case 0x0010:  // desktop directory
+    case shellFolder::desktop:
+    case shellFolder::desktopDirectory:
         location = QStandardPaths::DesktopLocation;
         break;
-    case 0x0005:  // personal: the documents folder
+    case shellFolder::documents:
         location = QStandardPaths::DocumentsLocation;
         break;
-    case 0x000d:  // my music
+    case shellFolder::music:
         location = QStandardPaths::MusicLocation;
         break;
-    case 0x000e:  // my video
+    case shellFolder::videos:
         location = QStandardPaths::MoviesLocation;
         break;
-    case 0x0027:  // my pictures
+    case shellFolder::pictures:
         location = QStandardPaths::PicturesLocation;
         break;
-    case 0x001a:  // application data
+    case shellFolder::applicationData:
         location = QStandardPaths::GenericDataLocation;
         break;
-    case 0x0028:  // profile
+    case shellFolder::profile:
         location = QStandardPaths::HomeLocation;
         break;
     default:

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/picture_dialog.h"
 #include "graphics/bitmap.h"
-#include "platform/picture_dialog.h"
 #include "tests/support/files.h"
 #include "tests/support/hand_bmp.h"
 

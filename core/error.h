@@ -2,7 +2,8 @@
 // The program's one error type. Every failure the user may see (a missing file,
 // an invalid bitmap, a refused registry write, a division by zero ...) is raised
 // as a varnel::Error carrying the text shown in the error box. Texts are UTF-8.
-// This header is free of Qt so that the registry store can use it on its own.
+// Standard C++ only: the toolkit-free pixel code, the command-line tool and
+// the registry store built on its own use it as the program does.
 
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,8 @@ inline std::string cannotCreateFile(const std::string& path) { return "Cannot cr
 inline constexpr const char* bitmapNotValid = "Bitmap image is not valid";
 inline constexpr const char* divisionByZero = "Division by zero";
 inline constexpr const char* floatDivisionByZero = "Floating point division by zero";
+// A resample asked of a picture without pixels.
+inline constexpr const char* sourceBitmapTooSmall = "Source bitmap too small";
 inline std::string notValidInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
 inline std::string invalidDataType(const std::string& name) { return "Invalid data type for '" + name + "'"; }
 inline std::string failedToSetData(const std::string& name) { return "Failed to set data for '" + name + "'"; }
