@@ -9,7 +9,7 @@
 #endif
 #include <windows.h>
 
-#include "graphics/pixels/win32_text.h"
+#include <QString>
 
 namespace varnel::process {
 
@@ -38,7 +38,9 @@ std::wstring quoted(const std::wstring& arg) {
 Id start(const std::string& program, const std::string& argument) {
     // Without an application name the system looks the program up as a
     // command would: its folder, the system folders, then PATH.
-    std::wstring commandLine = quoted(win32::wide(program)) + L" " + quoted(win32::wide(argument));
+    // Our texts are UTF-8; the wide-character call reaches every name.
+    const auto wide = [](const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); };
+    std::wstring commandLine = quoted(wide(program)) + L" " + quoted(wide(argument));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
