@@ -242,8 +242,10 @@ void TAboutBox::FormPaint(QPainter& painter) {
 // ---- dragging the comments -------------------------------------------------------
 
 void TAboutBox::CommentsMouseDown(Qt::MouseButton, int, int y) {
-    if (handCursor_) QApplication::changeOverrideCursor(Qt::PointingHandCursor);
-    else QApplication::setOverrideCursor(Qt::PointingHandCursor);
+    if (handCursor_)
+        QApplication::changeOverrideCursor(Qt::PointingHandCursor);
+    else
+        QApplication::setOverrideCursor(Qt::PointingHandCursor);
     handCursor_ = true;
     dragCaptureReleased_ = false;
     DragStartY = y;
@@ -286,8 +288,7 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
             // text hears of moves only while the pointer is over its visible part.
             if (!dragCaptureReleased_ || commentsVisibleAt(pos))
                 run([&] { CommentsMouseMove(me->buttons(), pos.x(), pos.y()); });
-        }
-        else
+        } else
             run([&] { CommentsMouseUp(me->button(), pos.x(), pos.y()); });
         return true;
     }
@@ -295,8 +296,10 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
         // A click: the left button goes up over the label it went down on.
         if (t == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton &&
             static_cast<QWidget*>(watched)->rect().contains(pos)) {
-            if (watched == Label10) run([&] { Label10Click(); });
-            else run([&] { Label11Click(); });
+            if (watched == Label10)
+                run([&] { Label10Click(); });
+            else
+                run([&] { Label11Click(); });
         }
         return true;
     }
@@ -322,15 +325,17 @@ void TAboutBox::WriteMail() {
     app_.shell().open(nullptr, address, [box, app = QPointer<Application>(&app_)] {
         if (!app) return;
         QWidget* owner = box ? static_cast<QWidget*>(box.data()) : app->mainWindow();
-        app->guard([&] { app->messages().showError(owner, QStringLiteral("Error"), QStringLiteral("An Error occurred with Mail!")); });
+        app->guard([&] {
+            app->messages().showError(owner, QStringLiteral("Error"), QStringLiteral("An Error occurred with Mail!"));
+        });
     });
 }
 
 QString TAboutBox::systemReport() const {
     const QString br = QStringLiteral("\n\r");
-    return QStringLiteral("You are probably Running ") + OSName + br + QStringLiteral("Version Info: ") + OSVersion + br +
-           QStringLiteral("Free Memory: ") + MemoryInfo + br + QStringLiteral("Free Hard disk Space: ") + br + DiskInfo +
-           br + DiskInfoMore;
+    return QStringLiteral("You are probably Running ") + OSName + br + QStringLiteral("Version Info: ") + OSVersion +
+           br + QStringLiteral("Free Memory: ") + MemoryInfo + br + QStringLiteral("Free Hard disk Space: ") + br +
+           DiskInfo + br + DiskInfoMore;
 }
 
 void TAboutBox::ShowSystemReport() { app_.messages().showMessage(this, app_.title(), systemReport(), false); }

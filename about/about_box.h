@@ -38,28 +38,28 @@ public:
     ~TAboutBox() override;
 
     // ---- components (named as in the form file)
-    QLabel* Image1;        // the header picture across the top
+    QLabel* Image1;  // the header picture across the top
     QLabel* ProductName;
-    QLabel* Copyright;     // the copyright line
-    QFrame* Bevel1;        // the rule between the header and the comments box
-    QLabel* Label5;        // the copyright sign before the copyright line
-    QLabel* Label7;        // the caption "Copyright"
-    QLabel* Label8;        // the caption "Version"
-    QLabel* URLlink;       // the invitation to mail or visit; its tooltip names the web pages
-    QLabel* Label9;        // the hint under the comments box: the text can be dragged
-    QLabel* BuildL;        // the caption "Build"
-    QLabel* Build;         // the program file's build number
-    QLabel* ReleaseLbl;    // the caption "Release"
-    QLabel* Release;       // the program file's release number
+    QLabel* Copyright;          // the copyright line
+    QFrame* Bevel1;             // the rule between the header and the comments box
+    QLabel* Label5;             // the copyright sign before the copyright line
+    QLabel* Label7;             // the caption "Copyright"
+    QLabel* Label8;             // the caption "Version"
+    QLabel* URLlink;            // the invitation to mail or visit; its tooltip names the web pages
+    QLabel* Label9;             // the hint under the comments box: the text can be dragged
+    QLabel* BuildL;             // the caption "Build"
+    QLabel* Build;              // the program file's build number
+    QLabel* ReleaseLbl;         // the caption "Release"
+    QLabel* Release;            // the program file's release number
     QToolButton* SpeedButton1;  // the close button
-    QLabel* VersNo;        // the program file's version, major.minor
-    QLabel* ProgramIcon2;  // the program icon
-    QLabel* Label10;       // the web link "Keltmoor (Themes)"
-    QLabel* Label11;       // the mail link "Mail me!"
+    QLabel* VersNo;             // the program file's version, major.minor
+    QLabel* ProgramIcon2;       // the program icon
+    QLabel* Label10;            // the web link "Keltmoor (Themes)"
+    QLabel* Label11;            // the mail link "Mail me!"
     QToolButton* SpeedButton2;  // the system report button
-    QFrame* Panel2;        // the comments box: its frame
-    QFrame* Panel1;        // inside the frame, the window onto the comments
-    QLabel* Comments;      // the comments text, scrolled by dragging
+    QFrame* Panel2;             // the comments box: its frame
+    QFrame* Panel1;             // inside the frame, the window onto the comments
+    QLabel* Comments;           // the comments text, scrolled by dragging
 
     // ---- fields written by the about dialog
     int DragStartY = 0;

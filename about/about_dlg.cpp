@@ -23,7 +23,8 @@ constexpr int kDriveZ = 26;
 
 }  // namespace
 
-TAboutBoxDlg::TAboutBoxDlg(Application& app, QObject* owner) : QObject(owner), app_(app), systemInfo_(makeSystemInfo()) {}
+TAboutBoxDlg::TAboutBoxDlg(Application& app, QObject* owner)
+    : QObject(owner), app_(app), systemInfo_(makeSystemInfo()) {}
 
 TAboutBoxDlg::~TAboutBoxDlg() = default;
 
@@ -41,7 +42,9 @@ QString TAboutBoxDlg::osVersionText(const OsVersion& v) {
 }
 
 QString TAboutBoxDlg::memoryText(const MemoryStatus& m) {
-    const auto kb = [](std::uint64_t bytes) { return static_cast<long long>(std::trunc(static_cast<double>(bytes) / 1024.0)); };
+    const auto kb = [](std::uint64_t bytes) {
+        return static_cast<long long>(std::trunc(static_cast<double>(bytes) / 1024.0));
+    };
     return QString::asprintf("Tot: %lld KB     Avl: %lld KB", kb(m.totalPhysical), kb(m.availablePhysical));
 }
 
@@ -53,8 +56,10 @@ void TAboutBoxDlg::diskTexts(ISystemInfo& system, QString& diskInfo, QString& di
         const std::int64_t free = system.freeBytes(d);
         const auto mb = static_cast<long long>(std::trunc(static_cast<double>(free) / 1024.0 / 1024.0));
         const QString text = QString::asprintf("%c: %lld MB  ", static_cast<char>(64 + d), mb);
-        if (d < 7) diskInfo += text;
-        else diskInfoMore += text;
+        if (d < 7)
+            diskInfo += text;
+        else
+            diskInfoMore += text;
         ++d;
         // There are no drive letters after Z.
     } while (d <= kDriveZ && system.freeBytes(d) != -1);
@@ -124,7 +129,8 @@ void configureMainAboutBox(TAboutBoxDlg& box) {
     box.setProductName(QStringLiteral("Varnel"));
     box.setVersion(QStringLiteral("1.0"));
     box.setCopyright(QStringLiteral("2024 Keltmoor"));
-    box.setComments(QStringLiteral("\r\nVarnel, the toolbar picture editor from Keltmoor.\r\n\r\nVisit Keltmoor for Tools, Themes and More."));
+    box.setComments(QStringLiteral(
+        "\r\nVarnel, the toolbar picture editor from Keltmoor.\r\n\r\nVisit Keltmoor for Tools, Themes and More."));
     box.setUseBackBMP(false);
     box.setUseMovie(false);
     box.setMovieSpeed(40);

@@ -16,7 +16,6 @@ namespace {
 // not make every frame render glyphs of many megapixels.
 constexpr int kMaxFontSize = 1000;
 
-
 // The paint device the text is measured on: the frame, or a stand-in of the
 // same resolution while the frame is empty (a zero-sized widget).
 const QPaintDevice* measureDevice(const QImage& frame) {
@@ -25,7 +24,6 @@ const QPaintDevice* measureDevice(const QImage& frame) {
 }
 
 }  // namespace
-
 
 TMovieScroll::TMovieScroll(QWidget* parent) : QWidget(parent) {
     // Every frame covers the whole widget.
@@ -51,8 +49,10 @@ void TMovieScroll::setTimerInterval(int ms) {
 void TMovieScroll::updateTimer(bool shown) {
     // An interval of 0 or less gives a timer that never fires.
     const bool run = timerEnabled_ && timerInterval_ > 0 && shown;
-    if (run && !timer_.isActive()) timer_.start();
-    else if (!run && timer_.isActive()) timer_.stop();
+    if (run && !timer_.isActive())
+        timer_.start();
+    else if (!run && timer_.isActive())
+        timer_.stop();
 }
 
 void TMovieScroll::TimerTick() {
@@ -77,7 +77,8 @@ void TMovieScroll::Resize() {
 
 void TMovieScroll::applyDirective(const QString& d, QFont& font, QColor& color, bool& centre) const {
     if (d.startsWith(QLatin1String("size="))) {
-        if (const auto v = parseInteger(QStringView(d).mid(5)); v && *v > 0) font.setPointSize(std::min(*v, kMaxFontSize));
+        if (const auto v = parseInteger(QStringView(d).mid(5)); v && *v > 0)
+            font.setPointSize(std::min(*v, kMaxFontSize));
     }
     if (d.startsWith(QLatin1String("font="))) font.setFamilies(faceFamilies(d.mid(5)));
     if (d == QLatin1String("center")) centre = true;

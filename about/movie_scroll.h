@@ -84,8 +84,7 @@ protected:
 private:
     void composeFrame();
     void applyDirective(const QString& directive, QFont& font, QColor& color, bool& centre) const;
-    void drawLine(class QPainter* p, const QString& text, const QFont& font, const QColor& color, int y,
-                  bool& centre);
+    void drawLine(class QPainter* p, const QString& text, const QFont& font, const QColor& color, int y, bool& centre);
     void updateTimer(bool shown);
 
     QStringList scrollText_;

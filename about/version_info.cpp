@@ -21,10 +21,10 @@ namespace varnel {
 namespace {
 
 constexpr std::size_t kBlockSize = 92;
-constexpr std::size_t kKeyOffset = 6;     // after length, value length and type
-constexpr std::size_t kKeySize = 32;      // "VS_VERSION_INFO" and its terminator in UTF-16
-constexpr std::size_t kRecordOffset = 40; // the key's end rounded up to 32 bits
-constexpr std::size_t kRecordBytes = 44;  // the eleven words of VersionRecord
+constexpr std::size_t kKeyOffset = 6;      // after length, value length and type
+constexpr std::size_t kKeySize = 32;       // "VS_VERSION_INFO" and its terminator in UTF-16
+constexpr std::size_t kRecordOffset = 40;  // the key's end rounded up to 32 bits
+constexpr std::size_t kRecordBytes = 44;   // the eleven words of VersionRecord
 
 constexpr char kKeyText[] = "VS_VERSION_INFO";
 
@@ -41,11 +41,13 @@ constexpr std::array<unsigned char, kBlockSize> makeVersionBlock() {
     put16(0, kBlockSize);
     put16(2, 52);  // size of the fixed record
     put16(4, 0);   // binary value
-    for (std::size_t i = 0; i < sizeof kKeyText; ++i) put16(kKeyOffset + 2 * i, static_cast<unsigned char>(kKeyText[i]));
+    for (std::size_t i = 0; i < sizeof kKeyText; ++i)
+        put16(kKeyOffset + 2 * i, static_cast<unsigned char>(kKeyText[i]));
     const std::uint32_t ms = (std::uint32_t{VARNEL_VERSION_MAJOR} << 16) | VARNEL_VERSION_MINOR;
     const std::uint32_t ls = (std::uint32_t{VARNEL_VERSION_RELEASE} << 16) | VARNEL_VERSION_BUILD;
-    const std::uint32_t words[13] = {kVersionSignature, 0x00010000, ms, ls, ms, ls, 0x3F, 0,
-                                     0x00040004 /* 32-bit Windows on NT */, 1 /* application */, 0, 0, 0};
+    const std::uint32_t words[13] = {
+        kVersionSignature,   0x00010000, ms, ls, ms, ls, 0x3F, 0, 0x00040004 /* 32-bit Windows on NT */,
+        1 /* application */, 0,          0,  0};
     for (std::size_t i = 0; i < 13; ++i) put32(kRecordOffset + 4 * i, words[i]);
     return b;
 }

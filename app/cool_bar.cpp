@@ -23,9 +23,7 @@ void CoolBar::addBand(QWidget* child, int minHeight) {
     layoutBands();
 }
 
-QRect CoolBar::bandRect(int index) const {
-    return index >= 0 && index < bands_.size() ? bands_[index].rect : QRect();
-}
+QRect CoolBar::bandRect(int index) const { return index >= 0 && index < bands_.size() ? bands_[index].rect : QRect(); }
 
 std::pair<int, int> CoolBar::place(int band) const {
     for (std::size_t r = 0; r < rows_.size(); ++r)
@@ -93,8 +91,10 @@ void CoolBar::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (gripAt(pos) >= 0) setCursor(Qt::SizeAllCursor);
-    else unsetCursor();
+    if (gripAt(pos) >= 0)
+        setCursor(Qt::SizeAllCursor);
+    else
+        unsetCursor();
     QWidget::mouseMoveEvent(event);
 }
 
@@ -127,8 +127,8 @@ void CoolBar::dragTo(QPoint pos) {
             Band& band = bands_[dragBand_];
             Band& before = bands_[rows_[row][index - 1]];
             const int right = band.rect.right() + 1;
-            const int left =
-                std::clamp(pos.x() - dragOffset_, before.rect.left() + kMinBandWidth, std::max(before.rect.left() + kMinBandWidth, right - kMinBandWidth));
+            const int left = std::clamp(pos.x() - dragOffset_, before.rect.left() + kMinBandWidth,
+                                        std::max(before.rect.left() + kMinBandWidth, right - kMinBandWidth));
             before.width = left - before.rect.left();
             band.width = right - left;
             layoutBands();

@@ -44,8 +44,8 @@ public:
     void setPicture(const QImage& picture);
     void clearPicture() { setPicture(QImage()); }
 
-    static constexpr int kGripWidth = 9;    // band grip left of the child
-    static constexpr int kBandBorder = 2;   // etched line below each row
+    static constexpr int kGripWidth = 9;      // band grip left of the child
+    static constexpr int kBandBorder = 2;     // etched line below each row
     static constexpr int kMinBandWidth = 24;  // a band narrower than this shows only its grip and a little
 
 protected:

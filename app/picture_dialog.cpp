@@ -68,7 +68,8 @@ public:
     void showFile(const QString& path) {
         const PicturePreview p = loadPicturePreview(path, kBox);
         picture_->setPixmap(p.image.isNull() ? QPixmap() : QPixmap::fromImage(p.image));
-        size_->setText(p.size.isValid() ? QStringLiteral("%1 x %2").arg(p.size.width()).arg(p.size.height()) : QString());
+        size_->setText(p.size.isValid() ? QStringLiteral("%1 x %2").arg(p.size.width()).arg(p.size.height())
+                                        : QString());
     }
 
 private:

@@ -40,9 +40,7 @@ void addFontFallbacks(QWidget* w) {
     w->setFont(f);
 }
 
-bool isSeparator(QChar c) {
-    return c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('/');
-}
+bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('/'); }
 
 qsizetype lastSeparator(const QString& path) {
     for (qsizetype i = path.size() - 1; i >= 0; --i)
@@ -88,7 +86,8 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     configureMainAboutBox(*AboutBox);
 
     // Only the address panel shows tooltips.
-    for (QToolButton* b : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5}) b->installEventFilter(this);
+    for (QToolButton* b : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5})
+        b->installEventFilter(this);
     Panel1->installEventFilter(this);
 
     OpenPictureDialog1 = app_.services().newFileDialog(FileDialogKind::OpenPicture);
@@ -181,9 +180,7 @@ void TForm1::OpenWebPage() {
     app_.shell().open(this, webAddress_);
 }
 
-void TForm1::AboutActionExecute(QObject*) {
-    AboutBox->Execute();
-}
+void TForm1::AboutActionExecute(QObject*) { AboutBox->Execute(); }
 
 void TForm1::actCreateExecute(QObject*) {
     // The composer takes the hint line while it is open; it comes back here
@@ -202,7 +199,8 @@ void TForm1::actHelpExecute(QObject*) {
 void TForm1::readToolbarPicture() {
     std::string text;
     {
-        std::unique_ptr<registry::Key> key = store_ ? store_->openKey(registry::Root::CurrentUser, kToolbarKey) : nullptr;
+        std::unique_ptr<registry::Key> key =
+            store_ ? store_->openKey(registry::Root::CurrentUser, kToolbarKey) : nullptr;
         if (key) text = key->readString(kBackBitmap);
     }
     const QString path = QString::fromStdString(text);

@@ -45,8 +45,8 @@ public:
     static inline const char* const kBackBitmap = "BackBitmap";
     static inline const QString kPictureFilter = QStringLiteral("Windows Bitmaps and Jpegs |*.bmp;*.jpg;*.jpeg");
     static inline const QString kBitmapFilter = QStringLiteral("Windows Bitmap |*.bmp;");
-    static inline const QString kSendReminder =
-        QStringLiteral("Picture will be visible in Explorer and Outlook Express\n\rafter closing and restarting Explorer!");
+    static inline const QString kSendReminder = QStringLiteral(
+        "Picture will be visible in Explorer and Outlook Express\n\rafter closing and restarting Explorer!");
     static inline const QString kConversionFile = QStringLiteral("ImgFromJpg.bmp");
     static inline const QString kDefaultWebAddress = QString::fromUtf8(maker::webAddress);
 

@@ -35,7 +35,9 @@ constexpr int ratioOf(int width, int height) {
 }
 
 // The width that keeps `ratio` at this height.
-constexpr int widthFor(int height, int ratio) { return detail::clampToInt(static_cast<long long>(height) * ratio / 1000); }
+constexpr int widthFor(int height, int ratio) {
+    return detail::clampToInt(static_cast<long long>(height) * ratio / 1000);
+}
 
 // The height that keeps `ratio` at this width. Without a ratio there is
 // nothing to keep: the height stays `currentHeight`.

@@ -89,7 +89,8 @@ constexpr bool gradientOffsetBeyond(int offset, int backgroundWidth) { return ba
 // The plain messages "Create" may show.
 namespace composeMsg {
 inline constexpr const char* openBmpFirst = "Open BMP first";
-inline constexpr const char* backgroundTooSmall = "The background must be bigger then the image to perform this operation";
+inline constexpr const char* backgroundTooSmall =
+    "The background must be bigger then the image to perform this operation";
 }  // namespace composeMsg
 
 // A composition refused before anything is painted: the settings cannot give a
@@ -204,7 +205,8 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
     // (Mirror takes its width from the picture, so a width box of 0 does for it.)
     const bool mirror = in.mode == BackgroundMode::Mirror;
     if (H < 1 || W < (mirror ? 0 : 1))
-        throw ComposeRefused("The background size " + sizeText(W, H) + " is not possible: width and height must be at least 1");
+        throw ComposeRefused("The background size " + sizeText(W, H) +
+                             " is not possible: width and height must be at least 1");
     B background(W, H);
     auto& canvas = background.canvas();
     canvas.setBrushPattern(nullptr);
@@ -221,7 +223,8 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
 
     case BackgroundMode::OneWayGradient:
         if (O > 0) fillColumns(background, 0, O);
-        paintGradientOn(in.color1, in.color2, O, wrap32(static_cast<long long>(W) - O), 0, background.height(), background);
+        paintGradientOn(in.color1, in.color2, O, wrap32(static_cast<long long>(W) - O), 0, background.height(),
+                        background);
         result.save = true;
         break;
 
@@ -229,7 +232,8 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
         if (O > 0) fillColumns(background, 0, O);
         const int half = wrap32(static_cast<long long>(W / 2) - O / 2);
         paintGradientOn(in.color1, in.color2, O, half, 0, background.height(), background);
-        paintGradientOn(in.color2, in.color1, wrap32(static_cast<long long>(O) + half), half, 0, background.height(), background);
+        paintGradientOn(in.color2, in.color1, wrap32(static_cast<long long>(O) + half), half, 0, background.height(),
+                        background);
         result.save = true;
         break;
     }
@@ -250,8 +254,7 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
             result.messages.emplace_back(composeMsg::backgroundTooSmall);
             break;
         }
-        if (picture.empty())
-            throw ComposeRefused("\"Merge Borders (Grad)\" needs a picture: load a picture first");
+        if (picture.empty()) throw ComposeRefused("\"Merge Borders (Grad)\" needs a picture: load a picture first");
         if (O > 0) fillColumns(background, 0, O);
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);

@@ -28,29 +28,14 @@ QString GetSpecialFolderPath(int csidl) {
     QStandardPaths::StandardLocation location;
     switch (csidl) {
     case shellFolder::desktop:
-    case shellFolder::desktopDirectory:
-        location = QStandardPaths::DesktopLocation;
-        break;
-    case shellFolder::documents:
-        location = QStandardPaths::DocumentsLocation;
-        break;
-    case shellFolder::music:
-        location = QStandardPaths::MusicLocation;
-        break;
-    case shellFolder::videos:
-        location = QStandardPaths::MoviesLocation;
-        break;
-    case shellFolder::pictures:
-        location = QStandardPaths::PicturesLocation;
-        break;
-    case shellFolder::applicationData:
-        location = QStandardPaths::GenericDataLocation;
-        break;
-    case shellFolder::profile:
-        location = QStandardPaths::HomeLocation;
-        break;
-    default:
-        return {};
+    case shellFolder::desktopDirectory: location = QStandardPaths::DesktopLocation; break;
+    case shellFolder::documents: location = QStandardPaths::DocumentsLocation; break;
+    case shellFolder::music: location = QStandardPaths::MusicLocation; break;
+    case shellFolder::videos: location = QStandardPaths::MoviesLocation; break;
+    case shellFolder::pictures: location = QStandardPaths::PicturesLocation; break;
+    case shellFolder::applicationData: location = QStandardPaths::GenericDataLocation; break;
+    case shellFolder::profile: location = QStandardPaths::HomeLocation; break;
+    default: return {};
     }
     return QStandardPaths::writableLocation(location);
 }

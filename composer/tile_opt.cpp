@@ -118,8 +118,10 @@ void TTileOpt::centreOnMainWindow() {
     QWidget* main = app_.mainWindow();
     if (!main && parentWidget()) main = parentWidget()->window();
     QRect area;
-    if (main && main->isVisible()) area = main->frameGeometry();
-    else if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
+    if (main && main->isVisible())
+        area = main->frameGeometry();
+    else if (QScreen* s = QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
     if (area.isNull()) return;
     QRect frame = frameGeometry();
     frame.moveCenter(area.center());
@@ -174,16 +176,16 @@ void TTileOpt::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TTileOpt::MyOnHint() {
-    ui_->Memo->setPlainText(app_.hint());
-}
+void TTileOpt::MyOnHint() { ui_->Memo->setPlainText(app_.hint()); }
 
 // ---- the source picture ------------------------------------------------------------------
 
 void TTileOpt::showPreview(const Bitmap& picture) {
     preview_ = picture;
-    if (preview_.empty()) ui_->ImgPreview->clear();
-    else ui_->ImgPreview->setPixmap(QPixmap::fromImage(preview_.toDisplayImage()));
+    if (preview_.empty())
+        ui_->ImgPreview->clear();
+    else
+        ui_->ImgPreview->setPixmap(QPixmap::fromImage(preview_.toDisplayImage()));
 }
 
 void TTileOpt::loadPreview(const QString& path) {
@@ -288,8 +290,10 @@ void TTileOpt::actBackImgExecute() {
     Bitmap tile;
     tile.loadFromFile(TilePicture);
     tile_ = tile;
-    if (tile_.empty()) ui_->Image1->clear();
-    else ui_->Image1->setPixmap(QPixmap::fromImage(tile_.toDisplayImage()));
+    if (tile_.empty())
+        ui_->Image1->clear();
+    else
+        ui_->Image1->setPixmap(QPixmap::fromImage(tile_.toDisplayImage()));
     // The old result no longer matches: it becomes a zero-byte file.
     Bitmap().saveToFile(BackGndFile);
 }
@@ -313,14 +317,9 @@ void TTileOpt::aspectRule(bool heightChanged) {
     // this rule once more, nested; the nested run computes the same value,
     // which changes no text, so the nesting ends there.
     switch (aspectChoice()) {
-    case AspectChoice::Vertical:
-        ui_->SpnStretchW1->setValue(WidthFromHeight());
-        break;
-    case AspectChoice::Horizontal:
-        ui_->SpnStretchH1->setValue(HeightFromWidth());
-        break;
-    default:
-        break;
+    case AspectChoice::Vertical: ui_->SpnStretchW1->setValue(WidthFromHeight()); break;
+    case AspectChoice::Horizontal: ui_->SpnStretchH1->setValue(HeightFromWidth()); break;
+    default: break;
     }
     // The resample's size follows the boxes.
     StretchWidth = ui_->SpnStretchW1->value();
@@ -328,8 +327,10 @@ void TTileOpt::aspectRule(bool heightChanged) {
     // The changed size carries over to the background: the stretched height
     // becomes its height, the stretched width the gradient offset (each box
     // applying its own limits).
-    if (heightChanged) ui_->SpnHeight1->setValue(ui_->SpnStretchH1->value());
-    else ui_->SpnBackOffs1->setValue(ui_->SpnStretchW1->value());
+    if (heightChanged)
+        ui_->SpnHeight1->setValue(ui_->SpnStretchH1->value());
+    else
+        ui_->SpnBackOffs1->setValue(ui_->SpnStretchW1->value());
 }
 
 void TTileOpt::SpnStretchW1Change() { aspectRule(false); }
@@ -351,14 +352,9 @@ void TTileOpt::RadAspectClick() {
     ui_->SpnStretchW1->setEnabled(true);
     ui_->SpnStretchH1->setEnabled(true);
     switch (aspectChoice()) {
-    case AspectChoice::Vertical:
-        ui_->SpnStretchW1->setEnabled(false);
-        break;
-    case AspectChoice::Horizontal:
-        ui_->SpnStretchH1->setEnabled(false);
-        break;
-    default:
-        break;
+    case AspectChoice::Vertical: ui_->SpnStretchW1->setEnabled(false); break;
+    case AspectChoice::Horizontal: ui_->SpnStretchH1->setEnabled(false); break;
+    default: break;
     }
 }
 

@@ -50,7 +50,8 @@ std::array<Bgr, 256> paletteOf(const QImage& img) {
     std::array<Bgr, 256> lut{};
     const QList<QRgb> table = img.colorTable();
     for (qsizetype i = 0; i < std::min<qsizetype>(256, table.size()); ++i)
-        lut[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qBlue(table[i])), static_cast<std::uint8_t>(qGreen(table[i])),
+        lut[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qBlue(table[i])),
+                                            static_cast<std::uint8_t>(qGreen(table[i])),
                                             static_cast<std::uint8_t>(qRed(table[i]))};
     return lut;
 }
@@ -104,7 +105,8 @@ void readRow(const QImage& img, const std::array<Bgr, 256>& palette, const std::
     default: {
         const auto* px = reinterpret_cast<const QRgb*>(row);
         for (int x = 0; x < width; ++x)
-            out[x] = {static_cast<std::uint8_t>(qBlue(px[x])), static_cast<std::uint8_t>(qGreen(px[x])), static_cast<std::uint8_t>(qRed(px[x]))};
+            out[x] = {static_cast<std::uint8_t>(qBlue(px[x])), static_cast<std::uint8_t>(qGreen(px[x])),
+                      static_cast<std::uint8_t>(qRed(px[x]))};
         break;
     }
     }
@@ -122,7 +124,8 @@ void fillSpan(std::uint8_t* row, int x0, int x1, const std::uint8_t* pixel, int 
         break;
     }
     default:
-        for (int x = x0; x < x1; ++x) std::memcpy(row + static_cast<std::ptrdiff_t>(x) * bpp, pixel, static_cast<std::size_t>(bpp));
+        for (int x = x0; x < x1; ++x)
+            std::memcpy(row + static_cast<std::ptrdiff_t>(x) * bpp, pixel, static_cast<std::size_t>(bpp));
         break;
     }
 }
@@ -164,7 +167,8 @@ Bitmap::Bitmap() = default;
 
 Bitmap::Bitmap(int width, int height, PixelFormat format) : format_(format) { setSize(width, height); }
 
-Bitmap::Bitmap(const Bitmap& other) : image_(other.image_), width_(other.width_), height_(other.height_), format_(other.format_) {
+Bitmap::Bitmap(const Bitmap& other)
+    : image_(other.image_), width_(other.width_), height_(other.height_), format_(other.format_) {
     canvas_.brushColor_ = other.canvas_.brushColor_;
     canvas_.pattern_ = other.canvas_.pattern_;
     canvas_.used_ = other.canvas_.used_;
@@ -228,7 +232,8 @@ void Bitmap::setPixelFormat(PixelFormat f) {
     if (f == format_) return;
     const QImage::Format qf = qtFormat(f);
     // A conversion that fails leaves the bitmap as it was, format included.
-    if (!image_.isNull() && image_.format() != qf) image_ = converted(image_, qf, Qt::ThresholdDither | Qt::AvoidDither);
+    if (!image_.isNull() && image_.format() != qf)
+        image_ = converted(image_, qf, Qt::ThresholdDither | Qt::AvoidDither);
     format_ = f;
 }
 
@@ -372,7 +377,8 @@ void Canvas::fillRect(const Rect& r) {
         while (x < x1) {
             const int px = x % pw;
             const int n = std::min(pw - px, x1 - x);
-            std::memcpy(dst + static_cast<std::ptrdiff_t>(x) * bpp, src + static_cast<std::ptrdiff_t>(px) * bpp, static_cast<std::size_t>(n) * bpp);
+            std::memcpy(dst + static_cast<std::ptrdiff_t>(x) * bpp, src + static_cast<std::ptrdiff_t>(px) * bpp,
+                        static_cast<std::size_t>(n) * bpp);
             x += n;
         }
     }
@@ -402,8 +408,10 @@ void Canvas::copyRect(const Rect& d, const Bitmap& source, const Rect& s) {
     }
     PixelStore store(img);
     const int bpp = store.bytesPerPixel();
-    const bool sameBytes = from.format() == img.format() && (img.format() != QImage::Format_Indexed8 || from.colorTable() == img.colorTable());
-    const std::array<Bgr, 256> palette = from.format() == QImage::Format_Indexed8 ? paletteOf(from) : std::array<Bgr, 256>{};
+    const bool sameBytes = from.format() == img.format() &&
+                           (img.format() != QImage::Format_Indexed8 || from.colorTable() == img.colorTable());
+    const std::array<Bgr, 256> palette =
+        from.format() == QImage::Format_Indexed8 ? paletteOf(from) : std::array<Bgr, 256>{};
     std::vector<Bgr> colours(sameBytes ? 0 : static_cast<std::size_t>(fw));
     long long lastSy = -1;
     for (int y = y0; y < y1; ++y) {
@@ -414,7 +422,9 @@ void Canvas::copyRect(const Rect& d, const Bitmap& source, const Rect& s) {
         if (sameBytes) {
             for (int x = x0; x < x1; ++x) {
                 const int sx = mapX[static_cast<std::size_t>(x - x0)];
-                if (sx >= 0) std::memcpy(drow + static_cast<std::ptrdiff_t>(x) * bpp, srow + static_cast<std::ptrdiff_t>(sx) * bpp, static_cast<std::size_t>(bpp));
+                if (sx >= 0)
+                    std::memcpy(drow + static_cast<std::ptrdiff_t>(x) * bpp,
+                                srow + static_cast<std::ptrdiff_t>(sx) * bpp, static_cast<std::size_t>(bpp));
             }
             continue;
         }

@@ -108,8 +108,8 @@ private:
     void resize(int w, int h);
     // The picture, with pixels not shared with any copy, for writing.
     QImage& writableImage();
-    QImage image_;       // null while the bitmap is 0 wide or 0 high
-    int width_ = 0;      // kept separately so that a 0 x N bitmap remembers N
+    QImage image_;   // null while the bitmap is 0 wide or 0 high
+    int width_ = 0;  // kept separately so that a 0 x N bitmap remembers N
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Device;
     Canvas canvas_{this};

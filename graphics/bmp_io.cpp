@@ -149,7 +149,14 @@ Header readHeader(Source& src) {
     h.offBits = le32(fh + 10);
     const std::uint32_t infoSize = le32(fh + 14);
     switch (infoSize) {
-    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: break;
+    case 12:
+    case 16:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124: break;
     default: invalid();
     }
     const bool core = infoSize == 12;
@@ -185,7 +192,13 @@ Header readHeader(Source& src) {
     if (h.height > INT_MAX) invalid();
 
     switch (h.bpp) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: invalid();
     }
 
@@ -193,8 +206,12 @@ Header readHeader(Source& src) {
     std::uint64_t maskBytes = 0;
     switch (h.compression) {
     case kRgb: break;
-    case kRle8: if (h.bpp != 8 || h.topDown) invalid(); break;
-    case kRle4: if (h.bpp != 4 || h.topDown) invalid(); break;
+    case kRle8:
+        if (h.bpp != 8 || h.topDown) invalid();
+        break;
+    case kRle4:
+        if (h.bpp != 4 || h.topDown) invalid();
+        break;
     case kBitFields:
     case kAlphaBitFields:
         if (os2v2 || (h.bpp != 16 && h.bpp != 32)) invalid();
@@ -222,7 +239,8 @@ Header readHeader(Source& src) {
         if (clrUsed > maxColors) invalid();
         const std::uint64_t entry = core ? 3 : 4;
         // The palette ends where the pixels begin: OS/2 files give no count.
-        const std::uint64_t count = std::min<std::uint64_t>(clrUsed ? clrUsed : maxColors, (h.offBits - paletteStart) / entry);
+        const std::uint64_t count =
+            std::min<std::uint64_t>(clrUsed ? clrUsed : maxColors, (h.offBits - paletteStart) / entry);
         std::uint8_t raw[256 * 4];
         if (!src.read(paletteStart, raw, static_cast<std::size_t>(count * entry))) invalid();
         h.palette.reserve(maxColors);
@@ -348,7 +366,7 @@ struct FullRleSink {
 // What the header's picture takes from the file, checked against the file's
 // real length before anything is allocated.
 struct Layout {
-    std::uint64_t stride = 0;     // bytes per stored row (uncompressed)
+    std::uint64_t stride = 0;  // bytes per stored row (uncompressed)
     bool rle = false;
     std::uint64_t rleLength = 0;  // bytes of the RLE stream
 };
@@ -362,7 +380,8 @@ Layout checkLayout(const Header& h, std::uint64_t fileSize) {
     if (L.rle) {
         std::uint64_t n = fileSize - h.offBits;
         if (h.sizeImage && h.sizeImage < n) n = h.sizeImage;
-        const std::uint64_t limit = std::max(kRleMinPixels, std::min<std::uint64_t>(n, std::uint64_t(1) << 40) * kRlePixelsPerByte);
+        const std::uint64_t limit =
+            std::max(kRleMinPixels, std::min<std::uint64_t>(n, std::uint64_t(1) << 40) * kRlePixelsPerByte);
         if (h.height > limit / h.width) invalid();
         L.rleLength = n;
     } else if (h.height > (fileSize - h.offBits) / L.stride) {
@@ -389,9 +408,12 @@ Decoded decode(Source& src) {
     const std::uint64_t stride = L.stride;
     const bool isRle = L.rle;
 
-    const QImage::Format format = h.bpp <= 8 ? QImage::Format_Indexed8 : h.bpp == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
+    const QImage::Format format = h.bpp <= 8    ? QImage::Format_Indexed8
+                                  : h.bpp == 32 ? QImage::Format_RGB32
+                                                : QImage::Format_BGR888;
     QImage img(static_cast<int>(h.width), static_cast<int>(h.height), format);
-    if (img.isNull()) throw Error(notEnoughMemoryFor(static_cast<std::int64_t>(h.width), static_cast<std::int64_t>(h.height)));
+    if (img.isNull())
+        throw Error(notEnoughMemoryFor(static_cast<std::int64_t>(h.width), static_cast<std::int64_t>(h.height)));
     if (h.bpp <= 8) img.setColorTable(h.palette);
 
     if (isRle) {
@@ -416,7 +438,9 @@ Decoded decode(Source& src) {
             if (!src.read(offset, buf.data(), buf.size())) invalid();
             const std::uint8_t* in = buf.data();
             switch (h.bpp) {
-            case 1: case 2: case 4: expandIndices(in, out, w, h.bpp); break;
+            case 1:
+            case 2:
+            case 4: expandIndices(in, out, w, h.bpp); break;
             case 8: std::memcpy(out, in, w); break;
             case 24: std::memcpy(out, in, w * 3); break;
             case 16:
@@ -609,7 +633,9 @@ QSize fitInto(QSize full, QSize box) {
 std::vector<int> samplePositions(int full, int n) {
     std::vector<int> at(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        at[static_cast<std::size_t>(i)] = static_cast<int>((2 * static_cast<std::uint64_t>(i) + 1) * static_cast<std::uint64_t>(full) / (2 * static_cast<std::uint64_t>(n)));
+        at[static_cast<std::size_t>(i)] =
+            static_cast<int>((2 * static_cast<std::uint64_t>(i) + 1) * static_cast<std::uint64_t>(full) /
+                             (2 * static_cast<std::uint64_t>(n)));
     return at;
 }
 
@@ -619,14 +645,17 @@ public:
     explicit PixelColours(const Header& h) : h_(h), red_(h.masks[0]), green_(h.masks[1]), blue_(h.masks[2]) {
         // Indices past a short palette show black, as in the full picture.
         for (std::size_t i = 0; i < lut_.size(); ++i)
-            lut_[i] = i < static_cast<std::size_t>(h.palette.size()) ? h.palette[static_cast<qsizetype>(i)] : qRgb(0, 0, 0);
+            lut_[i] =
+                i < static_cast<std::size_t>(h.palette.size()) ? h.palette[static_cast<qsizetype>(i)] : qRgb(0, 0, 0);
     }
     // Byte offset of pixel x within its row.
     std::uint64_t offsetOf(std::uint64_t x) const { return x * h_.bpp / 8; }
     QRgb index(unsigned i) const { return lut_[i & 0xFF]; }
     QRgb at(const std::uint8_t* p, std::uint64_t x) const {
         switch (h_.bpp) {
-        case 1: case 2: case 4: {
+        case 1:
+        case 2:
+        case 4: {
             const unsigned perByte = 8 / h_.bpp, shift = 8 - h_.bpp * (1 + static_cast<unsigned>(x % perByte));
             return index((p[0] >> shift) & ((1u << h_.bpp) - 1));
         }
@@ -672,9 +701,8 @@ struct SampledRleSink {
         span(row, x, count, [&](int i) { return i & 1 ? second : first; });
     }
     void literal(int row, int x, int count, const std::uint8_t* in, bool four) {
-        span(row, x, count, [&](int i) {
-            return four ? static_cast<std::uint8_t>(i & 1 ? in[i / 2] & 15 : in[i / 2] >> 4) : in[i];
-        });
+        span(row, x, count,
+             [&](int i) { return four ? static_cast<std::uint8_t>(i & 1 ? in[i / 2] & 15 : in[i / 2] >> 4) : in[i]; });
     }
 };
 
@@ -697,7 +725,8 @@ Preview previewOf(Source& src, QSize box) {
     QImage img(samples, QImage::Format_RGB32);
     if (img.isNull()) throw Error(notEnoughMemoryFor(samples.width(), samples.height()));
     if (L.rle) {
-        std::vector<std::uint8_t> grid(static_cast<std::size_t>(samples.width()) * static_cast<std::size_t>(samples.height()), 0);
+        std::vector<std::uint8_t> grid(
+            static_cast<std::size_t>(samples.width()) * static_cast<std::size_t>(samples.height()), 0);
         RleStream in(src, h.offBits, L.rleLength);
         SampledRleSink sink{rows, cols, grid};
         walkRle(in, h, sink);
@@ -711,7 +740,8 @@ Preview previewOf(Source& src, QSize box) {
         std::vector<std::uint8_t> row(wholeRows ? static_cast<std::size_t>(L.stride) : 4);
         for (int j = 0; j < samples.height(); ++j) {
             const int y = rows[static_cast<std::size_t>(j)];
-            const std::uint64_t stored = h.topDown ? static_cast<std::uint64_t>(y) : h.height - 1 - static_cast<std::uint64_t>(y);
+            const std::uint64_t stored =
+                h.topDown ? static_cast<std::uint64_t>(y) : h.height - 1 - static_cast<std::uint64_t>(y);
             const std::uint64_t start = h.offBits + stored * L.stride;
             if (wholeRows && !src.read(start, row.data(), row.size())) invalid();
             auto* out = reinterpret_cast<QRgb*>(img.scanLine(j));

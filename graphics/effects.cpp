@@ -12,8 +12,7 @@ namespace varnel {
 namespace {
 
 void require24(const Bitmap& b, const char* what) {
-    if (b.pixelFormat() != PixelFormat::Bit24)
-        throw Error(std::string(what) + " must have 24 bits per pixel");
+    if (b.pixelFormat() != PixelFormat::Bit24) throw Error(std::string(what) + " must have 24 bits per pixel");
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ QImage loadJpegPreview(const QString& jpegPath, QSize box) {
                 for (int x = 0; x < w; ++x, dst += 3) {
                     int r, g, b;
                     inkConv.toRgb(&inkRow[static_cast<std::size_t>(x) * 4], r, g, b);
-                    dst[0] = static_cast<std::uint8_t>(r), dst[1] = static_cast<std::uint8_t>(g), dst[2] = static_cast<std::uint8_t>(b);
+                    dst[0] = static_cast<std::uint8_t>(r), dst[1] = static_cast<std::uint8_t>(g),
+                    dst[2] = static_cast<std::uint8_t>(b);
                 }
             }
         }

@@ -197,9 +197,7 @@ static QString withTrailingSeparator(QString dir) {
     return QDir::toNativeSeparators(dir);
 }
 
-QString Application::exeName() const {
-    return exeName_.isEmpty() ? QCoreApplication::applicationFilePath() : exeName_;
-}
+QString Application::exeName() const { return exeName_.isEmpty() ? QCoreApplication::applicationFilePath() : exeName_; }
 
 void Application::setExeName(const QString& path) { exeName_ = path; }
 
@@ -270,8 +268,8 @@ void Application::showErrorText(const QString& text) {
 }
 
 void Application::showMessage(const QString& text, bool centreOnScreen) {
-    messages().showMessage(QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow_.data(), title_, text,
-                           centreOnScreen);
+    messages().showMessage(QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow_.data(), title_,
+                           text, centreOnScreen);
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {

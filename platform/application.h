@@ -81,9 +81,9 @@ public:
     void processIdle();
 
     // ---- program file and folder
-    QString exeName() const;             // full path of the program file
+    QString exeName() const;               // full path of the program file
     void setExeName(const QString& path);  // tests
-    QString programFolder() const;       // with its trailing separator
+    QString programFolder() const;         // with its trailing separator
 
     // ---- where the program keeps its files
     // An installed program lives in <prefix>/bin/ with its data (the help file)
@@ -91,7 +91,7 @@ public:
     // own, so an installed tree can be moved as a whole. A program folder
     // without that data folder beside it (the build tree, a copied program
     // folder) is a portable copy that keeps its files beside the program.
-    static QString applicationId();         // also the name of the desktop entry
+    static QString applicationId();          // also the name of the desktop entry
     static QString dataFolderFromProgram();  // relative path, from the program folder
     QString installedDataFolder() const;     // with its trailing separator
     bool runsInstalled() const;              // whether installedDataFolder() exists
@@ -187,11 +187,11 @@ public:
 // parameters can be connected to a signal that has some.
 template <class F>
 auto guarded(F f) {
-    return [f = std::move(f)](auto&&... args) mutable -> void
-               requires std::is_invocable_v<F&, decltype(args)...>
-    {
-        if (Application* a = Application::instance()) a->guard([&] { f(std::forward<decltype(args)>(args)...); });
-        else f(std::forward<decltype(args)>(args)...);
+    return [f = std::move(f)](auto&&... args) mutable -> void requires std::is_invocable_v<F&, decltype(args)...> {
+        if (Application* a = Application::instance())
+            a->guard([&] { f(std::forward<decltype(args)>(args)...); });
+        else
+            f(std::forward<decltype(args)>(args)...);
     };
 }
 

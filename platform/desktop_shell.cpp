@@ -68,16 +68,20 @@ void DesktopShell::pollOpeners() {
     for (auto it = running_.begin(); it != running_.end();) {
         const process::State state = process::poll(it->id);
         if (state == process::State::Running) {
-            if (now >= it->handOverEnd) it->failed = nullptr;  // it has started the program
-            else watching = true;
+            if (now >= it->handOverEnd)
+                it->failed = nullptr;  // it has started the program
+            else
+                watching = true;
             ++it;
             continue;
         }
         if (state == process::State::Failed && it->failed) failures.push_back(std::move(it->failed));
         it = running_.erase(it);
     }
-    if (running_.empty()) poll_->stop();
-    else poll_->setInterval(watching ? kWatchInterval : kReapInterval);
+    if (running_.empty())
+        poll_->stop();
+    else
+        poll_->setInterval(watching ? kWatchInterval : kReapInterval);
     // Reported last: a handler may show a modal box, and with it run this timer again.
     for (FailureHandler& f : failures) f();
 }

@@ -41,7 +41,9 @@ private:
         // Let go once the modal window is hidden (queued: it is still on the
         // modal stack while it announces that it is hiding).
         modalClosed_ = connect(modal, &QWindow::visibleChanged, this, [this](bool visible) {
-            if (!visible) QMetaObject::invokeMethod(this, [this] { letGo(); }, Qt::QueuedConnection);
+            if (!visible)
+                QMetaObject::invokeMethod(
+                    this, [this] { letGo(); }, Qt::QueuedConnection);
         });
         self->setTransientParent(modal);  // the toolkit re-checks the blocking at once
     }
@@ -101,6 +103,8 @@ void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
 
 void QtHelpViewer::showContents(const QString& helpFile) { show(helpFile, QStringLiteral("contents")); }
 
-void QtHelpViewer::showTopic(const QString& helpFile, int topic) { show(helpFile, QStringLiteral("topic%1").arg(topic)); }
+void QtHelpViewer::showTopic(const QString& helpFile, int topic) {
+    show(helpFile, QStringLiteral("topic%1").arg(topic));
+}
 
 }  // namespace varnel

@@ -52,7 +52,8 @@ public:
     void showMessage(QWidget* owner, const QString& title, const QString& text, bool centreOnScreen) override {
         // A line feed followed by a carriage return is one line break on screen.
         QString shown = text;
-        shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"))
+            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         PlainMessageBox box(title, shown, owner, centreOnScreen);
         box.exec();
     }

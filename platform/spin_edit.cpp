@@ -45,8 +45,7 @@ int SpinEdit::value() const { return parseInteger(text()).value_or(min_); }
 
 int SpinEdit::limited(long long v) const {
     if (hasLimits()) v = std::clamp<long long>(v, min_, max_);
-    return static_cast<int>(
-        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void SpinEdit::setValue(int v) { setText(QString::number(limited(v))); }
@@ -72,8 +71,7 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         stepBy(-1);
         event->accept();
         return;
-    default:
-        break;
+    default: break;
     }
     // Only digits and signs can be typed; control keys and shortcuts pass.
     const QString typed = event->text();

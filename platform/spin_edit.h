@@ -38,7 +38,10 @@ public:
     int maxValue() const { return max_; }
     void setMinValue(int v) { min_ = v; }
     void setMaxValue(int v) { max_ = v; }
-    void setRange(int min, int max) { min_ = min; max_ = max; }
+    void setRange(int min, int max) {
+        min_ = min;
+        max_ = max;
+    }
     bool hasLimits() const { return min_ != max_; }
     int increment() const { return increment_; }
     void setIncrement(int v) { increment_ = v; }

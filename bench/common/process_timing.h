@@ -35,7 +35,7 @@ inline Timing run(const std::vector<std::string>& argv) {
         _exit(127);
     }
     int status = 0;
-    rusage ru {};
+    rusage ru{};
     wait4(pid, &status, 0, &ru);
     auto t1 = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -84,10 +84,14 @@ int main(int argc, char** argv) {
     std::string convert = bench::exists("/usr/bin/convert-im6.q16") ? "/usr/bin/convert-im6.q16" : "convert";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i];
-        if (k == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (k == "--dir") dir = argv[i + 1];
-        else if (k == "--fx") fx = argv[i + 1];
-        else if (k == "--convert") convert = argv[i + 1];
+        if (k == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (k == "--dir")
+            dir = argv[i + 1];
+        else if (k == "--fx")
+            fx = argv[i + 1];
+        else if (k == "--convert")
+            convert = argv[i + 1];
     }
 
     const std::string pic = dir + "/varnel-bench-picture-600x100.bmp";
@@ -109,11 +113,26 @@ int main(int argc, char** argv) {
     const std::string ends = "150x" + std::to_string(kPicH) + "!";
     const std::string c1 = "#3060C0", c2 = "#F0E020";
     auto fxCmd = [&](int mode) {
-        return std::vector<std::string>{fx,       "compose", "--mode",           std::to_string(mode),
-                                        "--color1", c1,      "--color2",         c2,
-                                        "--size",  size,     "--gradient-offset", "100",
-                                        "--merge",  "4",     "--offset",         "0,0",
-                                        "--picture", pic,    "--tile",           tile,
+        return std::vector<std::string>{fx,
+                                        "compose",
+                                        "--mode",
+                                        std::to_string(mode),
+                                        "--color1",
+                                        c1,
+                                        "--color2",
+                                        c2,
+                                        "--size",
+                                        size,
+                                        "--gradient-offset",
+                                        "100",
+                                        "--merge",
+                                        "4",
+                                        "--offset",
+                                        "0,0",
+                                        "--picture",
+                                        pic,
+                                        "--tile",
+                                        tile,
                                         outFx};
     };
     // The nearest ImageMagick picture for each mode.
@@ -129,17 +148,34 @@ int main(int argc, char** argv) {
             break;
         case 3: add({"-size", size, "tile:" + tile}); break;
         case 4:  // a strip from the right-edge colours to the left-edge colours
-            add({"-size", size, "xc:white", "(", "(", pic, "-crop", "1x100+599+0", "+repage", "-scale", strip, ")", "(",
-                 pic, "-crop", "1x100+0+0", "+repage", "-scale", strip, ")", "(", "-size", "100x800",
-                 "gradient:white-black", "-rotate", "90", ")", "-composite", ")", "-geometry", "+600+0", "-composite"});
+            add({"-size",   size,     "xc:white", "(",          "(", pic,         "-crop",   "1x100+599+0",
+                 "+repage", "-scale", strip,      ")",          "(", pic,         "-crop",   "1x100+0+0",
+                 "+repage", "-scale", strip,      ")",          "(", "-size",     "100x800", "gradient:white-black",
+                 "-rotate", "90",     ")",        "-composite", ")", "-geometry", "+600+0",  "-composite"});
             break;
         case 5:  // the picture's ends replaced by ramps between edge columns
-            add({"-size", size, "xc:white", "(", pic, "(", "(", pic, "-crop", "1x100+0+0", "+repage", "-scale", ends, ")",
-                 "(", pic, "-crop", "1x100+149+0", "+repage", "-scale", ends, ")", "(", "-size", "100x150",
-                 "gradient:white-black", "-rotate", "90", ")", "-composite", ")", "-composite", ")", "-geometry", "+0+0",
-                 "-composite"});
+            add({"-size",    size,
+                 "xc:white", "(",
+                 pic,        "(",
+                 "(",        pic,
+                 "-crop",    "1x100+0+0",
+                 "+repage",  "-scale",
+                 ends,       ")",
+                 "(",        pic,
+                 "-crop",    "1x100+149+0",
+                 "+repage",  "-scale",
+                 ends,       ")",
+                 "(",        "-size",
+                 "100x150",  "gradient:white-black",
+                 "-rotate",  "90",
+                 ")",        "-composite",
+                 ")",        "-composite",
+                 ")",        "-geometry",
+                 "+0+0",     "-composite"});
             break;
-        case 6: add({"(", pic, "(", pic, "-flop", ")", "+append", ")", "-background", c1, "-extent", "1200x512"}); break;
+        case 6:
+            add({"(", pic, "(", pic, "-flop", ")", "+append", ")", "-background", c1, "-extent", "1200x512"});
+            break;
         case 7:
             add({"-size", size, "xc:white", "(", pic, "(", pic, "-flop", ")", "-evaluate-sequence", "mean", ")",
                  "-geometry", "+0+0", "-composite"});
@@ -150,10 +186,10 @@ int main(int argc, char** argv) {
         return a;
     };
 
-    const char* names[] = {"No gradient",   "One way gradient", "Two way gradient", "Tiled Background",
-                           "Merge Borders (Grad)", "Merge Borders", "Mirror", "SoftMirror"};
-    std::printf("%d x %d background, %d x %d picture, median of %d runs each, process start to exit\n", kWidth,
-                kHeight, kPicW, kPicH, runs);
+    const char* names[] = {"No gradient",          "One way gradient", "Two way gradient", "Tiled Background",
+                           "Merge Borders (Grad)", "Merge Borders",    "Mirror",           "SoftMirror"};
+    std::printf("%d x %d background, %d x %d picture, median of %d runs each, process start to exit\n", kWidth, kHeight,
+                kPicW, kPicH, runs);
     std::printf("(wall: elapsed time; cpu: user + system time, steadier on a busy machine)\n");
     std::printf("%-24s %20s %20s %14s\n", "", "varnel-fx", "ImageMagick", "ratio");
     std::printf("%-24s %9s %10s %9s %10s %6s %7s\n", "mode", "wall", "cpu", "wall", "cpu", "wall", "cpu");

@@ -118,10 +118,14 @@ int main(int argc, char** argv) {
     std::string fx = VARNEL_FX_PATH, djpeg = "djpeg";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i];
-        if (k == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (k == "--dir") dir = argv[i + 1];
-        else if (k == "--fx") fx = argv[i + 1];
-        else if (k == "--djpeg") djpeg = argv[i + 1];
+        if (k == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (k == "--dir")
+            dir = argv[i + 1];
+        else if (k == "--fx")
+            fx = argv[i + 1];
+        else if (k == "--djpeg")
+            djpeg = argv[i + 1];
     }
     const std::string jpg = dir + "/varnel-bench-6000x4000-q90.jpg";
     const std::string outFx = dir + "/varnel-bench-fx.bmp", outDj = dir + "/varnel-bench-djpeg.bmp";
@@ -154,7 +158,8 @@ int main(int argc, char** argv) {
     std::printf("median of %d runs:\n", runs);
     std::printf("  varnel-fx convert  wall %.3f s  cpu %.3f s  peak %ld KiB\n", tf, cf, mf);
     std::printf("  djpeg -bmp         wall %.3f s  cpu %.3f s  peak %ld KiB\n", td, cd, md);
-    std::printf("  ratio (fx / djpeg) wall %.2f  cpu %.2f  memory %.2f\n", tf / td, cf / cd, static_cast<double>(mf) / md);
+    std::printf("  ratio (fx / djpeg) wall %.2f  cpu %.2f  memory %.2f\n", tf / td, cf / cd,
+                static_cast<double>(mf) / md);
     std::printf("  pixels %s\n", same ? "identical" : "DIFFERENT");
     unlink(outFx.c_str()), unlink(outDj.c_str());
     return same ? 0 : 1;

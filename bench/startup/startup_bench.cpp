@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         std::printf("%-28s %9.1f ms %9.1f ms\n", names[m], bench::median(inner[m]), bench::median(whole[m]));
     std::printf("%-28s %10.2fx %10.2fx   (goal: at most 1.20x)\n", "ratio Varnel / bare",
                 bench::median(inner[1]) / bench::median(inner[0]), bench::median(whole[1]) / bench::median(whole[0]));
-    std::printf("%-28s %10.2fx %10.2fx\n", "ratio Varnel / label",
-                bench::median(inner[1]) / bench::median(inner[2]), bench::median(whole[1]) / bench::median(whole[2]));
+    std::printf("%-28s %10.2fx %10.2fx\n", "ratio Varnel / label", bench::median(inner[1]) / bench::median(inner[2]),
+                bench::median(whole[1]) / bench::median(whole[2]));
     return 0;
 }

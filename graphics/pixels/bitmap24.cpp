@@ -75,7 +75,8 @@ void Bitmap24::copyPixelsFrom(const Bitmap24& other) {
 
 Bitmap24 Bitmap24::copyOf(ConstRowsView rows) {
     Bitmap24 b(rows.width, rows.height);
-    for (int y = 0; y < b.height(); ++y) std::memcpy(b.scanLine(y), rows.row(y), static_cast<std::size_t>(rows.width) * 3);
+    for (int y = 0; y < b.height(); ++y)
+        std::memcpy(b.scanLine(y), rows.row(y), static_cast<std::size_t>(rows.width) * 3);
     return b;
 }
 
@@ -154,7 +155,8 @@ void Canvas24::fillRect(const Rect& r) {
         while (x < x1) {
             const int px = x % pw;
             const int n = std::min(pw - px, x1 - x);
-            std::memcpy(dst + static_cast<std::ptrdiff_t>(x) * 3, src + static_cast<std::ptrdiff_t>(px) * 3, static_cast<std::size_t>(n) * 3);
+            std::memcpy(dst + static_cast<std::ptrdiff_t>(x) * 3, src + static_cast<std::ptrdiff_t>(px) * 3,
+                        static_cast<std::size_t>(n) * 3);
             x += n;
         }
     }
@@ -187,7 +189,8 @@ void Canvas24::copyRect(const Rect& d, const Bitmap24& source, const Rect& s) {
         std::uint8_t* drow = img.scanLine(y);
         for (int x = x0; x < x1; ++x) {
             const int sx = mapX[static_cast<std::size_t>(x - x0)];
-            if (sx >= 0) std::memcpy(drow + static_cast<std::ptrdiff_t>(x) * 3, srow + static_cast<std::ptrdiff_t>(sx) * 3, 3);
+            if (sx >= 0)
+                std::memcpy(drow + static_cast<std::ptrdiff_t>(x) * 3, srow + static_cast<std::ptrdiff_t>(sx) * 3, 3);
         }
     }
 }

@@ -29,7 +29,11 @@ Plain plainRows(const std::uint8_t* d, std::size_t size) {
     if (size < kFileHeader + kInfoHeader || d[0] != 'B' || d[1] != 'M') return out;
     const std::uint32_t infoSize = le32(d + 14);
     switch (infoSize) {
-    case 40: case 52: case 56: case 108: case 124: break;
+    case 40:
+    case 52:
+    case 56:
+    case 108:
+    case 124: break;
     default: return out;  // the OS/2 headers and anything unknown go to the full reader
     }
     if (size < kFileHeader + infoSize) return out;
@@ -61,7 +65,9 @@ Plain plainRows(const std::uint8_t* d, std::size_t size) {
 
 }  // namespace
 
-std::size_t Bmp24RowBytes(int width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3); }
+std::size_t Bmp24RowBytes(int width) {
+    return (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
+}
 
 MappedBmp24::MappedBmp24(const std::string& path) : MappedBmp24(InputBytes(path)) {}
 
@@ -98,7 +104,8 @@ Bmp24Image::Bmp24Image(int width, int height)
     const std::size_t used = static_cast<std::size_t>(width_) * 3;
     if (used != rowBytes_)
         for (int y = 0; y < height_; ++y)
-            std::memset(h + kFileHeader + kInfoHeader + static_cast<std::size_t>(y) * rowBytes_ + used, 0, rowBytes_ - used);
+            std::memset(h + kFileHeader + kInfoHeader + static_cast<std::size_t>(y) * rowBytes_ + used, 0,
+                        rowBytes_ - used);
 }
 
 Bmp24Image Bmp24Image::copyOf(ConstRowsView rows) {

@@ -101,8 +101,10 @@ void copyFileBytes(const std::string& from, OutputFile& to) {
 void copyFileBytes(const std::string& from, const std::string& to) {
     // The source is checked first: a missing source is reported as such even
     // where the target could not be written either.
-    if (std::FILE* probe = openInputFile(from)) std::fclose(probe);
-    else throw Error(msg::cannotOpenFile(from));
+    if (std::FILE* probe = openInputFile(from))
+        std::fclose(probe);
+    else
+        throw Error(msg::cannotOpenFile(from));
     OutputFile out(to);
     copyFileBytes(from, out);
 }

@@ -107,7 +107,7 @@ private:
     bool ok_ = false;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    void* mapping_ = nullptr;  // owned mapping of a file, if any
+    void* mapping_ = nullptr;          // owned mapping of a file, if any
     std::vector<std::uint8_t> owned_;  // the file's bytes where it could not be mapped
 };
 

@@ -95,7 +95,8 @@ struct OutputFile::State {
     void openTemporaryBeside(const std::string& target, const struct stat* existing) {
         static std::atomic<unsigned> counter{0};
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = target + "." + std::to_string(static_cast<long long>(::getpid())) + "-" + std::to_string(counter++) + ".tmp";
+            temp = target + "." + std::to_string(static_cast<long long>(::getpid())) + "-" + std::to_string(counter++) +
+                   ".tmp";
             // O_EXCL: never through a file or link already there.
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
             if (fd < 0 && errno != EEXIST) break;

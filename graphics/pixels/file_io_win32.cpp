@@ -104,9 +104,9 @@ HANDLE openReadable(const std::string& path) {
 bool putInPlace(const std::wstring& temp, const std::wstring& target, bool targetExists) {
     for (int attempt = 0;; ++attempt) {
         // ReplaceFileW gives the new file the old one's attributes and access rights.
-        if (targetExists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                                        nullptr)
-                         : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        if (targetExists
+                ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
             return true;
         const DWORD error = GetLastError();
         if (targetExists && error == ERROR_FILE_NOT_FOUND) {

@@ -93,9 +93,9 @@ OutputPlan configure(jpeg_decompress_struct& ci, bool reduceTo256Colors) {
 // Where the rows go in the bitmap file.
 struct Layout {
     std::uint32_t width = 0, height = 0;
-    std::size_t rowBytes = 0;      // padded to a multiple of 4
-    std::uint64_t pixelOffset = 0; // of the bottom row
-    bool inkRows = false;          // decoded rows are CMYK, converted while copying
+    std::size_t rowBytes = 0;       // padded to a multiple of 4
+    std::uint64_t pixelOffset = 0;  // of the bottom row
+    bool inkRows = false;           // decoded rows are CMYK, converted while copying
     InkConverter ink{false};
 };
 
@@ -114,8 +114,8 @@ void streamRows(Decoder& dec, const Layout& L, std::uint32_t first, std::uint32_
         const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(batchRows, end - top));
         // Row top + j goes to slot n - 1 - j.
         for (std::uint32_t j = 0; j < n; ++j)
-            rowPointers[j] = L.inkRows ? &inkBuffer[static_cast<std::size_t>(j) * L.width * 4]
-                                       : &batch[(n - 1 - j) * L.rowBytes];
+            rowPointers[j] =
+                L.inkRows ? &inkBuffer[static_cast<std::size_t>(j) * L.width * 4] : &batch[(n - 1 - j) * L.rowBytes];
         dec.readRows(rowPointers.data(), n);
         if (L.inkRows) {
             for (std::uint32_t j = 0; j < n; ++j) {
@@ -124,7 +124,8 @@ void streamRows(Decoder& dec, const Layout& L, std::uint32_t first, std::uint32_
                 for (std::uint32_t x = 0; x < L.width; ++x, src += 4, dst += 3) {
                     int r, g, b;
                     L.ink.toRgb(src, r, g, b);
-                    dst[0] = static_cast<std::uint8_t>(b), dst[1] = static_cast<std::uint8_t>(g), dst[2] = static_cast<std::uint8_t>(r);
+                    dst[0] = static_cast<std::uint8_t>(b), dst[1] = static_cast<std::uint8_t>(g),
+                    dst[2] = static_cast<std::uint8_t>(r);
                 }
             }
         }
@@ -163,7 +164,8 @@ struct Source {
 struct OpenDecoder {
     FilePtr file;
     Decoder dec;
-    explicit OpenDecoder(const Source& src) : file(src.inMemory ? nullptr : openInput(src.name)), dec(makeDecoder(src, file)) {}
+    explicit OpenDecoder(const Source& src)
+        : file(src.inMemory ? nullptr : openInput(src.name)), dec(makeDecoder(src, file)) {}
 
 private:
     static Decoder makeDecoder(const Source& src, const FilePtr& file) {
@@ -172,7 +174,8 @@ private:
 };
 
 std::uint32_t splitRow(const jpeg_decompress_struct& ci) {
-    const std::uint32_t rowGroup = static_cast<std::uint32_t>(std::max(1, ci.max_v_samp_factor * ci.min_DCT_scaled_size));
+    const std::uint32_t rowGroup =
+        static_cast<std::uint32_t>(std::max(1, ci.max_v_samp_factor * ci.min_DCT_scaled_size));
     const std::uint32_t s = static_cast<std::uint32_t>(ci.output_height * 0.7) / rowGroup * rowGroup;
     return std::max(rowGroup, s);
 }

@@ -89,7 +89,8 @@ VARNEL_AVX2 void columnsToRows(const std::uint8_t* columns, int bytes, std::uint
     int p = 0;
     for (; p + 8 <= bytes; p += 8) {
         __m128i in[8], out[4];
-        for (int q = 0; q < 8; ++q) in[q] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns + 8 * static_cast<std::ptrdiff_t>(p + q)));
+        for (int q = 0; q < 8; ++q)
+            in[q] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns + 8 * static_cast<std::ptrdiff_t>(p + q)));
         transpose8x8(in, out);
         for (int k = 0; k < count; ++k) {
             const __m128i v = (k & 1) ? _mm_srli_si128(out[k >> 1], 8) : out[k >> 1];
@@ -202,7 +203,8 @@ RunPlan planRuns(const PassLists& lists, int sourceWidth, int targetWidth) {
             ++run.end;
         }
         if (run.hi < run.lo) run.lo = run.hi = 0;  // pixels without weights read nothing
-        for (int e = lists.start[run.first]; e < lists.start[run.end]; ++e) plan.offset[e] = 24 * (lists.index[e] - run.lo);
+        for (int e = lists.start[run.first]; e < lists.start[run.end]; ++e)
+            plan.offset[e] = 24 * (lists.index[e] - run.lo);
         plan.widest = std::max(plan.widest, run.hi - run.lo + 1);
         plan.runs.push_back(run);
         i = run.end;
@@ -256,7 +258,8 @@ VARNEL_AVX2 inline std::uint8_t sumToByte(float sum) {
 
 // Bytes p ... p + 8 N - 1 of a target row, from the work rows of entries e0 ... e1 - 1.
 template <int N>
-VARNEL_AVX2 inline void sumByteBlock(const std::uint8_t* const* rowOf, const float* weight, int e0, int e1, int p, std::uint8_t* to) {
+VARNEL_AVX2 inline void sumByteBlock(const std::uint8_t* const* rowOf, const float* weight, int e0, int e1, int p,
+                                     std::uint8_t* to) {
     __m256 sums[N];
     for (int q = 0; q < N; ++q) sums[q] = _mm256_setzero_ps();
     for (int e = e0; e < e1; ++e) {
@@ -280,7 +283,8 @@ VARNEL_AVX2 void verticalPass(const WorkPicture& work, RowsView target, const Pa
         for (; p + 8 <= bytes; p += 8) sumByteBlock<1>(rowOf.data(), weight, e0, e1, p, to);
         for (; p < bytes; ++p) {
             float sum = 0.0f;
-            for (int e = e0; e < e1; ++e) sum = fusedMultiplyAdd(static_cast<float>(rowOf[static_cast<std::size_t>(e)][p]), weight[e], sum);
+            for (int e = e0; e < e1; ++e)
+                sum = fusedMultiplyAdd(static_cast<float>(rowOf[static_cast<std::size_t>(e)][p]), weight[e], sum);
             to[p] = sumToByte(sum);
         }
     }

@@ -18,7 +18,8 @@ void horizontalPass(ConstRowsView source, const WorkPicture& work, const PassLis
             float sums[3] = {0.0f, 0.0f, 0.0f};
             for (int e = lists.start[i]; e < lists.start[i + 1]; ++e) {
                 const std::uint8_t* pixel = from + 3 * static_cast<std::ptrdiff_t>(lists.index[e]);
-                for (int b = 0; b < 3; ++b) sums[b] = FusedMultiplyAdd(static_cast<float>(pixel[b]), lists.weight[e], sums[b]);
+                for (int b = 0; b < 3; ++b)
+                    sums[b] = FusedMultiplyAdd(static_cast<float>(pixel[b]), lists.weight[e], sums[b]);
             }
             for (int b = 0; b < 3; ++b) to[3 * i + b] = SumToByte(sums[b]);
         }

@@ -18,7 +18,8 @@
 namespace varnel::resampling {
 
 // FusedMultiplyAdd needs double arithmetic carried out in double, not wider.
-static_assert(FLT_EVAL_METHOD == 0, "the resampler's sums need float and double arithmetic evaluated in their own precision");
+static_assert(FLT_EVAL_METHOD == 0,
+              "the resampler's sums need float and double arithmetic evaluated in their own precision");
 
 // a * b + c with a single rounding to float: the fused multiply-add of IEEE 754.
 //

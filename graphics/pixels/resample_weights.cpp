@@ -77,14 +77,16 @@ WeightList buildList(int i, int n, float scale, const PassFootprint& pass, Filte
             const float weight = pass.weight(kernel, c, j);
             if (weight == 0.0f) continue;
             // The list grows past its room should rounding ever give one more weight.
-            list.Entries.push_back({ReflectIndex(static_cast<int>(std::clamp<long long>(j, INT32_MIN, INT32_MAX)), n), weight});
+            list.Entries.push_back(
+                {ReflectIndex(static_cast<int>(std::clamp<long long>(j, INT32_MIN, INT32_MAX)), n), weight});
         }
     }
     list.Count = static_cast<std::int32_t>(list.Entries.size());
     return list;
 }
 
-[[gnu::noinline]] std::vector<WeightList> buildLists(int count, int n, float scale, FilterKernel kernel, float support) {
+[[gnu::noinline]] std::vector<WeightList> buildLists(int count, int n, float scale, FilterKernel kernel,
+                                                     float support) {
     const PassFootprint pass(scale, support);
     // Each list is given room for the entries its window can hold.
     const long double room = std::trunc(2.0L * pass.support + 1.0L);

@@ -25,7 +25,8 @@ class X87PrecisionScope {
 public:
     explicit X87PrecisionScope(X87Precision precision) {
         __asm__ volatile("fnstcw %0" : "=m"(saved_));
-        const unsigned short wanted = static_cast<unsigned short>((saved_ & ~kPrecisionBits) | static_cast<unsigned short>(precision));
+        const unsigned short wanted =
+            static_cast<unsigned short>((saved_ & ~kPrecisionBits) | static_cast<unsigned short>(precision));
         changed_ = wanted != saved_;
         if (changed_) __asm__ volatile("fldcw %0" : : "m"(wanted) : "memory");
     }

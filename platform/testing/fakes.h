@@ -77,7 +77,8 @@ struct FileDialogScript {
 
 class FakeFileDialog : public IFileDialog {
 public:
-    FakeFileDialog(FileDialogKind kind, std::shared_ptr<FileDialogScript> script) : kind_(kind), script_(std::move(script)) {}
+    FakeFileDialog(FileDialogKind kind, std::shared_ptr<FileDialogScript> script)
+        : kind_(kind), script_(std::move(script)) {}
     bool execute(QWidget*) override {
         script_->shown.push_back({kind_, filter(), initialDir(), fileName()});
         if (script_->answers.empty()) return false;

@@ -62,7 +62,8 @@ QByteArray thisProgramWithVersion(int major, int minor, int release, int build) 
     const QByteArray block = versionBlock(major, minor, release, build);
     // The key also stands alone in the file (the reader's own copy): the
     // block is the one whose record signature follows it.
-    for (qsizetype key = program.indexOf(block.mid(6, 32)); key >= 6; key = program.indexOf(block.mid(6, 32), key + 1)) {
+    for (qsizetype key = program.indexOf(block.mid(6, 32)); key >= 6;
+         key = program.indexOf(block.mid(6, 32), key + 1)) {
         if (program.mid(key - 6 + 40, 4) == block.mid(40, 4)) {
             program.replace(key - 6 + 48, 8, block.mid(48, 8));  // the file version's two words
             return program;
@@ -169,7 +170,8 @@ void TestAboutBox::versionFromFile_data() {
     // Windows the system reads version resources of program files only).
     QTest::newRow("block in the middle") << QByteArray(1000, 'x') + block + QByteArray(50, 'y') << found << "2.5.2.4";
     // Straddles the reader's first chunk of 1 MB.
-    QTest::newRow("block across chunks") << QByteArray((1 << 20) - 40, '\0') + block + QByteArray(10, 'z') << found << "2.5.2.4";
+    QTest::newRow("block across chunks") << QByteArray((1 << 20) - 40, '\0') + block + QByteArray(10, 'z') << found
+                                         << "2.5.2.4";
     QTest::newRow("block at the very end") << QByteArray(3, 'a') + block << found << "2.5.2.4";
 #endif
     QTest::newRow("key without record") << QByteArray(100, 'x') + key + QByteArray(100, '\0') << none << "9.8.7.6";
@@ -345,7 +347,8 @@ void TestAboutBox::links() {
     fakes.shell->result = false;
     click(form.Label11);
     click(form.Label11);
-    QCOMPARE(fakes.messages->errors(), (std::vector<QString>{"An Error occurred with Mail!", "An Error occurred with Mail!"}));
+    QCOMPARE(fakes.messages->errors(),
+             (std::vector<QString>{"An Error occurred with Mail!", "An Error occurred with Mail!"}));
     // The web link reports nothing.
     click(form.Label10);
     QCOMPARE(fakes.messages->errors().size(), size_t(2));
@@ -363,11 +366,12 @@ void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("opened.txt"));
 #ifdef _WIN32
-    const QString opener = writeFileIn(dir, QStringLiteral("opener.cmd"),
-                                       QStringLiteral("@echo %~1>>\"%1\"\r\n@exit /b 3\r\n").arg(QDir::toNativeSeparators(log)).toUtf8());
+    const QString opener =
+        writeFileIn(dir, QStringLiteral("opener.cmd"),
+                    QStringLiteral("@echo %~1>>\"%1\"\r\n@exit /b 3\r\n").arg(QDir::toNativeSeparators(log)).toUtf8());
 #else
     const QString opener = writeFileIn(dir, QStringLiteral("opener"),
-                                     QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nexit 3\n").arg(log).toUtf8());
+                                       QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nexit 3\n").arg(log).toUtf8());
     QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 #endif
     const auto shell = std::make_shared<DesktopShell>(opener);
@@ -388,7 +392,8 @@ void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
     click(form.Label11);
     QTRY_COMPARE(fakes.messages->errors().size(), size_t(2));
     QCOMPARE(opened(), 3);
-    QCOMPARE(fakes.messages->errors(), (std::vector<QString>{"An Error occurred with Mail!", "An Error occurred with Mail!"}));
+    QCOMPARE(fakes.messages->errors(),
+             (std::vector<QString>{"An Error occurred with Mail!", "An Error occurred with Mail!"}));
     QCOMPARE(fakes.messages->shown[0].title, QStringLiteral("Error"));
     // Nothing more comes: one box per click, none for the web link.
     QTest::qWait(200);
@@ -451,11 +456,21 @@ void TestAboutBox::faceStandIns_data() {
     QTest::addColumn<QString>("component");
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("standIn");
-    QTest::newRow("link text") << "URLlink" << "MS Sans Serif" << "Liberation Sans";
-    QTest::newRow("comments") << "Comments" << "MS Sans Serif" << "Liberation Sans";
-    QTest::newRow("product name") << "ProductName" << "Times New Roman" << "Liberation Serif";
-    QTest::newRow("drag hint") << "Label9" << "Times New Roman" << "Liberation Serif";
-    QTest::newRow("version number") << "VersNo" << "Times New Roman MT Extra Bold" << "Liberation Serif";
+    QTest::newRow("link text") << "URLlink"
+                               << "MS Sans Serif"
+                               << "Liberation Sans";
+    QTest::newRow("comments") << "Comments"
+                              << "MS Sans Serif"
+                              << "Liberation Sans";
+    QTest::newRow("product name") << "ProductName"
+                                  << "Times New Roman"
+                                  << "Liberation Serif";
+    QTest::newRow("drag hint") << "Label9"
+                               << "Times New Roman"
+                               << "Liberation Serif";
+    QTest::newRow("version number") << "VersNo"
+                                    << "Times New Roman MT Extra Bold"
+                                    << "Liberation Serif";
 }
 
 void TestAboutBox::faceStandIns() {
@@ -513,7 +528,8 @@ void TestAboutBox::copyrightSignInATextFace() {
     QCOMPARE(form.Label5->text(), QString(QChar(0x00A9)));
     const QRawFont face = QRawFont::fromFont(form.Label5->font());
     QVERIFY(face.supportsCharacter(0x00A9));
-    QVERIFY2(!QFontDatabase::writingSystems(face.familyName()).contains(QFontDatabase::Symbol), qPrintable(face.familyName()));
+    QVERIFY2(!QFontDatabase::writingSystems(face.familyName()).contains(QFontDatabase::Symbol),
+             qPrintable(face.familyName()));
     // That of the copyright line beside it, where that face has the sign.
     const QRawFont line = QRawFont::fromFont(form.Label7->font());
     if (line.supportsCharacter(0x00A9)) QCOMPARE(face.familyName(), line.familyName());
@@ -576,12 +592,17 @@ void TestAboutBox::osTexts_data() {
     QTest::addColumn<uint>("build");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("version");
-    QTest::newRow("NT") << 2 << "" << 5 << 1 << 2600u << "Windows NT" << "5.1   Build : 2600";
-    QTest::newRow("95 family: low 16 bits of the build") << 1 << "" << 4 << 10 << 0x040A08AEu << "Windows 95" << "4.10   Build : 2222";
-    QTest::newRow("Win32s") << 0 << "" << 3 << 1 << 0u << "Windows 3.1" << "3.1   Build : 0";
-    QTest::newRow("unknown platform") << 3 << "" << 9 << 0 << 1u << "" << "9.0   Build : 1";
-    QTest::newRow("other system names itself") << -1 << "Debian GNU/Linux 12 (bookworm)" << 6 << 1 << 0u
-                                                << "Debian GNU/Linux 12 (bookworm)" << "6.1   Build : 0";
+    QTest::newRow("NT") << 2 << "" << 5 << 1 << 2600u << "Windows NT"
+                        << "5.1   Build : 2600";
+    QTest::newRow("95 family: low 16 bits of the build") << 1 << "" << 4 << 10 << 0x040A08AEu << "Windows 95"
+                                                         << "4.10   Build : 2222";
+    QTest::newRow("Win32s") << 0 << "" << 3 << 1 << 0u << "Windows 3.1"
+                            << "3.1   Build : 0";
+    QTest::newRow("unknown platform") << 3 << "" << 9 << 0 << 1u << ""
+                                      << "9.0   Build : 1";
+    QTest::newRow("other system names itself")
+        << -1 << "Debian GNU/Linux 12 (bookworm)" << 6 << 1 << 0u << "Debian GNU/Linux 12 (bookworm)"
+        << "6.1   Build : 0";
 }
 
 void TestAboutBox::osTexts() {
@@ -608,13 +629,17 @@ void TestAboutBox::diskWalk_data() {
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("more");
     const qint64 MB = 1 << 20;
-    QTest::newRow("C only, D not ready, E ignored") << QList<qint64>{1500 * MB, -1, 7 * MB} << "C: 1500 MB  " << "";
-    QTest::newRow("C cannot be asked") << QList<qint64>{-1} << "C: 0 MB  " << "";
-    QTest::newRow("fractions truncated") << QList<qint64>{2 * MB - 1, MB, 0} << "C: 1 MB  D: 1 MB  E: 0 MB  " << "";
+    QTest::newRow("C only, D not ready, E ignored") << QList<qint64>{1500 * MB, -1, 7 * MB} << "C: 1500 MB  "
+                                                    << "";
+    QTest::newRow("C cannot be asked") << QList<qint64>{-1} << "C: 0 MB  "
+                                       << "";
+    QTest::newRow("fractions truncated") << QList<qint64>{2 * MB - 1, MB, 0} << "C: 1 MB  D: 1 MB  E: 0 MB  "
+                                         << "";
     QTest::newRow("G on the second line")
-        << QList<qint64>{1 * MB, 2 * MB, 3 * MB, 4 * MB, 5 * MB, 6 * MB}
-        << "C: 1 MB  D: 2 MB  E: 3 MB  F: 4 MB  " << "G: 5 MB  H: 6 MB  ";
-    QTest::newRow("large drive") << QList<qint64>{5000ll * 1024 * MB} << "C: 5120000 MB  " << "";
+        << QList<qint64>{1 * MB, 2 * MB, 3 * MB, 4 * MB, 5 * MB, 6 * MB} << "C: 1 MB  D: 2 MB  E: 3 MB  F: 4 MB  "
+        << "G: 5 MB  H: 6 MB  ";
+    QTest::newRow("large drive") << QList<qint64>{5000ll * 1024 * MB} << "C: 5120000 MB  "
+                                 << "";
     QList<qint64> all(24, MB);
     QString allMore;
     for (char d = 'G'; d <= 'Z'; ++d) allMore += QStringLiteral("%1: 1 MB  ").arg(QLatin1Char(d));
@@ -674,8 +699,10 @@ void TestAboutBox::executeWithoutMovie() {
         QCOMPARE(form.VersNo->text(), form.VersionText());
         QCOMPARE(form.VersNo->text(), QStringLiteral(VARNEL_VERSION_NUMBERS).section('.', 0, 1));
         QCOMPARE(form.Copyright->text(), box.Copyright());
-        QCOMPARE(form.Comments->text(),
-                 QStringLiteral("\nVarnel, the toolbar picture editor from Keltmoor.\n\nVisit Keltmoor for Tools, Themes and More."));
+        QCOMPARE(
+            form.Comments->text(),
+            QStringLiteral(
+                "\nVarnel, the toolbar picture editor from Keltmoor.\n\nVisit Keltmoor for Tools, Themes and More."));
         QCOMPARE(form.windowTitle(), "About " + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     });
     QCOMPARE(box.Execute(), false);

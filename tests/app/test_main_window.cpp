@@ -106,9 +106,9 @@ struct WatchedBoxes : testing::FakeMessageBoxes {
 QString jpegError(int code) { return QStringLiteral("JPEG error #%1").arg(code); }
 
 // The fake store's refusal to open or create the key, as the error box shows it.
-const QString kKeyRefused =
-    QStringLiteral("Cannot open the registry key 'HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar': "
-                   "Access is denied.");
+const QString kKeyRefused = QStringLiteral(
+    "Cannot open the registry key 'HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar': "
+    "Access is denied.");
 
 QImage testPicture(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
@@ -228,8 +228,10 @@ private slots:
         QTest::newRow("missing file") << true << "absent.bmp" << sz << "" << none << "";
         QTest::newRow("folder") << true << "folder.bmp" << sz << "" << none << "";
         QTest::newRow("bitmap") << true << "pic.bmp" << sz << "pic.bmp" << pic << "";
-        QTest::newRow("expandable string") << true << "pic.bmp" << reg::ValueType::ExpandString << "pic.bmp" << pic << "";
-        QTest::newRow("jpeg named in the value") << true << "photo.jpg" << sz << "" << none << "Bitmap image is not valid.";
+        QTest::newRow("expandable string")
+            << true << "pic.bmp" << reg::ValueType::ExpandString << "pic.bmp" << pic << "";
+        QTest::newRow("jpeg named in the value")
+            << true << "photo.jpg" << sz << "" << none << "Bitmap image is not valid.";
         QTest::newRow("non-text type") << true << "pic.bmp" << reg::ValueType::Dword << "" << none
                                        << "Invalid data type for 'BackBitmap'";
     }
@@ -249,7 +251,7 @@ private slots:
         QCOMPARE(form->GetCurrentPicture(), inTmp(shown));
         QCOMPARE(preview(), previewSize);
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
-        QVERIFY(!store->value() || store->writes == 0);  // the read never writes
+        QVERIFY(!store->value() || store->writes == 0);                 // the read never writes
         QCOMPARE(store->keys.count(TForm1::kToolbarKey), size_t(key));  // nor creates the key
     }
 
@@ -263,8 +265,10 @@ private slots:
         for (char c : literal.toLatin1()) hex += QByteArray::number(uchar(c), 16).rightJustified(2, '0') + ",";
         QFile f(tmp->filePath("registry.reg"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar]\r\n"
-                "\"BackBitmap\"=hex(2):" + hex + "00\r\n\r\n");
+        f.write(
+            "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar]\r\n"
+            "\"BackBitmap\"=hex(2):" +
+            hex + "00\r\n\r\n");
         f.close();
         startApp(reg::makeFileStore(f.fileName().toStdString()));
         QCOMPARE(form->GetCurrentPicture(), literal);
@@ -292,7 +296,8 @@ private slots:
         QCOMPARE(help, (QStringList{"About Varnel", "Help me"}));
         QStringList buttons;
         int x = 0;
-        for (QToolButton* b : {form->ToolButton1, form->ToolButton2, form->ToolButton3, form->ToolButton4, form->ToolButton5}) {
+        for (QToolButton* b :
+             {form->ToolButton1, form->ToolButton2, form->ToolButton3, form->ToolButton4, form->ToolButton5}) {
             buttons << b->text();
             QCOMPARE(b->geometry(), QRect(x, 0, 74, 36));
             QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
@@ -308,7 +313,8 @@ private slots:
         QTest::newRow("button 1") << overWidget("ToolButton1") << "Look for a suitable Bitmap.";
         QTest::newRow("button 2") << overWidget("ToolButton2") << "If the picture looks fine in Varnel, send it to IE!";
         QTest::newRow("button 3") << overWidget("ToolButton3") << "About Varnel";
-        QTest::newRow("button 4") << overWidget("ToolButton4") << "Delete the picture from IE. It don't delete Picture from HD.";
+        QTest::newRow("button 4") << overWidget("ToolButton4")
+                                  << "Delete the picture from IE. It don't delete Picture from HD.";
         QTest::newRow("button 5") << overWidget("ToolButton5")
                                   << " Create a new bitmap, use choosen Image on  individual background!";
         QTest::newRow("panel") << overWidget("Panel1") << address;
@@ -316,8 +322,8 @@ private slots:
         QTest::newRow("bare cool bar") << overWidget("CoolBar1") << address;
         QTest::newRow("menu Browse Image") << menuTitle("Open1") << "Look for a suitable Bitmap.";
         QTest::newRow("menu Delete Img") << menuTitle("DeleteImage1") << "Delete the picture from IE!";
-        QTest::newRow("menu Create Image") << menuTitle("MnuOptions")
-                                           << " Create a new bitmap, use choosen Image on  individual background!";
+        QTest::newRow("menu Create Image")
+            << menuTitle("MnuOptions") << " Create a new bitmap, use choosen Image on  individual background!";
         QTest::newRow("menu Help") << menuTitle([](TForm1& form) { return form.Help1->menuAction(); }) << "";
         QTest::newRow("menu Help me") << helpEntry("Helpme2") << "";
         QTest::newRow("menu About Varnel") << helpEntry("AboutVarnel2") << "About Varnel";
@@ -556,7 +562,7 @@ private slots:
         QCOMPARE(store->value(), std::optional<std::string>(refuseCreate || refuseWrite ? pic.toStdString() : ""));
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QVERIFY(boxes->messages().empty());
-        QCOMPARE(clearedBeforeBox, !error.isEmpty());  // the error box shows the cleared window
+        QCOMPARE(clearedBeforeBox, !error.isEmpty());                        // the error box shows the cleared window
         QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));  // the caption stays
         QCOMPARE(form->toolbarPicture(), pic);
     }
@@ -589,14 +595,17 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("confirmed");
         QTest::addColumn<QString>("toolbar");  // the picture made ready to send, even when the store refused it
-        QTest::newRow("bitmap") << "pic.bmp" << false << false << "pic.bmp" << "IE Pic <= pic.bmp" << "" << true << "pic.bmp";
-        QTest::newRow("key cannot be created") << "pic.bmp" << true << false << "" << "Varnel" << kKeyRefused << false
-                                               << "pic.bmp";
-        QTest::newRow("write refused") << "pic.bmp" << false << true << "" << "Varnel"
+        QTest::newRow("bitmap") << "pic.bmp" << false << false << "pic.bmp"
+                                << "IE Pic <= pic.bmp"
+                                << "" << true << "pic.bmp";
+        QTest::newRow("key cannot be created") << "pic.bmp" << true << false << ""
+                                               << "Varnel" << kKeyRefused << false << "pic.bmp";
+        QTest::newRow("write refused") << "pic.bmp" << false << true << ""
+                                       << "Varnel"
                                        << "Failed to set data for 'BackBitmap'" << false << "pic.bmp";
         // A failed conversion leaves the sent picture as it was.
-        QTest::newRow("upper-case bitmap extension") << "PIC.BMP" << false << false << "" << "Varnel"
-                                                     << jpegError(JERR_NO_SOI) + "." << false << "";
+        QTest::newRow("upper-case bitmap extension") << "PIC.BMP" << false << false << ""
+                                                     << "Varnel" << jpegError(JERR_NO_SOI) + "." << false << "";
     }
     void sendOutcomes() {
         QFETCH(QString, current);
@@ -615,7 +624,8 @@ private slots:
         store->refuseCreate = refuseCreate;
         store->refuseWrite = refuseWrite;
         form->ShowinIEAction->trigger();
-        QCOMPARE(store->value(), written.isEmpty() ? std::nullopt : std::optional<std::string>(inTmp(written).toStdString()));
+        QCOMPARE(store->value(),
+                 written.isEmpty() ? std::nullopt : std::optional<std::string>(inTmp(written).toStdString()));
         QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QCOMPARE(boxes->messages().size(), size_t(confirmed));
@@ -783,20 +793,32 @@ private slots:
     // A chosen file that cannot be used is reported; the window stays as it was
     // but for the current picture, which a ".bmp" of any content becomes.
     void browseFailures_data() {
-        QTest::addColumn<QString>("name");     // of the chosen file in the test's folder
+        QTest::addColumn<QString>("name");  // of the chosen file in the test's folder
         QTest::addColumn<MakeFile>("make");
         QTest::addColumn<QString>("program");  // the program's file in the test's folder; the conversion goes beside it
         QTest::addColumn<QString>("error");    // %1: the chosen path, %2: the conversion file
         QTest::addColumn<QString>("current");  // %1: the chosen path, %3: the picture before; "": none
-        const MakeFile text = writeText, jpeg = [](const QString& p) { return writeJpeg(p); };
+        const MakeFile text = writeText, jpeg = [](const QString&p) { return writeJpeg(p); };
         const MakeFile bitmap = [](const QString& p) { return writeBitmap(p); };
-        QTest::newRow("missing .bmp") << "absent.bmp" << MakeFile(writeNothing) << "Varnel" << "Cannot open file %1." << "";
-        QTest::newRow("invalid .bmp") << "broken.bmp" << text << "Varnel" << "Bitmap image is not valid." << "%1";
-        QTest::newRow("jpeg named .bmp") << "photo.bmp" << jpeg << "Varnel" << "Bitmap image is not valid." << "%1";
-        QTest::newRow("upper-case .BMP") << "PIC.BMP" << bitmap << "Varnel" << jpegError(JERR_NO_SOI) + "." << "%3";
-        QTest::newRow("missing .jpg") << "absent.jpg" << MakeFile(writeNothing) << "Varnel" << "Cannot open file %1." << "%3";
-        QTest::newRow("no extension, text") << "notes" << text << "Varnel" << jpegError(JERR_NO_SOI) + "." << "%3";
-        QTest::newRow("program folder missing") << "photo.jpg" << jpeg << "gone/Varnel" << "Cannot create file %2." << "%3";
+        QTest::newRow("missing .bmp") << "absent.bmp" << MakeFile(writeNothing) << "Varnel"
+                                      << "Cannot open file %1."
+                                      << "";
+        QTest::newRow("invalid .bmp") << "broken.bmp" << text << "Varnel"
+                                      << "Bitmap image is not valid."
+                                      << "%1";
+        QTest::newRow("jpeg named .bmp") << "photo.bmp" << jpeg << "Varnel"
+                                         << "Bitmap image is not valid."
+                                         << "%1";
+        QTest::newRow("upper-case .BMP") << "PIC.BMP" << bitmap << "Varnel" << jpegError(JERR_NO_SOI) + "."
+                                         << "%3";
+        QTest::newRow("missing .jpg") << "absent.jpg" << MakeFile(writeNothing) << "Varnel"
+                                      << "Cannot open file %1."
+                                      << "%3";
+        QTest::newRow("no extension, text") << "notes" << text << "Varnel" << jpegError(JERR_NO_SOI) + "."
+                                            << "%3";
+        QTest::newRow("program folder missing") << "photo.jpg" << jpeg << "gone/Varnel"
+                                                << "Cannot create file %2."
+                                                << "%3";
     }
     void browseFailures() {
         QFETCH(QString, name);
@@ -811,7 +833,9 @@ private slots:
         startApp();
         app->setExeName(tmp->filePath(program));
         const QString conversion = app->programFolder() + "ImgFromJpg.bmp";
-        const auto fill = [&](QString text) { return text.replace("%1", file).replace("%2", conversion).replace("%3", old); };
+        const auto fill = [&](QString text) {
+            return text.replace("%1", file).replace("%2", conversion).replace("%3", old);
+        };
         fakes.files->answers = {file};
         form->OpenAction->trigger();
 

@@ -31,10 +31,12 @@ private slots:
     void qtFilter_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("qt");
-        QTest::newRow("tile button") << "Windows Bitmap |*.bmp;" << "Windows Bitmap (*.bmp)";
+        QTest::newRow("tile button") << "Windows Bitmap |*.bmp;"
+                                     << "Windows Bitmap (*.bmp)";
         QTest::newRow("pictures") << "Windows Bitmaps and Jpegs |*.bmp;*.jpg;*.jpeg"
                                   << "Windows Bitmaps and Jpegs (*.bmp *.jpg *.jpeg)";
-        QTest::newRow("two entries") << "Bitmaps|*.bmp|All|*.*" << "Bitmaps (*.bmp);;All (*.*)";
+        QTest::newRow("two entries") << "Bitmaps|*.bmp|All|*.*"
+                                     << "Bitmaps (*.bmp);;All (*.*)";
     }
     void qtFilter() {
         QFETCH(QString, filter);
@@ -96,7 +98,8 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QSize, shown);
         const QString path = tmp.filePath(QStringLiteral("large-%1.bmp").arg(side));
-        QVERIFY(support::writeFile(path, support::rle8File(side, side, QByteArray(1024, '\x7f'), support::emptyLines(side))));
+        QVERIFY(support::writeFile(path,
+                                   support::rle8File(side, side, QByteArray(1024, '\x7f'), support::emptyLines(side))));
         const varnel::PicturePreview p = varnel::loadPicturePreview(path, QSize(160, 160));
         QCOMPARE(p.size, size);
         QCOMPARE(p.image.size(), shown);

@@ -180,10 +180,9 @@ void TestTileOpt::formAndFirstOpening() {
     w<QTabWidget>("PageControl1")->setCurrentIndex(2);
     open();
     QCOMPARE(text("SpnWidth1"), QString::number(QGuiApplication::primaryScreen()->geometry().width()));
-    const std::pair<const char*, const char*> starts[] = {{"SpnHeight1", "0"},   {"SpnOfsV1", "0"},
-                                                          {"SpnOfsH1", "0"},     {"SpnStretchW1", "0"},
-                                                          {"SpnStretchH1", "0"}, {"SpnBackOffs1", "0"},
-                                                          {"SpnMerge", "1"}};
+    const std::pair<const char*, const char*> starts[] = {
+        {"SpnHeight1", "0"},   {"SpnOfsV1", "0"},     {"SpnOfsH1", "0"}, {"SpnStretchW1", "0"},
+        {"SpnStretchH1", "0"}, {"SpnBackOffs1", "0"}, {"SpnMerge", "1"}};
     for (auto [box, start] : starts) QCOMPARE(text(box), QString(start));
     QCOMPARE(w<QTabWidget>("PageControl1")->currentIndex(), 0);
     QVERIFY(dlg->previewPicture().empty());
@@ -356,14 +355,30 @@ void TestTileOpt::aspectRule_data() {
     QTest::addColumn<QString>("backHeight");  // SpnHeight1
     QTest::addColumn<QString>("gradOffset");  // SpnBackOffs1
     // A 600 x 100 picture: the ratio is 6000.
-    QTest::newRow("horizontal: height follows width")
-        << "RadAspectItem2" << "SpnStretchW1" << "300" << "300" << "50" << true << false << 300 << "50" << "300";
-    QTest::newRow("vertical: width follows height")
-        << "RadAspectItem1" << "SpnStretchH1" << "50" << "300" << "50" << false << true << 300 << "50" << "300";
-    QTest::newRow("vertical: width limited to 512")
-        << "RadAspectItem1" << "SpnStretchH1" << "90" << "512" << "90" << false << true << 512 << "90" << "512";
-    QTest::newRow("none: typed width read unclamped")
-        << "RadAspectItem0" << "SpnStretchW1" << "700" << "700" << "100" << true << true << 700 << "100" << "624";
+    QTest::newRow("horizontal: height follows width") << "RadAspectItem2"
+                                                      << "SpnStretchW1"
+                                                      << "300"
+                                                      << "300"
+                                                      << "50" << true << false << 300 << "50"
+                                                      << "300";
+    QTest::newRow("vertical: width follows height") << "RadAspectItem1"
+                                                    << "SpnStretchH1"
+                                                    << "50"
+                                                    << "300"
+                                                    << "50" << false << true << 300 << "50"
+                                                    << "300";
+    QTest::newRow("vertical: width limited to 512") << "RadAspectItem1"
+                                                    << "SpnStretchH1"
+                                                    << "90"
+                                                    << "512"
+                                                    << "90" << false << true << 512 << "90"
+                                                    << "512";
+    QTest::newRow("none: typed width read unclamped") << "RadAspectItem0"
+                                                      << "SpnStretchW1"
+                                                      << "700"
+                                                      << "700"
+                                                      << "100" << true << true << 700 << "100"
+                                                      << "624";
 }
 
 void TestTileOpt::aspectRule() {
@@ -460,12 +475,16 @@ void TestTileOpt::resampleErrorsKeepFileAndPreview_data() {
     QTest::addColumn<QString>("height");
     QTest::addColumn<bool>("removeWorkingFile");
     QTest::addColumn<QString>("error");
-    QTest::newRow("zero width") << "0" << "50" << false
-                                << "The picture cannot be stretched to 0 x 50 pixels: width and height must be at least 1.";
-    QTest::newRow("beyond memory") << "2000000000" << "2000000000" << false
+    QTest::newRow("zero width")
+        << "0"
+        << "50" << false << "The picture cannot be stretched to 0 x 50 pixels: width and height must be at least 1.";
+    QTest::newRow("beyond memory") << "2000000000"
+                                   << "2000000000" << false
                                    << "Not enough memory for a bitmap of 2000000000 x 2000000000 pixels.";
-    QTest::newRow("height 1 from 100") << "300" << "1" << false << "Floating point division by zero.";
-    QTest::newRow("working file gone") << "300" << "50" << true << "Cannot open file %1.";
+    QTest::newRow("height 1 from 100") << "300"
+                                       << "1" << false << "Floating point division by zero.";
+    QTest::newRow("working file gone") << "300"
+                                       << "50" << true << "Cannot open file %1.";
 }
 
 void TestTileOpt::resampleErrorsKeepFileAndPreview() {
@@ -551,13 +570,25 @@ void TestTileOpt::refusedCreateKeepsFileClearsPreview_data() {
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("error");
-    QTest::newRow("width below 1") << 0 << "-5" << "60" << "0"
-                                   << "The background size -5 x 60 is not possible: width and height must be at least 1.";
-    QTest::newRow("height below 1") << 1 << "200" << "0" << "0"
-                                    << "The background size 200 x 0 is not possible: width and height must be at least 1.";
+    QTest::newRow("width below 1")
+        << 0 << "-5"
+        << "60"
+        << "0"
+        << "The background size -5 x 60 is not possible: width and height must be at least 1.";
+    QTest::newRow("height below 1")
+        << 1 << "200"
+        << "0"
+        << "0"
+        << "The background size 200 x 0 is not possible: width and height must be at least 1.";
     QTest::newRow("SoftMirror narrower than the picture")
-        << 7 << "50" << "60" << "0" << "The background must be at least as wide as the image to perform this operation.";
-    QTest::newRow("offset not an integer") << 0 << "200" << "60" << "-" << "'-' is not a valid integer value.";
+        << 7 << "50"
+        << "60"
+        << "0"
+        << "The background must be at least as wide as the image to perform this operation.";
+    QTest::newRow("offset not an integer") << 0 << "200"
+                                           << "60"
+                                           << "-"
+                                           << "'-' is not a valid integer value.";
 }
 
 // Every "Create" clears the preview first; one that stops on an error leaves it
@@ -704,7 +735,8 @@ void TestTileOpt::hintMemoTexts_data() {
         "Change size of the base Image. Value in Pixel! Only enabled when checkbox is checked. Visible after clicking "
         "\"create\".";
     const QString gradient =
-        " Choose whether you want to display a plain background,a one- or two way gradient or a tiled background image. "
+        " Choose whether you want to display a plain background,a one- or two way gradient or a tiled background "
+        "image. "
         "With merge background you may create a gradient connectin between the (tiled) pictures. The merge function is "
         "very slow, so please be patient!";
     const QString size =
@@ -714,8 +746,10 @@ void TestTileOpt::hintMemoTexts_data() {
     const QString aspect = "You maintain the aspect ratio of the base image depending on the reference value. ";
     QTest::newRow("GroupBox2") << "GroupBox2" << preview;
     QTest::newRow("ImgPreview") << "ImgPreview" << preview;
-    QTest::newRow("GroupBox5") << "GroupBox5" << "Choose Pictuee";
-    QTest::newRow("BtnLoad") << "BtnLoad" << "Load another picture, rather then modifying the current toolbar picture.";
+    QTest::newRow("GroupBox5") << "GroupBox5"
+                               << "Choose Pictuee";
+    QTest::newRow("BtnLoad") << "BtnLoad"
+                             << "Load another picture, rather then modifying the current toolbar picture.";
     QTest::newRow("RadPicture") << "RadPicture" << radPicture;
     QTest::newRow("RadPicture item") << "RadPictureItem2" << radPicture;
     QTest::newRow("RadAspect") << "RadAspect" << aspect;
@@ -726,30 +760,38 @@ void TestTileOpt::hintMemoTexts_data() {
     QTest::newRow("CbxStretch") << "CbxStretch" << stretch;
     QTest::newRow("stretch box") << "SpnStretchH1" << stretch;
     QTest::newRow("resample button") << "SpeedButton4" << stretch;
-    QTest::newRow("BtnTileBack") << "BtnTileBack"
-                                 << "You can also put another tile image as Background behind the chosen display image.";
+    QTest::newRow("BtnTileBack")
+        << "BtnTileBack"
+        << "You can also put another tile image as Background behind the chosen display image.";
     QTest::newRow("Image1") << "Image1"
                             << "Preview of the Tile Image. The size of the preview is not similar to the final "
                                "background size.";
     QTest::newRow("radUseGradient") << "radUseGradient" << gradient;
     QTest::newRow("radUseGradient item") << "radUseGradientItem7" << gradient;
-    QTest::newRow("GroupBox1") << "GroupBox1" << "Choose a Color  Background.";
-    QTest::newRow("btnBack1") << "btnBack1" << "Background color 1";
-    QTest::newRow("PnlColor") << "PnlColor" << "Background color 1";
-    QTest::newRow("BtnBack2") << "BtnBack2" << "Background Color 2. Only for 2 way gradient";
-    QTest::newRow("pnlColor2") << "pnlColor2" << "Background Color 2. Only for 2 way gradient";
+    QTest::newRow("GroupBox1") << "GroupBox1"
+                               << "Choose a Color  Background.";
+    QTest::newRow("btnBack1") << "btnBack1"
+                              << "Background color 1";
+    QTest::newRow("PnlColor") << "PnlColor"
+                              << "Background color 1";
+    QTest::newRow("BtnBack2") << "BtnBack2"
+                              << "Background Color 2. Only for 2 way gradient";
+    QTest::newRow("pnlColor2") << "pnlColor2"
+                               << "Background Color 2. Only for 2 way gradient";
     QTest::newRow("GroupBox4") << "GroupBox4" << size;
     QTest::newRow("merge box") << "SpnMerge" << size;
-    QTest::newRow("Create") << "SpeedButton2"
-                            << "After you finished the picture - size and position and background you may merge this as "
-                               "a bmp image (Backgnd.bmp). Merging the picture boundary make a gradient line with the "
-                               "colors of the picture corner on the background. It looks nice for some pictures. This is "
-                               "a very slow process and may take a few minutes.";
+    QTest::newRow("Create")
+        << "SpeedButton2"
+        << "After you finished the picture - size and position and background you may merge this as "
+           "a bmp image (Backgnd.bmp). Merging the picture boundary make a gradient line with the "
+           "colors of the picture corner on the background. It looks nice for some pictures. This is "
+           "a very slow process and may take a few minutes.";
     QTest::newRow("> Varnel") << "SpeedButton1"
                               << " Set Picture in Varnel Toolbar. From there you may st this picture into  Explorer.";
     QTest::newRow("Save") << "SpeedButton3"
                           << "Save Backgnd.bmp as seperate File. Choose a filename with the Save Dialog.";
-    QTest::newRow("memo itself: none") << "Memo" << "";
+    QTest::newRow("memo itself: none") << "Memo"
+                                       << "";
 }
 
 void TestTileOpt::hintMemoTexts() {

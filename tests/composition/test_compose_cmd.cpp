@@ -69,8 +69,8 @@ void TestComposeCmd::matchesTheComposition_data() {
     in.offsetH = -5;
     in.offsetV = 7;
     QTest::newRow("two way gradient by name")
-        << QStringList{"--mode", "two way gradient", "--color1", "#123456", "--color2", "#abcdef", "--size", "300x50",
-                       "--gradient-offset", "60", "--offset", "-5,7"}
+        << QStringList{"--mode", "two way gradient", "--color1",          "#123456", "--color2", "#abcdef",
+                       "--size", "300x50",           "--gradient-offset", "60",      "--offset", "-5,7"}
         << in << false;
 
     in.mode = BackgroundMode::Tiled;
@@ -78,12 +78,14 @@ void TestComposeCmd::matchesTheComposition_data() {
     in.stretchWidth = 100;
     in.stretchHeight = 15;
     QTest::newRow("tiled, stretched, by number")
-        << QStringList{"--mode", "3", "--size", "300x50", "--stretch", "100x15", "--offset", "-5,7"} << [in] {
-               ComposeInputs t = in;
-               t.gradientOffset = 0;
-               t.color1 = t.color2 = colors::white;
-               return t;
-           }() << true;
+        << QStringList{"--mode", "3", "--size", "300x50", "--stretch", "100x15", "--offset", "-5,7"} <<
+        [in] {
+            ComposeInputs t = in;
+            t.gradientOffset = 0;
+            t.color1 = t.color2 = colors::white;
+            return t;
+        }()
+        << true;
 
     ComposeInputs mirror;
     mirror.havePicture = true;
@@ -199,16 +201,18 @@ void TestComposeCmd::refusals_data() {
                                  << "The background size 100 x 0 is not possible: width and height must be at least 1";
     QTest::newRow("merge divisor 0") << QStringList{"--mode", "5", "--merge", "0", "--size", "100x20"} << 1
                                      << "Division by zero";
-    QTest::newRow("missing picture file") << QStringList{"--picture", "no-such-file.bmp"} << 1
-                                          << "Cannot open file no-such-file.bmp";
-    QTest::newRow("mode 8") << QStringList{"--mode", "8", "--size", "100x20"} << 2 << "--mode must be 0 to 7, not '8'" + usage;
+    QTest::newRow("missing picture file")
+        << QStringList{"--picture", "no-such-file.bmp"} << 1 << "Cannot open file no-such-file.bmp";
+    QTest::newRow("mode 8") << QStringList{"--mode", "8", "--size", "100x20"} << 2
+                            << "--mode must be 0 to 7, not '8'" + usage;
     QTest::newRow("unknown mode name") << QStringList{"--mode", "plaid", "--size", "100x20"} << 2
                                        << "unknown mode 'plaid'" + usage;
     QTest::newRow("bad colour") << QStringList{"--color1", "#12345", "--size", "100x20"} << 2
                                 << "--color1 must be a colour #RRGGBB, not '#12345'" + usage;
     QTest::newRow("bad size") << QStringList{"--size", "100"} << 2
                               << "--size must be two integers separated by 'x', not '100'" + usage;
-    QTest::newRow("no size, no picture") << QStringList{"--mode", "0"} << 2 << "--size is needed without --picture" + usage;
+    QTest::newRow("no size, no picture") << QStringList{"--mode", "0"} << 2
+                                         << "--size is needed without --picture" + usage;
 }
 
 void TestComposeCmd::refusals() {

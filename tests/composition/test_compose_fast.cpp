@@ -49,7 +49,7 @@ void TestComposeFast::initTestCase() {
     QVERIFY(QFile::setPermissions(loneFx_, QFile::permissions(loneFx_) | QFileDevice::ExeOwner));
     makePicture(40, 20).saveToFile(dir_.filePath("picture.bmp"));
     makePicture(41, 21).saveToFile(dir_.filePath("odd.bmp"));  // rows with padding
-    support::HandBmp topDown(37, 9, 24, true);  // rows stored top row first
+    support::HandBmp topDown(37, 9, 24, true);                 // rows stored top row first
     for (int y = 0; y < 9; ++y)
         for (int i = 0; i < 37 * 3; ++i) topDown.row(y)[i] = static_cast<char>(7 * i + 31 * y);
     QVERIFY(support::writeFile(dir_.filePath("topdown.bmp"), topDown.bytes()));
@@ -95,19 +95,28 @@ void TestComposeFast::sameAsTheFullProgram_data() {
     QTest::newRow("top-down picture, soft mirror")
         << QStringList{"--mode", "7", "--size", "90x20", "--offset", "3,2", "--picture", "@topdown.bmp"} << false;
     QTest::newRow("top-down picture as tile, stretched")
-        << QStringList{"--mode", "3", "--size", "90x20", "--stretch", "20x30", "--tile", "@topdown.bmp"} + picture << false;
-    QTest::newRow("tiled, no picture") << QStringList{"--mode", "3", "--size", "33x50", "--tile", "@tile.bmp", "--no-picture"} << false;
+        << QStringList{"--mode", "3", "--size", "90x20", "--stretch", "20x30", "--tile", "@topdown.bmp"} + picture
+        << false;
+    QTest::newRow("tiled, no picture") << QStringList{"--mode", "3",         "--size",      "33x50",
+                                                      "--tile", "@tile.bmp", "--no-picture"}
+                                       << false;
     QTest::newRow("merge 0") << QStringList{"--mode", "5", "--size", "100x30", "--merge", "0"} + picture << false;
     QTest::newRow("merge 3") << QStringList{"--mode", "5", "--size", "100x30", "--merge", "3"} + picture << false;
     QTest::newRow("grad borders, too narrow") << QStringList{"--mode", "4", "--size", "41x30"} + picture << false;
-    QTest::newRow("soft mirror, narrower than the picture") << QStringList{"--mode", "7", "--size", "30x30"} + picture << false;
+    QTest::newRow("soft mirror, narrower than the picture")
+        << QStringList{"--mode", "7", "--size", "30x30"} + picture << false;
     QTest::newRow("mirror, width 0") << QStringList{"--mode", "6", "--size", "0x30"} + picture << false;
-    QTest::newRow("limits") << QStringList{"--mode", "2", "--size", "2000x2000", "--gradient-offset", "1500"} + colours << false;
+    QTest::newRow("limits") << QStringList{"--mode", "2", "--size", "2000x2000", "--gradient-offset", "1500"} + colours
+                            << false;
     QTest::newRow("missing picture") << QStringList{"--size", "10x10", "--picture", "@none.bmp"} << false;
-    QTest::newRow("missing tile") << QStringList{"--mode", "3", "--size", "10x10", "--tile", "@none.bmp"} + picture << false;
+    QTest::newRow("missing tile") << QStringList{"--mode", "3", "--size", "10x10", "--tile", "@none.bmp"} + picture
+                                  << false;
     QTest::newRow("bad option") << QStringList{"--mode", "9", "--size", "10x10"} << false;
-    QTest::newRow("8-bit picture") << QStringList{"--mode", "1", "--size", "100x30"} + colours + QStringList{"--picture", "@picture8.bmp"} << true;
-    QTest::newRow("8-bit tile") << QStringList{"--mode", "3", "--size", "100x30", "--tile", "@picture8.bmp"} + picture << true;
+    QTest::newRow("8-bit picture") << QStringList{"--mode", "1", "--size", "100x30"} + colours +
+                                          QStringList{"--picture", "@picture8.bmp"}
+                                   << true;
+    QTest::newRow("8-bit tile") << QStringList{"--mode", "3", "--size", "100x30", "--tile", "@picture8.bmp"} + picture
+                                << true;
 }
 
 void TestComposeFast::sameAsTheFullProgram() {

@@ -97,8 +97,8 @@ void TestComposition::modes_data() {
     {
         ComposeInputs in = noPicture(withPicture(BackgroundMode::NoGradient, 300, 60));
         in.color1 = kRed;
-        QTest::newRow("no gradient, no picture: plain red") << in << QStringList() << true << QSize(300, 60)
-                                                            << Expect([](int, int) { return kRed; });
+        QTest::newRow("no gradient, no picture: plain red")
+            << in << QStringList() << true << QSize(300, 60) << Expect([](int, int) { return kRed; });
     }
     {
         ComposeInputs in = withPicture(BackgroundMode::NoGradient, 300, 60);
@@ -157,9 +157,8 @@ void TestComposition::modes_data() {
         in.offsetH = 150;
         in.offsetV = 9;
         QTest::newRow("tile of 3 x 2 repeats from the top-left")
-            << in << QStringList() << true << QSize(301, 61) << Expect([tile](int x, int y) {
-                   return pictureAt(x, y, 150, 9).value_or(tile[y % 2][x % 3]);
-               });
+            << in << QStringList() << true << QSize(301, 61)
+            << Expect([tile](int x, int y) { return pictureAt(x, y, 150, 9).value_or(tile[y % 2][x % 3]); });
     }
     {
         ComposeInputs in = withPicture(BackgroundMode::MergeBordersGrad, 101, 60);
@@ -180,20 +179,20 @@ void TestComposition::modes_data() {
         in.gradientOffset = 30;
         in.offsetH = 7;
         in.offsetV = 3;
-        QTest::newRow("merge (grad) at W 400") << in << QStringList() << true << QSize(400, 80)
-                                               << Expect([](int x, int y) -> std::optional<Color> {
-                                                      if (auto p = pictureAt(x, y, 7, 3)) return p;
-                                                      if (y >= 50) return x < 30 ? kRed : kWhite;
-                                                      if (x < 100) return x < 30 ? kRed : kWhite;
-                                                      const int s = x - 100;
-                                                      if (s == 0) return picturePixel(99, y);
-                                                      if (s % 3) return std::nullopt;
-                                                      const int i = s / 3;
-                                                      const Color a = picturePixel(99, y), b = picturePixel(0, y);
-                                                      return rgbColor(edgeRun(colorRed(a), colorRed(b), i, 100),
-                                                                      edgeRun(colorGreen(a), colorGreen(b), i, 100),
-                                                                      edgeRun(colorBlue(a), colorBlue(b), i, 100));
-                                                  });
+        QTest::newRow("merge (grad) at W 400")
+            << in << QStringList() << true << QSize(400, 80) << Expect([](int x, int y) -> std::optional<Color> {
+                   if (auto p = pictureAt(x, y, 7, 3)) return p;
+                   if (y >= 50) return x < 30 ? kRed : kWhite;
+                   if (x < 100) return x < 30 ? kRed : kWhite;
+                   const int s = x - 100;
+                   if (s == 0) return picturePixel(99, y);
+                   if (s % 3) return std::nullopt;
+                   const int i = s / 3;
+                   const Color a = picturePixel(99, y), b = picturePixel(0, y);
+                   return rgbColor(edgeRun(colorRed(a), colorRed(b), i, 100),
+                                   edgeRun(colorGreen(a), colorGreen(b), i, 100),
+                                   edgeRun(colorBlue(a), colorBlue(b), i, 100));
+               });
     }
     {
         ComposeInputs in = withPicture(BackgroundMode::Mirror, 600, 80);
@@ -216,7 +215,8 @@ void TestComposition::modes_data() {
             << Expect([mirrored](int x, int y) { return mirrored(x, y).value_or(kWhite); });
         in.width = 150;
         QTest::newRow("mirror widening a narrower background: the added area is colour 1")
-            << in << QStringList() << true << QSize(200, 80) << Expect([mirrored](int x, int y) -> std::optional<Color> {
+            << in << QStringList() << true << QSize(200, 80)
+            << Expect([mirrored](int x, int y) -> std::optional<Color> {
                    if (auto m = mirrored(x, y)) return m;
                    if (auto p = pictureAt(x, y, 0, 0)) return p;
                    return x >= 150 ? kRed : kWhite;
@@ -259,8 +259,8 @@ void TestComposition::modes_data() {
         in.color1 = kRed;
         in.color2 = kRed;
         in.gradientOffset = 40;
-        QTest::newRow("one way gradient, no picture: saved") << noPicture(in) << QStringList() << true << QSize(300, 60)
-                                                             << Expect([](int, int) { return kRed; });
+        QTest::newRow("one way gradient, no picture: saved")
+            << noPicture(in) << QStringList() << true << QSize(300, 60) << Expect([](int, int) { return kRed; });
     }
 }
 
@@ -299,10 +299,13 @@ void TestComposition::twoWayGradient() {
     QVERIFY(r.save);
     QCOMPARE(r.background.width(), 600);
     const std::pair<int, Color> columns[] = {
-        {0, kRed}, {99, kRed},                                   // plain colour 1 left of O
-        {100, rgbColor(254, 0, 1)}, {349, kBlue},                // first run: band 1 .. band 255
-        {225, rgbColor(127, 0, 128)},                            // band 128
-        {350, rgbColor(1, 0, 254)}, {599, kRed},                 // second run: band 1 .. band 255
+        {0, kRed},
+        {99, kRed},  // plain colour 1 left of O
+        {100, rgbColor(254, 0, 1)},
+        {349, kBlue},                  // first run: band 1 .. band 255
+        {225, rgbColor(127, 0, 128)},  // band 128
+        {350, rgbColor(1, 0, 254)},
+        {599, kRed},  // second run: band 1 .. band 255
     };
     for (int y = 0; y < 4; ++y)
         for (const auto& [x, c] : columns) QCOMPARE(pixelAt(r.background, x, y), c);
@@ -353,22 +356,29 @@ void TestComposition::refusals_data() {
         return in;
     }() << "Division by zero" << false;
     QTest::newRow("zero width") << withPicture(BackgroundMode::NoGradient, 0, 60) << noSize("0 x 60") << true;
-    QTest::newRow("negative width") << withPicture(BackgroundMode::OneWayGradient, -40, 60) << noSize("-40 x 60") << true;
-    QTest::newRow("zero height") << noPicture(withPicture(BackgroundMode::NoGradient, 300, 0)) << noSize("300 x 0") << true;
-    QTest::newRow("negative height, mirror") << withPicture(BackgroundMode::Mirror, 300, -1) << noSize("300 x -1") << true;
+    QTest::newRow("negative width") << withPicture(BackgroundMode::OneWayGradient, -40, 60) << noSize("-40 x 60")
+                                    << true;
+    QTest::newRow("zero height") << noPicture(withPicture(BackgroundMode::NoGradient, 300, 0)) << noSize("300 x 0")
+                                 << true;
+    QTest::newRow("negative height, mirror")
+        << withPicture(BackgroundMode::Mirror, 300, -1) << noSize("300 x -1") << true;
     QTest::newRow("soft mirror narrower than the picture")
         << withPicture(BackgroundMode::SoftMirror, 99, 60)
         << "The background must be at least as wide as the image to perform this operation" << true;
-    QTest::newRow("merge (grad) without any picture") << [] {
-        ComposeInputs in = withPicture(BackgroundMode::MergeBordersGrad, 300, 60);
-        in.havePicture = false;
-        return in;
-    }() << "\"Merge Borders (Grad)\" needs a picture: load a picture first" << true;
-    QTest::newRow("mirror without any picture") << [] {
-        ComposeInputs in = withPicture(BackgroundMode::Mirror, 300, 60);
-        in.havePicture = false;
-        return in;
-    }() << "\"Mirror\" needs a picture: load a picture first" << true;
+    QTest::newRow("merge (grad) without any picture") <<
+        [] {
+            ComposeInputs in = withPicture(BackgroundMode::MergeBordersGrad, 300, 60);
+            in.havePicture = false;
+            return in;
+        }() << "\"Merge Borders (Grad)\" needs a picture: load a picture first"
+                                                      << true;
+    QTest::newRow("mirror without any picture") <<
+        [] {
+            ComposeInputs in = withPicture(BackgroundMode::Mirror, 300, 60);
+            in.havePicture = false;
+            return in;
+        }() << "\"Mirror\" needs a picture: load a picture first"
+                                                << true;
 }
 
 void TestComposition::refusals() {
@@ -397,15 +407,15 @@ void TestComposition::gradientBands_data() {
     // Pairs of (column, band); band -1: untouched.
     QTest::addColumn<QList<QPoint>>("columns");
 
-    QTest::newRow("width 600 (step 235)") << 10 << 600 << 700
-                                          << QList<QPoint>{{9, -1}, {10, 0}, {11, 0}, {12, 1}, {14, 2}, {16, 2},
-                                                           {17, 3}, {609, 255}, {610, 255}, {611, -1}};
-    QTest::newRow("width 100 (step 40): band 254 last") << 0 << 100 << 200
-                                                        << QList<QPoint>{{0, 2}, {1, 4}, {2, 7}, {99, 249}, {100, 252},
-                                                                         {101, 254}, {102, -1}};
-    QTest::newRow("clipped at both edges") << -10 << 600 << 100
-                                           << QList<QPoint>{{0, 4}, {1, 5}, {2, 5}, {3, 5}, {4, 6}, {99, 46}};
-    QTest::newRow("negative width paints nothing") << 50 << -300 << 100 << QList<QPoint>{{0, -1}, {49, -1}, {50, -1}, {99, -1}};
+    QTest::newRow("width 600 (step 235)")
+        << 10 << 600 << 700 << QList<QPoint>{{9, -1}, {10, 0}, {11, 0},    {12, 1},    {14, 2},
+                                             {16, 2}, {17, 3}, {609, 255}, {610, 255}, {611, -1}};
+    QTest::newRow("width 100 (step 40): band 254 last")
+        << 0 << 100 << 200 << QList<QPoint>{{0, 2}, {1, 4}, {2, 7}, {99, 249}, {100, 252}, {101, 254}, {102, -1}};
+    QTest::newRow("clipped at both edges")
+        << -10 << 600 << 100 << QList<QPoint>{{0, 4}, {1, 5}, {2, 5}, {3, 5}, {4, 6}, {99, 46}};
+    QTest::newRow("negative width paints nothing")
+        << 50 << -300 << 100 << QList<QPoint>{{0, -1}, {49, -1}, {50, -1}, {99, -1}};
 }
 
 void TestComposition::gradientBands() {

@@ -100,7 +100,8 @@ private slots:
         QTest::addColumn<Bytes>("expected");
         QTest::newRow("strips overlap: left reads the rewritten last pixel")
             << Bytes{0, 0, 0, 100} << 1 << Bytes{25, 39, 53, 81};
-        QTest::newRow("ties to even") << Bytes{0, 10, 20, 30, 40, 50, 60, 200} << 2 << Bytes{0, 6, 11, 22, 80, 120, 160, 200};
+        QTest::newRow("ties to even") << Bytes{0, 10, 20, 30, 40, 50, 60, 200} << 2
+                                      << Bytes{0, 6, 11, 22, 80, 120, 160, 200};
         // 29 * 7 / 14 is exactly 14.5 (not 14.500000000000002): the even 14.
         QTest::newRow("exact tie at D = 14")
             << Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 29, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << 2
@@ -143,7 +144,8 @@ private slots:
                 for (int c = 0; c < 3; ++c) {
                     Bytes expected = channel(src, y, c);
                     blendEdgesPlain(expected, divisor);
-                    QVERIFY2(channel(blended, y, c) == expected, qPrintable(QString("BlendEdges w %1 divisor %2").arg(w).arg(divisor)));
+                    QVERIFY2(channel(blended, y, c) == expected,
+                             qPrintable(QString("BlendEdges w %1 divisor %2").arg(w).arg(divisor)));
                     QVERIFY2(channel(strip, y, c) == edgeGradientPlain(channel(src, y, c), stripWidth),
                              qPrintable(QString("EdgeGradient w %1 strip %2").arg(w).arg(stripWidth)));
                 }
@@ -219,7 +221,8 @@ private slots:
         Bitmap original24 = original;
         original24.setPixelFormat(PixelFormat::Bit24);
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 7; ++x) QVERIFY(std::memcmp(b.scanLine(y) + 3 * x, original24.scanLine(y) + 3 * (6 - x), 3) == 0);
+            for (int x = 0; x < 7; ++x)
+                QVERIFY(std::memcmp(b.scanLine(y) + 3 * x, original24.scanLine(y) + 3 * (6 - x), 3) == 0);
         FlipHorizontal(b);
         QVERIFY(b.image() == original24.image());
     }

@@ -78,7 +78,8 @@ class TestFxPaths : public QObject {
     static AloneRun runAlone(const QStringList& args) {
         QTemporaryDir alone;
         const QString fx = alone.filePath(QFileInfo(VARNEL_FX_PATH).fileName()), out = alone.filePath("out.bmp");
-        if (!QFile::copy(VARNEL_FX_PATH, fx) || !QFile::setPermissions(fx, QFile::ReadOwner | QFile::ExeOwner)) return {};
+        if (!QFile::copy(VARNEL_FX_PATH, fx) || !QFile::setPermissions(fx, QFile::ReadOwner | QFile::ExeOwner))
+            return {};
         const Run r = run(fx, args + QStringList{out});
         return {r, QFile::exists(out)};
     }
@@ -152,7 +153,8 @@ private slots:
         QTest::addColumn<QStringList>("args");  // OUT is appended
         QTest::newRow("flip 32-bit") << QStringList{"flip", input(Layout::Bits32)};
         QTest::newRow("mirror-blend 8-bit") << QStringList{"mirror-blend", input(Layout::Bits8)};
-        QTest::newRow("compose 8-bit picture") << QStringList{"compose", "--size", "4x4", "--picture", input(Layout::Bits8)};
+        QTest::newRow("compose 8-bit picture")
+            << QStringList{"compose", "--size", "4x4", "--picture", input(Layout::Bits8)};
     }
     void withoutFullProgramRefuses() {
         QFETCH(QStringList, args);
@@ -170,7 +172,8 @@ private slots:
     void installed() {
         QTemporaryDir prefix;
         QProcess install;
-        install.start(VARNEL_CMAKE, {"--install", VARNEL_BUILD_DIR, "--prefix", prefix.path(), "--component", "varnel-fx"});
+        install.start(VARNEL_CMAKE,
+                      {"--install", VARNEL_BUILD_DIR, "--prefix", prefix.path(), "--component", "varnel-fx"});
         QVERIFY(install.waitForFinished(120000));
         QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
         const QString bin = prefix.filePath(VARNEL_INSTALL_BINDIR), helper = prefix.filePath(VARNEL_INSTALL_HELPERDIR);

@@ -58,8 +58,10 @@ Run fx(const QStringList& args, const QByteArray& input = {}) {
 
 // The output must be a plain 24-bit file; returns its picture.
 Bitmap read24(const QByteArray& d) {
-    auto u32 = [&](int at) { return static_cast<quint32>(static_cast<uchar>(d[at]) | static_cast<uchar>(d[at + 1]) << 8 |
-                                                          static_cast<uchar>(d[at + 2]) << 16 | static_cast<uchar>(d[at + 3]) << 24); };
+    auto u32 = [&](int at) {
+        return static_cast<quint32>(static_cast<uchar>(d[at]) | static_cast<uchar>(d[at + 1]) << 8 |
+                                    static_cast<uchar>(d[at + 2]) << 16 | static_cast<uchar>(d[at + 3]) << 24);
+    };
     if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || d[28] != 24 || u32(30) != 0) return {};
     const int w = static_cast<int>(u32(18)), h = static_cast<int>(u32(22));
     const int stride = ((w * 3 + 3) / 4) * 4;
@@ -173,7 +175,8 @@ private slots:
 
         const QString out = dir.filePath("streams-out.bmp");
         QFile::remove(out);
-        const Run r = fx({"flip", inFromStdin ? "-" : in, outToStdout ? "-" : out}, inFromStdin ? picture : QByteArray());
+        const Run r =
+            fx({"flip", inFromStdin ? "-" : in, outToStdout ? "-" : out}, inFromStdin ? picture : QByteArray());
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(outToStdout ? r.outBytes : support::readFile(out), expected);
@@ -190,30 +193,39 @@ private slots:
         const QString out = dir.filePath("never.bmp");
         const QString readOnly = dir.filePath("read-only.bmp");
         const QString resampleUsage = " (usage: varnel-fx resample FILTER WIDTH HEIGHT IN OUT)";
-        QTest::newRow("unknown filter") << QStringList{"resample", "Gauss", "3", "3", in, out} << 2
-                                        << "varnel-fx resample: unknown filter 'Gauss' (one of Box, Triangle, Hermite, Bell, "
-                                           "B-Spline, Lanczos3, Mitchell)" + resampleUsage;
+        QTest::newRow("unknown filter")
+            << QStringList{"resample", "Gauss", "3", "3", in, out} << 2
+            << "varnel-fx resample: unknown filter 'Gauss' (one of Box, Triangle, Hermite, Bell, "
+               "B-Spline, Lanczos3, Mitchell)" +
+                   resampleUsage;
         QTest::newRow("bad width") << QStringList{"resample", "Box", "3x", "3", in, out} << 2
                                    << "varnel-fx resample: WIDTH must be an integer, not '3x'" + resampleUsage;
-        QTest::newRow("missing arguments") << QStringList{"flip", in} << 2
-                                           << "varnel-fx flip: expected 2 arguments, got 1 (usage: varnel-fx flip IN OUT)";
+        QTest::newRow("missing arguments")
+            << QStringList{"flip", in} << 2
+            << "varnel-fx flip: expected 2 arguments, got 1 (usage: varnel-fx flip IN OUT)";
         QTest::newRow("unknown command") << QStringList{"flop", in, out} << 2
                                          << "varnel-fx: unknown command 'flop' (try varnel-fx --help)";
         QTest::newRow("missing file") << QStringList{"flip", dir.filePath("none.bmp"), out} << 1
                                       << "varnel-fx flip: Cannot open file " + dir.filePath("none.bmp");
-        QTest::newRow("not a bitmap") << QStringList{"mirror-blend", text, out} << 1 << "varnel-fx mirror-blend: Bitmap image is not valid";
+        QTest::newRow("not a bitmap") << QStringList{"mirror-blend", text, out} << 1
+                                      << "varnel-fx mirror-blend: Bitmap image is not valid";
         QTest::newRow("scale 0") << QStringList{"resample", "Hermite", "1", "3", in, out} << 1
                                  << "varnel-fx resample: Floating point division by zero";
-        QTest::newRow("divisor 0") << QStringList{"blend-edges", "0", in, out} << 1 << "varnel-fx blend-edges: Division by zero";
-        QTest::newRow("a read-only OUT") << QStringList{"flip", in, readOnly} << 1 << "varnel-fx flip: Cannot create file " + readOnly;
-        QTest::newRow("a folder as OUT") << QStringList{"flip", in, dir.path()} << 1 << "varnel-fx flip: Cannot create file " + dir.path();
-        QTest::newRow("resample beyond the pixel budget") << QStringList{"resample", "Box", "16384", "8193", in, out} << 1
-                                                          << "varnel-fx resample: Not enough memory for a bitmap of 16384 x 8193 pixels";
+        QTest::newRow("divisor 0") << QStringList{"blend-edges", "0", in, out} << 1
+                                   << "varnel-fx blend-edges: Division by zero";
+        QTest::newRow("a read-only OUT") << QStringList{"flip", in, readOnly} << 1
+                                         << "varnel-fx flip: Cannot create file " + readOnly;
+        QTest::newRow("a folder as OUT") << QStringList{"flip", in, dir.path()} << 1
+                                         << "varnel-fx flip: Cannot create file " + dir.path();
+        QTest::newRow("resample beyond the pixel budget")
+            << QStringList{"resample", "Box", "16384", "8193", in, out} << 1
+            << "varnel-fx resample: Not enough memory for a bitmap of 16384 x 8193 pixels";
 #ifndef _WIN32
         // A FIFO is refused at once instead of waiting for a writer.
         const QString fifo = dir.filePath("fifo.bmp");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        QTest::newRow("a FIFO as IN") << QStringList{"flip", fifo, out} << 1 << "varnel-fx flip: Cannot open file " + fifo;
+        QTest::newRow("a FIFO as IN") << QStringList{"flip", fifo, out} << 1
+                                      << "varnel-fx flip: Cannot open file " + fifo;
 #endif
     }
     void errors() {
@@ -248,10 +260,12 @@ private slots:
         support::HandBmp head(1, 1, 24, false);
         QByteArray header = head.bytes().left(54);
         const quint32 w = 16384, h = 8193;
-        for (int i = 0; i < 4; ++i) header[18 + i] = static_cast<char>(w >> (8 * i)), header[22 + i] = static_cast<char>(h >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            header[18 + i] = static_cast<char>(w >> (8 * i)), header[22 + i] = static_cast<char>(h >> (8 * i));
         const QString plain = write("plain-24.bmp", header);
         QVERIFY(QFile::resize(plain, 54 + qint64(w) * 3 * h));
-        QTest::newRow("plain 24-bit, one row beyond") << plain << "Not enough memory for a bitmap of 16384 x 8193 pixels";
+        QTest::newRow("plain 24-bit, one row beyond")
+            << plain << "Not enough memory for a bitmap of 16384 x 8193 pixels";
     }
     void pixelBudget() {
         QFETCH(QString, file);
@@ -266,7 +280,8 @@ private slots:
 
     // A large picture within the budget still works.
     void withinThePixelBudget() {
-        const QString file = write("rle-fits.bmp", support::rle8File(2500, 2500, QByteArray(1024, '\x40'), support::emptyLines(2500)));
+        const QString file =
+            write("rle-fits.bmp", support::rle8File(2500, 2500, QByteArray(1024, '\x40'), support::emptyLines(2500)));
         const QString out = dir.filePath("budget-out.bmp");
         const Run r = fx({"flip", file, out});
         QCOMPARE(r.err, QString());
@@ -280,15 +295,22 @@ private slots:
         QTest::addColumn<QString>("start");  // of standard output
         QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("varnel-fx " VARNEL_VERSION "\n");
         QTest::newRow("--help") << QStringList{"--help"} << "Usage: varnel-fx COMMAND ARGUMENTS...\n";
-        const QStringList usages{"convert IN OUT",      "resample FILTER WIDTH HEIGHT IN OUT", "blend-edges DIVISOR IN OUT",
-                                 "edge-gradient STRIPWIDTH IN OUT", "mirror-blend IN OUT", "flip IN OUT",
+        const QStringList usages{"convert IN OUT",
+                                 "resample FILTER WIDTH HEIGHT IN OUT",
+                                 "blend-edges DIVISOR IN OUT",
+                                 "edge-gradient STRIPWIDTH IN OUT",
+                                 "mirror-blend IN OUT",
+                                 "flip IN OUT",
                                  "compose [OPTIONS] OUT"};
         for (const QString& usage : usages) {
             const QString command = usage.section(' ', 0, 0);
-            QTest::addRow("%s --help", qPrintable(command)) << QStringList{command, "--help"} << "Usage: varnel-fx " + usage + "\n";
-            QTest::addRow("help %s", qPrintable(command)) << QStringList{"help", command} << "Usage: varnel-fx " + usage + "\n";
+            QTest::addRow("%s --help", qPrintable(command))
+                << QStringList{command, "--help"} << "Usage: varnel-fx " + usage + "\n";
+            QTest::addRow("help %s", qPrintable(command))
+                << QStringList{"help", command} << "Usage: varnel-fx " + usage + "\n";
         }
-        QTest::newRow("--help after arguments") << QStringList{"flip", "in.bmp", "--help"} << "Usage: varnel-fx flip IN OUT\n";
+        QTest::newRow("--help after arguments")
+            << QStringList{"flip", "in.bmp", "--help"} << "Usage: varnel-fx flip IN OUT\n";
     }
     void conventions() {
         QFETCH(QStringList, args);
@@ -322,7 +344,8 @@ private slots:
         QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()), QString());
         QCOMPARE(p.exitCode(), 0);
         const QString text = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const QStringList commands{"convert", "resample", "blend-edges", "edge-gradient", "mirror-blend", "flip", "compose"};
+        const QStringList commands{"convert",      "resample", "blend-edges", "edge-gradient",
+                                   "mirror-blend", "flip",     "compose"};
         for (const QString& command : commands) {
             const Run help = fx({command, "--help"});
             const QString usage = help.out.section('\n', 0, 0).mid(QStringLiteral("Usage: ").size());

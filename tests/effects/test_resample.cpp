@@ -62,7 +62,8 @@ std::vector<std::vector<RefEntry>> refLists(int count, int n, float scale, Filte
         for (int j = left; j <= right; ++j) {
             float w;
             if (shrink)
-                w = static_cast<float>(k(static_cast<float>((static_cast<long double>(c) - j) / f)) / static_cast<long double>(f));
+                w = static_cast<float>(k(static_cast<float>((static_cast<long double>(c) - j) / f)) /
+                                       static_cast<long double>(f));
             else
                 w = k(static_cast<float>(static_cast<long double>(c) - j));
             if (w == 0.0f) continue;
@@ -108,7 +109,8 @@ Bitmap refResample(const Bitmap& src, int tw, int th, const FilterEntry& filter)
         for (int r = 0; r < th; ++r)
             for (int c = 0; c < 3; ++c) {
                 float sum = 0.0f;
-                for (const RefEntry& e : vl[r]) sum = refStep(sum, work[(static_cast<std::size_t>(e.index) * tw + x) * 3 + c], e.weight);
+                for (const RefEntry& e : vl[r])
+                    sum = refStep(sum, work[(static_cast<std::size_t>(e.index) * tw + x) * 3 + c], e.weight);
                 out.scanLine(r)[3 * x + c] = refByte(sum);
             }
     return out;
@@ -141,14 +143,22 @@ private slots:
     void filtersByName_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("found");  // "" for none
-        QTest::newRow("as listed") << "Hermite" << "Hermite";
-        QTest::newRow("lower case") << "hermite" << "Hermite";
-        QTest::newRow("upper case, with a hyphen") << "B-SPLINE" << "B-Spline";
-        QTest::newRow("last entry") << "mitchell" << "Mitchell";
-        QTest::newRow("prefix") << "Herm" << "";
-        QTest::newRow("longer") << "Hermites" << "";
-        QTest::newRow("trailing blank") << "Box " << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("as listed") << "Hermite"
+                                   << "Hermite";
+        QTest::newRow("lower case") << "hermite"
+                                    << "Hermite";
+        QTest::newRow("upper case, with a hyphen") << "B-SPLINE"
+                                                   << "B-Spline";
+        QTest::newRow("last entry") << "mitchell"
+                                    << "Mitchell";
+        QTest::newRow("prefix") << "Herm"
+                                << "";
+        QTest::newRow("longer") << "Hermites"
+                                << "";
+        QTest::newRow("trailing blank") << "Box "
+                                        << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void filtersByName() {
         QFETCH(QString, name);
@@ -258,7 +268,8 @@ private slots:
         // The sum rounded to double lies on a tie between two floats; the exact sum does not.
         QTest::newRow("just below a tie") << 0x1.000002p+0f << 0x1.fffffcp-25f << 0x1.000002p+0f << 0x1.000002p+0f;
         QTest::newRow("just above a tie") << -0x1.000002p+0f << 0x1.fffffcp-25f << 0x1.000002p+0f << 0x1.000002p+0f;
-        QTest::newRow("just below a negative tie") << -0x1.000002p+0f << 0x1.fffffcp-25f << -0x1.000002p+0f << -0x1.000002p+0f;
+        QTest::newRow("just below a negative tie")
+            << -0x1.000002p+0f << 0x1.fffffcp-25f << -0x1.000002p+0f << -0x1.000002p+0f;
     }
     void fusedMultiplyAdd() {
         QFETCH(float, a);
@@ -281,12 +292,14 @@ private slots:
                 const char* dir = vertical ? "column" : "row";
                 QTest::addRow("%s (0,255) to 3: 127.5 to even, %s", dir, how)
                     << Bytes{0, 255} << 3 << Bytes{0, 128, 255} << vertical << code;
-                QTest::addRow("%s (0,255) to 5, %s", dir, how) << Bytes{0, 255} << 5 << Bytes{0, 40, 128, 215, 255} << vertical << code;
+                QTest::addRow("%s (0,255) to 5, %s", dir, how)
+                    << Bytes{0, 255} << 5 << Bytes{0, 40, 128, 215, 255} << vertical << code;
                 QTest::addRow("%s reduce to 2 reflects at the right, %s", dir, how)
                     << Bytes{0, 100, 200, 255} << 2 << Bytes{84, 223} << vertical << code;
                 // The last sum is exactly 107.5 with one rounding per step (107.49999 with two).
                 QTest::addRow("%s one rounding per multiply-add, %s", dir, how)
-                    << Bytes{215, 111, 7, 187, 45, 161, 109} << 6 << Bytes{193, 87, 82, 106, 134, 108} << vertical << code;
+                    << Bytes{215, 111, 7, 187, 45, 161, 109} << 6 << Bytes{193, 87, 82, 106, 134, 108} << vertical
+                    << code;
             }
     }
     void exactRows() {
@@ -372,7 +385,8 @@ private slots:
         Bitmap dst = picture24(tw, th, [](int x, int y, int c) { return 7 * x + 3 * y + c; });
         const Bitmap before = dst;
         dst.setPixelFormat(PixelFormat::Bit32);
-        QCOMPARE(errorOf([&] { ResampleBitmap(src, dst, HermiteKernel, 1.0f); }), QString("Floating point division by zero"));
+        QCOMPARE(errorOf([&] { ResampleBitmap(src, dst, HermiteKernel, 1.0f); }),
+                 QString("Floating point division by zero"));
         QCOMPARE(src.pixelFormat(), PixelFormat::Bit24);
         QCOMPARE(dst.pixelFormat(), PixelFormat::Bit24);
         QVERIFY(sameRows24(dst, before));
@@ -439,7 +453,8 @@ private slots:
         QTest::addColumn<int>("th");
         QTest::addColumn<Code>("code");
         const auto rows = [](const char* name, const char* filter, int sw, int sh, int tw, int th) {
-            for (const auto& [how, code] : kCodes) QTest::addRow("%s, %s", name, how) << filter << sw << sh << tw << th << code;
+            for (const auto& [how, code] : kCodes)
+                QTest::addRow("%s, %s", name, how) << filter << sw << sh << tw << th << code;
         };
         rows("Hermite shrink", "Hermite", 203, 61, 17, 9);
         rows("Hermite enlarge", "Hermite", 13, 9, 71, 33);

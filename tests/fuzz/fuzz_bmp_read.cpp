@@ -126,8 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      "the plain reader sees " + sizeText(QSize(rows.width, rows.height)) + ", the full reader " +
                          sizeText(picture.size()));
         for (int y = 0; y < rows.height; ++y)
-            fuzz::expect(std::memcmp(rows.row(y), picture.constScanLine(y), static_cast<std::size_t>(rows.width) * 3) == 0,
-                         "the plain and the full reader differ in row " + std::to_string(y));
+            fuzz::expect(
+                std::memcmp(rows.row(y), picture.constScanLine(y), static_cast<std::size_t>(rows.width) * 3) == 0,
+                "the plain and the full reader differ in row " + std::to_string(y));
         break;
     }
     case MappedBmp24::Status::TooLarge:
@@ -148,8 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::expect(again.value.has_value(), "the written picture cannot be read again: " + again.error);
         fuzz::expect((again.value->format == PixelFormat::Bit8) == (full.value->format == PixelFormat::Bit8),
                      "writing and reading again changed whether the picture has a palette");
-        fuzz::expect(again.value->image.convertToFormat(QImage::Format_RGB32) == picture.convertToFormat(QImage::Format_RGB32),
-                     "writing and reading again changed the picture's colours");
+        fuzz::expect(
+            again.value->image.convertToFormat(QImage::Format_RGB32) == picture.convertToFormat(QImage::Format_RGB32),
+            "writing and reading again changed the picture's colours");
     }
     return 0;
 }

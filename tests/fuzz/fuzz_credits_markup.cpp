@@ -66,9 +66,7 @@ Plain plainForm(const QStringList& lines) {
     return out;
 }
 
-std::string describe(const QStringList& lines) {
-    return lines.join(QLatin1String("\\n")).toStdString();
-}
+std::string describe(const QStringList& lines) { return lines.join(QLatin1String("\\n")).toStdString(); }
 
 }  // namespace
 
@@ -83,8 +81,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return -1;
-    const QStringList text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
-                                 .split(QLatin1Char('\n'));
+    const QStringList text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).split(QLatin1Char('\n'));
     if (text.size() > kMaxLines) return -1;
     const Plain form = plainForm(text);
     const QStringList& plain = form.lines;

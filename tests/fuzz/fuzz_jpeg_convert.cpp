@@ -104,10 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (single.error.empty()) {
         try {
             const bmp::Decoded bitmap = bmp::readBytes(single.bytes.data(), single.bytes.size());
-            fuzz::expect(bitmap.image.width() == static_cast<int>(width) && bitmap.image.height() == static_cast<int>(height),
-                         "the bitmap written is " + std::to_string(bitmap.image.width()) + " x " +
-                             std::to_string(bitmap.image.height()) + " for a picture of " + std::to_string(width) +
-                             " x " + std::to_string(height));
+            fuzz::expect(
+                bitmap.image.width() == static_cast<int>(width) && bitmap.image.height() == static_cast<int>(height),
+                "the bitmap written is " + std::to_string(bitmap.image.width()) + " x " +
+                    std::to_string(bitmap.image.height()) + " for a picture of " + std::to_string(width) + " x " +
+                    std::to_string(height));
         } catch (const std::exception& e) {
             fuzz::fault(std::string("the bitmap written cannot be read: ") + e.what());
         }

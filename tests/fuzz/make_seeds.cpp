@@ -38,8 +38,8 @@ void put(QByteArray& b, int at, quint32 v, int bytes = 4) {
 // A bitmap file: file header, info header of `info` bytes (12 for OS/2 1.x),
 // `extra` bytes after it (bit-field masks), a palette of `colours` entries
 // (grey levels) and the pixel bytes, a pattern padded to whole rows.
-QByteArray bitmap(int info, int width, int height, int bits, quint32 compression, int colours,
-                  QByteArray extra = {}, QByteArray pixels = {}) {
+QByteArray bitmap(int info, int width, int height, int bits, quint32 compression, int colours, QByteArray extra = {},
+                  QByteArray pixels = {}) {
     const bool core = info == 12;
     QByteArray head(14 + info, '\0');
     head[0] = 'B';
@@ -106,7 +106,8 @@ void bitmapSeeds() {
     save("16-bit-555.bmp", bitmap(40, 5, 2, 16, 0, 0));
     save("16-bit-565-bitfields.bmp", bitmap(40, 5, 2, 16, 3, 0, masks({0xF800, 0x07E0, 0x001F})));
     save("32-bit.bmp", bitmap(40, 3, 2, 32, 0, 0));
-    save("32-bit-alpha-bitfields.bmp", bitmap(56, 3, 2, 32, 6, 0, masks({0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000})));
+    save("32-bit-alpha-bitfields.bmp",
+         bitmap(56, 3, 2, 32, 6, 0, masks({0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000})));
     save("32-bit-odd-masks.bmp", bitmap(40, 3, 2, 32, 3, 0, masks({0x3FF00000, 0x000FFC00, 0x000003FF})));
     save("os2-12-24.bmp", bitmap(12, 3, 2, 24, 0, 0));
     save("os2-12-8.bmp", bitmap(12, 3, 2, 8, 0, 5));
@@ -114,7 +115,8 @@ void bitmapSeeds() {
     // RLE8: a run, a literal, a delta, line ends, the end mark.
     const QByteArray rle8("\x03\x01\x00\x03\x02\x03\x04\x00\x00\x00\x00\x02\x01\x01\x02\x05\x00\x01", 18);
     save("rle8.bmp", support::rle8File(8, 4, QByteArray(16, '\x7F'), rle8));
-    QByteArray rle4 = support::rle8File(8, 4, QByteArray(64, '\x3F'), QByteArray("\x05\x12\x00\x03\x34\x50\x00\x00\x04\xAB\x00\x01", 12));
+    QByteArray rle4 = support::rle8File(8, 4, QByteArray(64, '\x3F'),
+                                        QByteArray("\x05\x12\x00\x03\x34\x50\x00\x00\x04\xAB\x00\x01", 12));
     put(rle4, 28, 4, 2);
     put(rle4, 30, 2);
     put(rle4, 46, 16);
@@ -143,7 +145,9 @@ void jpegSeeds() {
     jpeg("grey-24x8.jpg", r, fixtures::greyPixel);
     r = {};
     r.width = 12, r.height = 10, r.components = 4, r.input = JCS_CMYK;
-    const auto ink = [](int x, int y, JSAMPLE* p) { p[0] = JSAMPLE(x * 20), p[1] = JSAMPLE(y * 25), p[2] = 40, p[3] = JSAMPLE(200 - x * 9); };
+    const auto ink = [](int x, int y, JSAMPLE* p) {
+        p[0] = JSAMPLE(x * 20), p[1] = JSAMPLE(y * 25), p[2] = 40, p[3] = JSAMPLE(200 - x * 9);
+    };
     jpeg("cmyk-adobe.jpg", r, ink);
     r.adobeMarker = false;
     jpeg("cmyk-plain.jpg", r, ink);
@@ -155,7 +159,9 @@ void jpegSeeds() {
     // Two decoders share pictures of a megapixel and more.
     r = {};
     r.width = 1024, r.height = 1024, r.quality = 20;
-    const auto smooth = [](int x, int y, JSAMPLE* p) { p[0] = JSAMPLE(x / 4), p[1] = JSAMPLE(y / 4), p[2] = JSAMPLE((x + y) / 8); };
+    const auto smooth = [](int x, int y, JSAMPLE* p) {
+        p[0] = JSAMPLE(x / 4), p[1] = JSAMPLE(y / 4), p[2] = JSAMPLE((x + y) / 8);
+    };
     jpeg("megapixel.jpg", r, smooth);
     r.width = 1280, r.height = 1024, r.restartRows = 4, r.hSampling = 2, r.vSampling = 1;
     jpeg("megapixel-restarts-422.jpg", r, smooth);
@@ -168,7 +174,8 @@ void jpegSeeds() {
 QByteArray regFile(const QString& text, bool five) {
     if (!five) return text.toLatin1();
     QByteArray bytes("\xFF\xFE", 2);
-    for (const QChar c : text) bytes += static_cast<char>(c.unicode() & 0xFF), bytes += static_cast<char>(c.unicode() >> 8);
+    for (const QChar c : text)
+        bytes += static_cast<char>(c.unicode() & 0xFF), bytes += static_cast<char>(c.unicode() >> 8);
     return bytes;
 }
 
@@ -176,27 +183,36 @@ void storeSeeds() {
     out.mkpath(QStringLiteral("store"));
     const QString five = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
     const QString toolbar = QStringLiteral("[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar]\r\n");
-    save("store/toolbar.reg", regFile(five + toolbar + QStringLiteral("\"BackBitmap\"=\"C:\\\\Pictures\\\\bar.bmp\"\r\n\r\n"), true));
-    save("store/kinds.reg", regFile(five + toolbar + QStringLiteral(
-        "@=\"default\"\r\n"
-        "\"Count\"=dword:0000002a\r\n"
-        "\"Raw\"=hex:00,01,02,ff\r\n"
-        "\"Path\"=hex(2):25,00,55,00,53,00,45,00,52,00,25,00,00,00\r\n"
-        "\"Lines\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
-        "\"Big\"=hex(b):01,02,03,04,05,06,07,08\r\n"
-        "\"Wrapped\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,\\\r\n"
-        "  17,18,19\r\n"
-        "\"Quote \\\"and\\\\ slash\"=\"a;b\"\r\n"
-        "; a comment\r\n"
-        "\"Gone\"=-\r\n"
-        "\r\n[-HKEY_CURRENT_USER\\Software\\Old]\r\n"
-        "\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"x\"=\"y\"\r\n"), true));
-    save("store/regedit4.reg", regFile(QStringLiteral(
-        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar]\r\n"
-        "\"BackBitmap\"=\"C:\\\\bar.bmp\"\r\n\"Text\"=hex(1):41,42,00\r\n\"New\\nline\"=\"x\"\r\n"), false));
+    save("store/toolbar.reg",
+         regFile(five + toolbar + QStringLiteral("\"BackBitmap\"=\"C:\\\\Pictures\\\\bar.bmp\"\r\n\r\n"), true));
+    save("store/kinds.reg",
+         regFile(five + toolbar +
+                     QStringLiteral(
+                         "@=\"default\"\r\n"
+                         "\"Count\"=dword:0000002a\r\n"
+                         "\"Raw\"=hex:00,01,02,ff\r\n"
+                         "\"Path\"=hex(2):25,00,55,00,53,00,45,00,52,00,25,00,00,00\r\n"
+                         "\"Lines\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+                         "\"Big\"=hex(b):01,02,03,04,05,06,07,08\r\n"
+                         "\"Wrapped\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,\\\r\n"
+                         "  17,18,19\r\n"
+                         "\"Quote \\\"and\\\\ slash\"=\"a;b\"\r\n"
+                         "; a comment\r\n"
+                         "\"Gone\"=-\r\n"
+                         "\r\n[-HKEY_CURRENT_USER\\Software\\Old]\r\n"
+                         "\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"x\"=\"y\"\r\n"),
+                 true));
+    save("store/regedit4.reg",
+         regFile(
+             QStringLiteral("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Toolbar]\r\n"
+                            "\"BackBitmap\"=\"C:\\\\bar.bmp\"\r\n\"Text\"=hex(1):41,42,00\r\n\"New\\nline\"=\"x\"\r\n"),
+             false));
     // The last line continues past the end of the file.
     save("store/open-continuation.reg", regFile(five + toolbar + QStringLiteral("\"Raw\"=hex:00,01,\\"), true));
-    save("store/lf-only.reg", regFile(QStringLiteral("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"v\"=\"1\"\n# skipped\n"), true));
+    save("store/lf-only.reg",
+         regFile(
+             QStringLiteral("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"v\"=\"1\"\n# skipped\n"),
+             true));
 }
 
 void creditsSeeds() {
@@ -204,7 +220,8 @@ void creditsSeeds() {
     const QStringList texts = {
         QStringLiteral("[center][size=14][b]Thanks\n\n[color=255]red line\n[color=$FF0000]blue line\n[i][u]The cast"),
         QStringLiteral("a]b\n[x[y]z\nopen [size=20\nrest]of the line\nnothing here\n]"),
-        QStringLiteral("[font=Times New Roman][size=1]tiny\n[font=Courier New][size=0x10][center]mono\n[size=-3]\n[color= 0x00FF00]"),
+        QStringLiteral("[font=Times New Roman][size=1]tiny\n[font=Courier "
+                       "New][size=0x10][center]mono\n[size=-3]\n[color= 0x00FF00]"),
         QStringLiteral("[size=1]a"),
         QStringLiteral("[size=6]a[\nb]c[size=6]\n[size=7][center]centred"),
         QStringLiteral("[B][Center][ size=12]shown as typed\n[size=99999999999]\n[color=abc]x"),

@@ -33,9 +33,9 @@ Bitmap numbered(int w, int h, PixelFormat f = PixelFormat::Bit24) {
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = b.scanLine(y);
         for (int x = 0; x < w; ++x) {
-            row[3 * x] = static_cast<std::uint8_t>(10 * x + 1);   // blue
+            row[3 * x] = static_cast<std::uint8_t>(10 * x + 1);      // blue
             row[3 * x + 1] = static_cast<std::uint8_t>(10 * y + 2);  // green
-            row[3 * x + 2] = 200;                                 // red
+            row[3 * x + 2] = 200;                                    // red
         }
     }
     b.setPixelFormat(f);
@@ -63,8 +63,9 @@ using support::errorOf;
 QString errorWithLittleMemory(std::size_t headroom, const std::function<void()>& fn) {
     QFile statm("/proc/self/statm");
     if (!statm.open(QIODevice::ReadOnly)) return "cannot read /proc/self/statm";
-    const std::size_t used = statm.readAll().split(' ').value(0).toULongLong() * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    rlimit old {};
+    const std::size_t used =
+        statm.readAll().split(' ').value(0).toULongLong() * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    rlimit old{};
     ::getrlimit(RLIMIT_AS, &old);
     rlimit low = old;
     low.rlim_cur = used + headroom;
@@ -405,7 +406,8 @@ void TestBitmap::failedLoadKeepsThePicture() {
     QCOMPARE(b.width(), 3);
     QCOMPARE(b.pixelFormat(), PixelFormat::Bit24);
     QCOMPARE(pixelAt(b, 2, 1), numberedColor(2, 1));
-    QCOMPARE(errorOf([&] { b.loadFromFile(dir.filePath("gone.bmp")); }), "Cannot open file " + dir.filePath("gone.bmp"));
+    QCOMPARE(errorOf([&] { b.loadFromFile(dir.filePath("gone.bmp")); }),
+             "Cannot open file " + dir.filePath("gone.bmp"));
     QCOMPARE(pixelAt(b, 2, 1), numberedColor(2, 1));
 }
 
@@ -429,7 +431,8 @@ void TestBitmap::saveReplacesAFile() {
 void TestBitmap::memoryThatCannotBeHad_data() {
     QTest::addColumn<NeedsMemory>("needs");
     QTest::newRow("picture for display") << NeedsMemory([](Bitmap& b, const QString&) { b.toDisplayImage(); });
-    QTest::newRow("24-bit conversion") << NeedsMemory([](Bitmap& b, const QString&) { b.setPixelFormat(PixelFormat::Bit24); });
+    QTest::newRow("24-bit conversion") << NeedsMemory(
+        [](Bitmap& b, const QString&) { b.setPixelFormat(PixelFormat::Bit24); });
     QTest::newRow("reading a valid file") << NeedsMemory([](Bitmap& b, const QString& file) { b.loadFromFile(file); });
     QTest::newRow("writing to a copy") << NeedsMemory([](Bitmap& b, const QString&) {
         Bitmap copy = b;

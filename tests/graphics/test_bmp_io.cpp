@@ -43,8 +43,7 @@ std::atomic<std::size_t> largestAllocation{0};
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* malloc(std::size_t n) {
     std::size_t seen = largestAllocation.load(std::memory_order_relaxed);
-    while (n > seen && !largestAllocation.compare_exchange_weak(seen, n)) {
-    }
+    while (n > seen && !largestAllocation.compare_exchange_weak(seen, n)) {}
     return __libc_malloc(n);
 }
 #endif
@@ -67,8 +66,8 @@ QList<ManifestRow> manifest() {
     if (!f.open(QIODevice::ReadOnly)) return rows;
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     const QStringList head = lines.value(0).split('\t');
-    const int cFile = head.indexOf("file"), cSet = head.indexOf("set"), cW = head.indexOf("width"), cH = head.indexOf("height"),
-              cRef = head.indexOf("reference_rendering");
+    const int cFile = head.indexOf("file"), cSet = head.indexOf("set"), cW = head.indexOf("width"),
+              cH = head.indexOf("height"), cRef = head.indexOf("reference_rendering");
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList c = lines[i].split('\t');
         ManifestRow r;
@@ -197,7 +196,8 @@ const Color kQuarterColours[4] = {colors::red, rgbColor(0, 255, 0), rgbColor(0, 
 QByteArray rleQuarters(int side) {
     auto half = [&](char index) {
         QByteArray runs;
-        for (int left = side / 2; left > 0; left -= std::min(left, 250)) runs += QByteArray(1, char(std::min(left, 250))) + index;
+        for (int left = side / 2; left > 0; left -= std::min(left, 250))
+            runs += QByteArray(1, char(std::min(left, 250))) + index;
         return runs;
     };
     QByteArray stream;
@@ -236,7 +236,9 @@ private slots:
     void goodFiles();
     void badFilesRefused_data();
     void badFilesRefused();
-    void badFilesThatMayLoad_data() { addCorpusRows("b", [](const QString& file) { return !kMustFail.contains(file); }); }
+    void badFilesThatMayLoad_data() {
+        addCorpusRows("b", [](const QString& file) { return !kMustFail.contains(file); });
+    }
     void badFilesThatMayLoad() { loadedOrRefused(); }
     void questionableFiles_data() { addCorpusRows("q"); }
     void questionableFiles() { loadedOrRefused(); }
@@ -272,7 +274,8 @@ void TestBmpIo::goodFiles() {
 
 void TestBmpIo::badFilesRefused_data() {
     QTest::addColumn<QString>("file");
-    if (manifest().isEmpty()) QTest::newRow("no corpus") << QString();
+    if (manifest().isEmpty())
+        QTest::newRow("no corpus") << QString();
     else
         for (const QString& file : kMustFail) QTest::newRow(qPrintable(file)) << file;
 }
@@ -353,7 +356,8 @@ void TestBmpIo::roundTrip() {
         for (int x = 0; x < width; ++x) QCOMPARE(pixelAt(back, x, y), pixelAt(b, x, y));
     if (back.pixelFormat() == PixelFormat::Bit8) {
         // Same indices, same palette entries.
-        for (int y = 0; y < height; ++y) QVERIFY(std::memcmp(back.scanLine(y), b.scanLine(y), static_cast<std::size_t>(width)) == 0);
+        for (int y = 0; y < height; ++y)
+            QVERIFY(std::memcmp(back.scanLine(y), b.scanLine(y), static_cast<std::size_t>(width)) == 0);
         QCOMPARE(back.image().colorTable().mid(0, b.image().colorCount()), b.image().colorTable());
     }
     // Saved again, the file is the same to the byte.
@@ -373,13 +377,16 @@ void TestBmpIo::writtenLayout() {
     const QByteArray f = bmp::encode(b);
     QCOMPARE(f.size(), 54 + 2 * 8);
     QCOMPARE(f.left(2), QByteArray("BM"));
-    auto u32 = [&](int at) { return quint32(quint8(f[at])) | quint32(quint8(f[at + 1])) << 8 | quint32(quint8(f[at + 2])) << 16 | quint32(quint8(f[at + 3])) << 24; };
+    auto u32 = [&](int at) {
+        return quint32(quint8(f[at])) | quint32(quint8(f[at + 1])) << 8 | quint32(quint8(f[at + 2])) << 16 |
+               quint32(quint8(f[at + 3])) << 24;
+    };
     QCOMPARE(u32(2), 70u);   // file size
     QCOMPARE(u32(10), 54u);  // pixels offset
     QCOMPARE(u32(14), 40u);  // info header
     QCOMPARE(u32(22), 2u);   // positive height: bottom-up
     QCOMPARE(quint8(f[28]), quint8(24));
-    QCOMPARE(u32(30), 0u);   // no compression
+    QCOMPARE(u32(30), 0u);  // no compression
     QCOMPARE(f.mid(54), QByteArray("\x07\x08\x09\x0a\x0b\x0c\0\0\x01\x02\x03\x04\x05\x06\0\0", 16));
 }
 
@@ -388,24 +395,28 @@ void TestBmpIo::handMade_data() {
     QTest::addColumn<QList<Color>>("pixels");  // row by row from the top
     QTest::addColumn<int>("width");
 
-    const QByteArray pal4 = QByteArray("\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00", 16);  // red, green, blue, white
+    const QByteArray pal4 =
+        QByteArray("\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00", 16);  // red, green, blue, white
     const Color R = colors::red, G = rgbColor(0, 255, 0), B = rgbColor(0, 0, 255), W = colors::white, K = colors::black;
 
     // RLE8: bottom row "run of 3 x index 1, end of line"; top row "delta 1 right,
     // literal 2 3 0 (padded), end of bitmap".
     QTest::newRow("RLE8 with delta and end of bitmap")
-        << bmpFile(4, 2, 8, 1, pal4 + QByteArray("\x03\x01\x00\x00\x00\x02\x01\x00\x00\x03\x02\x03\x00\x00\x00\x01", 16), 4)
+        << bmpFile(4, 2, 8, 1,
+                   pal4 + QByteArray("\x03\x01\x00\x00\x00\x02\x01\x00\x00\x03\x02\x03\x00\x00\x00\x01", 16), 4)
         << QList<Color>{R, B, W, R, G, G, G, R} << 4;  // pixels the stream skips take index 0
     // RLE4: one row of 5: run of 5 alternating 1 and 2, then end of bitmap.
-    QTest::newRow("RLE4 run of two colours") << bmpFile(5, 1, 4, 2, pal4 + QByteArray(48, '\0') + QByteArray("\x05\x12\x00\x01", 4), 0)
-                                             << QList<Color>{G, B, G, B, G} << 5;
+    QTest::newRow("RLE4 run of two colours")
+        << bmpFile(5, 1, 4, 2, pal4 + QByteArray(48, '\0') + QByteArray("\x05\x12\x00\x01", 4), 0)
+        << QList<Color>{G, B, G, B, G} << 5;
     // 16 bits, 5-5-5 by default: top-down row of red, white, black.
     QTest::newRow("16-bit top-down") << bmpFile(3, -1, 16, 0, QByteArray("\x00\x7c\xff\x7f\x00\x00\0\0", 8))
                                      << QList<Color>{R, W, K} << 3;
     // 2 bits per pixel: indices 3 2 1 0 in one byte.
     QTest::newRow("2-bit") << bmpFile(4, 1, 2, 0, pal4 + QByteArray("\xe4\0\0\0", 4)) << QList<Color>{W, B, G, R} << 4;
     // A short palette: index 3 of a 2-colour palette shows black.
-    QTest::newRow("short palette") << bmpFile(2, 1, 4, 0, pal4.left(8) + QByteArray("\x13\0\0\0", 4), 2) << QList<Color>{G, K} << 2;
+    QTest::newRow("short palette") << bmpFile(2, 1, 4, 0, pal4.left(8) + QByteArray("\x13\0\0\0", 4), 2)
+                                   << QList<Color>{G, K} << 2;
 }
 
 void TestBmpIo::handMade() {
@@ -434,8 +445,10 @@ void TestBmpIo::malformed_data() {
     QTest::newRow("huge RLE picture") << bmpFile(50000, 50000, 8, 1, greyPalette(256) + QByteArray("\x00\x01", 2));
     QTest::newRow("RLE run past the row") << bmpFile(4, 2, 8, 1, greyPalette(256) + QByteArray("\x05\x01\x00\x01", 4));
     QTest::newRow("RLE literal past the data") << bmpFile(4, 2, 8, 1, greyPalette(256) + QByteArray("\x00\x04\x01", 3));
-    QTest::newRow("RLE delta out of the picture") << bmpFile(4, 2, 8, 1, greyPalette(256) + QByteArray("\x00\x02\x09\x00\x00\x01", 6));
-    QTest::newRow("RLE rows past the top") << bmpFile(4, 1, 8, 1, greyPalette(256) + QByteArray("\x00\x00\x02\x01\x00\x01", 6));
+    QTest::newRow("RLE delta out of the picture")
+        << bmpFile(4, 2, 8, 1, greyPalette(256) + QByteArray("\x00\x02\x09\x00\x00\x01", 6));
+    QTest::newRow("RLE rows past the top")
+        << bmpFile(4, 1, 8, 1, greyPalette(256) + QByteArray("\x00\x00\x02\x01\x00\x01", 6));
     QTest::newRow("top-down RLE") << bmpFile(4, -1, 8, 1, greyPalette(256) + QByteArray("\x04\x01\x00\x01", 4));
     QTest::newRow("pixel offset past the end") << bmpFile(1, 1, 24, 0, QByteArray(4, '\0'), 0, 0x7FFFFFF0);
     QTest::newRow("pixel offset inside the header") << bmpFile(1, 1, 24, 0, QByteArray(4, '\0'), 0, 20);
@@ -462,7 +475,8 @@ void TestBmpIo::malformed() {
     f.close();
     QCOMPARE(errorOf([&] { Bitmap().loadFromFile(f.fileName()); }), QString("Bitmap image is not valid"));
 #ifdef VARNEL_MALLOC_WATCH
-    QVERIFY2(largestAllocation < (std::size_t(32) << 20), qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
+    QVERIFY2(largestAllocation < (std::size_t(32) << 20),
+             qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
 #endif
 }
 
@@ -508,12 +522,15 @@ void TestBmpIo::largeBitmap() {
 void TestBmpIo::pixelBudget_data() {
     QTest::addColumn<MakeFile>("make");
     QTest::addColumn<QString>("error");
-    QTest::newRow("RLE8 of 9 KB claiming 16384 x 16384") << bytesOf(support::rle8File(16384, 16384, {}, support::emptyLines(4600)))
-                                                         << "Not enough memory for a bitmap of 16384 x 16384 pixels";
-    QTest::newRow("RLE8 of 66 KB claiming 46340 x 46340") << bytesOf(support::rle8File(46340, 46340, {}, support::emptyLines(33000)))
-                                                          << "Not enough memory for a bitmap of 46340 x 46340 pixels";
+    QTest::newRow("RLE8 of 9 KB claiming 16384 x 16384")
+        << bytesOf(support::rle8File(16384, 16384, {}, support::emptyLines(4600)))
+        << "Not enough memory for a bitmap of 16384 x 16384 pixels";
+    QTest::newRow("RLE8 of 66 KB claiming 46340 x 46340")
+        << bytesOf(support::rle8File(46340, 46340, {}, support::emptyLines(33000)))
+        << "Not enough memory for a bitmap of 46340 x 46340 pixels";
     QTest::newRow("24-bit file of 16384 x 8193, sparse") << MakeFile([](const QString& path) {
-        return support::writeFile(path, bmpFile(16384, 8193, 24, 0, {})) && QFile::resize(path, 54 + qint64(16384) * 3 * 8193);
+        return support::writeFile(path, bmpFile(16384, 8193, 24, 0, {})) &&
+               QFile::resize(path, 54 + qint64(16384) * 3 * 8193);
     }) << "Not enough memory for a bitmap of 16384 x 8193 pixels";
     QTest::newRow("RLE8 of 10000 x 10000 in 800 KB") << bytesOf(rleQuarters(10000)) << QString();
 }
@@ -527,13 +544,15 @@ void TestBmpIo::pixelBudget() {
     largestAllocation = 0;
     QCOMPARE(errorOf([&] { bmp::readPreview(path, QSize(160, 160)); }), error);
 #ifdef VARNEL_MALLOC_WATCH
-    QVERIFY2(largestAllocation < (std::size_t(4) << 20), qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
+    QVERIFY2(largestAllocation < (std::size_t(4) << 20),
+             qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
 #endif
     Bitmap b;
     QCOMPARE(errorOf([&] { b.loadFromFile(path); }), error);
     if (!error.isEmpty()) {
 #ifdef VARNEL_MALLOC_WATCH
-        QVERIFY2(largestAllocation < (std::size_t(4) << 20), qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
+        QVERIFY2(largestAllocation < (std::size_t(4) << 20),
+                 qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
 #endif
         QVERIFY(b.empty());
         return;
@@ -577,7 +596,8 @@ void TestBmpIo::previewOfLargePicture_data() {
     QTest::addColumn<QSize>("shown");
     QTest::newRow("RLE8, 10000 x 10000") << bytesOf(rleQuarters(10000)) << QSize(10000, 10000) << QSize(160, 160);
     QTest::newRow("24-bit, 4000 x 3000") << bytesOf(plainQuarters(4000, 3000)) << QSize(4000, 3000) << QSize(160, 120);
-    QTest::newRow("24-bit rows longer than a megabyte") << bytesOf(plainQuarters(400000, 1)) << QSize(400000, 1) << QSize(160, 1);
+    QTest::newRow("24-bit rows longer than a megabyte")
+        << bytesOf(plainQuarters(400000, 1)) << QSize(400000, 1) << QSize(160, 1);
 }
 
 void TestBmpIo::previewOfLargePicture() {
@@ -590,7 +610,8 @@ void TestBmpIo::previewOfLargePicture() {
     largestAllocation = 0;
     const bmp::Preview p = bmp::readPreview(path, QSize(160, 160));
 #ifdef VARNEL_MALLOC_WATCH
-    QVERIFY2(largestAllocation < (std::size_t(4) << 20), qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
+    QVERIFY2(largestAllocation < (std::size_t(4) << 20),
+             qPrintable(QStringLiteral("%1 bytes allocated").arg(largestAllocation.load())));
 #endif
     QCOMPARE(p.size, size);
     QCOMPARE(p.image.size(), shown);

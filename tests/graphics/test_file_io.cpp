@@ -94,11 +94,18 @@ QByteArray referenceOf(const Writer& write) {
 // permissions (on Windows: whether they are read-only) and bytes, folders.
 QMap<QString, QString> snapshot(const QString& folder) {
     QMap<QString, QString> out;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (f.isSymLink()) out[f.fileName()] = "link to " + f.symLinkTarget();
-        else if (f.isDir()) out[f.fileName()] = "folder";
-        else if (!f.isFile()) out[f.fileName()] = "FIFO";
-        else out[f.fileName()] = QStringLiteral("file %1 %2").arg(static_cast<int>(f.permissions()), 0, 16).arg(QString::fromLatin1(support::readFile(f.filePath()).toHex()));
+    for (const QFileInfo& f :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (f.isSymLink())
+            out[f.fileName()] = "link to " + f.symLinkTarget();
+        else if (f.isDir())
+            out[f.fileName()] = "folder";
+        else if (!f.isFile())
+            out[f.fileName()] = "FIFO";
+        else
+            out[f.fileName()] = QStringLiteral("file %1 %2")
+                                    .arg(static_cast<int>(f.permissions()), 0, 16)
+                                    .arg(QString::fromLatin1(support::readFile(f.filePath()).toHex()));
     }
     return out;
 }
@@ -208,7 +215,8 @@ void TestFileIo::targetsWritten_data() {
 #endif
     };
     for (auto w = writers().begin(); w != writers().end(); ++w)
-        for (const Case& c : cases) QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written;
+        for (const Case& c : cases)
+            QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written;
 }
 
 void TestFileIo::targetsWritten() {
@@ -350,9 +358,12 @@ void TestFileIo::inputsThatAreNoFiles_data() {
     QTest::addColumn<Reader>("read");
     QTest::addColumn<QString>("name");
     QTest::newRow("bitmap") << Reader([](const QString& p) { Bitmap().loadFromFile(p); }) << "pipe.bmp";
-    QTest::newRow("bitmap preview") << Reader([](const QString& p) { bmp::readPreview(p, QSize(50, 50)); }) << "pipe.bmp";
-    QTest::newRow("JPEG conversion") << Reader([](const QString& p) { convertJpegToBitmapFile(p, p + ".bmp"); }) << "pipe.jpg";
-    QTest::newRow("copy") << Reader([](const QString& p) { copyFileBytes(native(p), native(p + ".copy")); }) << "pipe.bmp";
+    QTest::newRow("bitmap preview") << Reader([](const QString& p) { bmp::readPreview(p, QSize(50, 50)); })
+                                    << "pipe.bmp";
+    QTest::newRow("JPEG conversion") << Reader([](const QString& p) { convertJpegToBitmapFile(p, p + ".bmp"); })
+                                     << "pipe.jpg";
+    QTest::newRow("copy") << Reader([](const QString& p) { copyFileBytes(native(p), native(p + ".copy")); })
+                          << "pipe.bmp";
 }
 
 void TestFileIo::inputsThatAreNoFiles() {

@@ -92,8 +92,10 @@ private slots:
 
         QCOMPARE(fakes.messages->errors(), std::vector<QString>{});
         // Installed, nothing is written into the program's tree.
-        if (installed) QCOMPARE(filesUnder(root.filePath("prefix")), before);
-        else QVERIFY(!QFileInfo::exists(userData));
+        if (installed)
+            QCOMPARE(filesUnder(root.filePath("prefix")), before);
+        else
+            QVERIFY(!QFileInfo::exists(userData));
         QVERIFY(QDir(userData).removeRecursively());
     }
 };

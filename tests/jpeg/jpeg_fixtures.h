@@ -70,7 +70,8 @@ inline bool writeJpeg(const QString& path, const JpegRecipe& recipe, const Pixel
 // The header of a JPEG picture that claims `width` x `height` pixels and has
 // no data: a small file whose picture would be enormous.
 inline QByteArray jpegHeaderClaiming(int width, int height) {
-    const QString path = QDir::temp().filePath(QStringLiteral("varnel-header-%1.jpg").arg(QCoreApplication::applicationPid()));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("varnel-header-%1.jpg").arg(QCoreApplication::applicationPid()));
     JpegRecipe recipe;
     recipe.width = 8, recipe.height = 8;
     const bool written = writeJpeg(path, recipe, [](int, int, JSAMPLE* p) { p[0] = p[1] = p[2] = 128; });
@@ -132,7 +133,7 @@ inline Decoded referenceDecode(const QString& path) {
 struct BmpFile {
     QString error;
     int width = 0, height = 0, bits = 0;
-    std::vector<std::uint32_t> palette;  // 0x00RRGGBB
+    std::vector<std::uint32_t> palette;           // 0x00RRGGBB
     std::vector<std::vector<std::uint8_t>> rows;  // top-down, without padding
 
     // Red, green, blue of pixel (x, y), through the palette for 8 bits.
@@ -168,7 +169,8 @@ inline BmpFile readBmp(const QString& path) {
     const std::uint32_t off = u(10, 4);
     const std::size_t stride = (static_cast<std::size_t>(bmp.width) * bmp.bits / 8 + 3) & ~std::size_t(3);
     if (off != 54 + 4 * colours) return bmp.error = "bad pixel offset", bmp;
-    if (u(2, 4) != static_cast<std::uint32_t>(d.size()) || static_cast<std::size_t>(d.size()) != off + stride * bmp.height)
+    if (u(2, 4) != static_cast<std::uint32_t>(d.size()) ||
+        static_cast<std::size_t>(d.size()) != off + stride * bmp.height)
         return bmp.error = "wrong file size", bmp;
     for (std::uint32_t i = 0; i < colours; ++i) bmp.palette.push_back(u(54 + 4 * static_cast<int>(i), 4) & 0xFFFFFF);
     const std::size_t rowBytes = static_cast<std::size_t>(bmp.width) * bmp.bits / 8;

@@ -89,7 +89,8 @@ void TestConvertCmd::converts_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<MakeInput>("make");
     QTest::addColumn<CheckOutput>("check");
-    QTest::newRow(".bmp copied as it is, not decoded") << "in.bmp" << MakeInput(someBytes) << CheckOutput(sameBytesAsTheInput);
+    QTest::newRow(".bmp copied as it is, not decoded")
+        << "in.bmp" << MakeInput(someBytes) << CheckOutput(sameBytesAsTheInput);
     QTest::newRow(".jpg converted") << "in.jpg" << MakeInput(smallJpeg) << CheckOutput(smallBitmap);
     QTest::newRow("no extension converted") << "picture" << MakeInput(smallJpeg) << CheckOutput(smallBitmap);
 }
@@ -109,19 +110,18 @@ void TestConvertCmd::refusals_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<MakeInput>("make");
     QTest::addColumn<QString>("error");  // %1: IN
-    QTest::newRow(".BMP goes through the decoder") << "in.BMP" << MakeInput(someBytes) << QStringLiteral("JPEG error #%1").arg(JERR_NO_SOI);
+    QTest::newRow(".BMP goes through the decoder")
+        << "in.BMP" << MakeInput(someBytes) << QStringLiteral("JPEG error #%1").arg(JERR_NO_SOI);
     QTest::newRow("missing JPEG") << "gone.jpg" << MakeInput(nothing) << "Cannot open file %1";
     QTest::newRow("missing bitmap") << "gone.bmp" << MakeInput(nothing) << "Cannot open file %1";
 #ifndef _WIN32  // Windows has no FIFOs in its folders
     QTest::newRow("a FIFO named .jpg") << "pipe.jpg" << MakeInput(fifo) << "Cannot open file %1";
     QTest::newRow("a FIFO named .bmp") << "pipe.bmp" << MakeInput(fifo) << "Cannot open file %1";
 #endif
-    QTest::newRow("a JPEG header claiming 20000 x 20000")
-        << "huge.jpg" << MakeInput([](const QString& path) {
-               const QByteArray header = jpegHeaderClaiming(20000, 20000);
-               return !header.isEmpty() && support::writeFile(path, header);
-           })
-        << "Not enough memory for a bitmap of 20000 x 20000 pixels";
+    QTest::newRow("a JPEG header claiming 20000 x 20000") << "huge.jpg" << MakeInput([](const QString& path) {
+        const QByteArray header = jpegHeaderClaiming(20000, 20000);
+        return !header.isEmpty() && support::writeFile(path, header);
+    }) << "Not enough memory for a bitmap of 20000 x 20000 pixels";
 }
 
 void TestConvertCmd::refusals() {

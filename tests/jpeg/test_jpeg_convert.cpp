@@ -88,7 +88,14 @@ void compareWithReference(const BmpFile& bmp, const QString& jpegPath) {
             const JSAMPLE* p = ref.at(x, y);
             if (r != p[0] || g != p[1] || b != p[2])
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs: %3 %4 %5 instead of %6 %7 %8")
-                                     .arg(x).arg(y).arg(r).arg(g).arg(b).arg(p[0]).arg(p[1]).arg(p[2])));
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(r)
+                                     .arg(g)
+                                     .arg(b)
+                                     .arg(p[0])
+                                     .arg(p[1])
+                                     .arg(p[2])));
         }
 }
 
@@ -197,7 +204,7 @@ PixelFn inkBlocks(bool adobe) {
     return [adobe](int x, int, JSAMPLE* p) {
         const int* rgb = kBlockRgb[(x / 8) % 4];
         for (int i = 0; i < 3; ++i) p[i] = static_cast<JSAMPLE>(255 - rgb[i]);  // ink
-        p[3] = 0;                                                              // no black
+        p[3] = 0;                                                               // no black
         if (adobe)
             for (int i = 0; i < 4; ++i) p[i] = static_cast<JSAMPLE>(255 - p[i]);  // stored inverted
     };
@@ -264,18 +271,30 @@ void TestJpegConvert::extensionRule_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<bool>("bitmap");
-    QTest::newRow("bmp") << "C:\\Pics\\tile.bmp" << ".bmp" << true;
-    QTest::newRow("upper-case BMP") << "C:\\Pics\\tile.BMP" << ".BMP" << false;
-    QTest::newRow("mixed-case Bmp") << "/pics/tile.Bmp" << ".Bmp" << false;
-    QTest::newRow("jpg") << "/pics/photo.jpg" << ".jpg" << false;
-    QTest::newRow("last dot counts") << "/pics/photo.jpg.bmp" << ".bmp" << true;
-    QTest::newRow("no extension") << "/pics/photo" << "" << false;
-    QTest::newRow("dot in a folder name, backslash") << "C:\\My.Pics\\photo" << "" << false;
-    QTest::newRow("dot in a folder name, slash") << "/my.pics/photo" << "" << false;
-    QTest::newRow("dot before a colon") << "a.bmp:stream" << "" << false;
-    QTest::newRow("name is only the extension") << "/pics/.bmp" << ".bmp" << true;
-    QTest::newRow("trailing dot") << "/pics/photo." << "." << false;
-    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("bmp") << "C:\\Pics\\tile.bmp"
+                         << ".bmp" << true;
+    QTest::newRow("upper-case BMP") << "C:\\Pics\\tile.BMP"
+                                    << ".BMP" << false;
+    QTest::newRow("mixed-case Bmp") << "/pics/tile.Bmp"
+                                    << ".Bmp" << false;
+    QTest::newRow("jpg") << "/pics/photo.jpg"
+                         << ".jpg" << false;
+    QTest::newRow("last dot counts") << "/pics/photo.jpg.bmp"
+                                     << ".bmp" << true;
+    QTest::newRow("no extension") << "/pics/photo"
+                                  << "" << false;
+    QTest::newRow("dot in a folder name, backslash") << "C:\\My.Pics\\photo"
+                                                     << "" << false;
+    QTest::newRow("dot in a folder name, slash") << "/my.pics/photo"
+                                                 << "" << false;
+    QTest::newRow("dot before a colon") << "a.bmp:stream"
+                                        << "" << false;
+    QTest::newRow("name is only the extension") << "/pics/.bmp"
+                                                << ".bmp" << true;
+    QTest::newRow("trailing dot") << "/pics/photo."
+                                  << "." << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
 }
 
 void TestJpegConvert::extensionRule() {
@@ -298,7 +317,8 @@ void TestJpegConvert::corpusConverts_data() {
         const BmpCheck check = r.components == 1   ? BmpCheck(compareGreyWithReference)
                                : r.components == 3 ? BmpCheck(compareWithReference)
                                                    : ink;
-        QTest::newRow(r.file.isEmpty() ? "corpus absent" : qPrintable(r.file)) << r.file << QSize(r.width, r.height) << check;
+        QTest::newRow(r.file.isEmpty() ? "corpus absent" : qPrintable(r.file))
+            << r.file << QSize(r.width, r.height) << check;
     }
 }
 
@@ -358,7 +378,8 @@ void TestJpegConvert::cmykCorpusLooksLikeTheColourOriginal() {
             cmyk.rgb(x, y, rgb[0], rgb[1], rgb[2]);
             for (int i = 0; i < 3; ++i) sum += std::abs(rgb[i] - colour.at(x, y)[i]);
         }
-    QVERIFY2(sum / (3.0 * colour.width * colour.height) < 50, "the CMYK picture does not look like its colour original");
+    QVERIFY2(sum / (3.0 * colour.width * colour.height) < 50,
+             "the CMYK picture does not look like its colour original");
 }
 
 // Fixtures made here: colour pictures compare exactly with the reference
@@ -389,8 +410,8 @@ void TestJpegConvert::fixtures_data() {
     QTest::newRow("grey") << grey << PixelFn(greyPixel) << BmpCheck(compareGreyWithReference);
     QTest::newRow("CMYK, Adobe (inverted)") << inkRecipe(JCS_CMYK, true) << inkBlocks(true) << BmpCheck(checkInkBlocks);
     QTest::newRow("YCCK, Adobe (inverted)") << inkRecipe(JCS_YCCK, true) << inkBlocks(true) << BmpCheck(checkInkBlocks);
-    QTest::newRow("CMYK without Adobe marker (plain ink)") << inkRecipe(JCS_CMYK, false) << inkBlocks(false)
-                                                           << BmpCheck(checkInkBlocks);
+    QTest::newRow("CMYK without Adobe marker (plain ink)")
+        << inkRecipe(JCS_CMYK, false) << inkBlocks(false) << BmpCheck(checkInkBlocks);
 }
 
 void TestJpegConvert::fixtures() {
@@ -414,9 +435,9 @@ void TestJpegConvert::pixelBudget_data() {
     QTest::newRow("a 36-megapixel photograph") << MakePicture([](const QString& jpg) {
         return writeJpeg(jpg, colourRecipe(7360, 4912, JCS_YCbCr, QSize(2, 2)), colourPixel);
     }) << QSize(7360, 4912) << QString();
-    QTest::newRow("a 312-byte header claiming 20000 x 20000") << MakePicture([](const QString& jpg) {
-        return support::writeFile(jpg, jpegHeaderClaiming(20000, 20000));
-    }) << QSize(20000, 20000) << "Not enough memory for a bitmap of 20000 x 20000 pixels";
+    QTest::newRow("a 312-byte header claiming 20000 x 20000")
+        << MakePicture([](const QString& jpg) { return support::writeFile(jpg, jpegHeaderClaiming(20000, 20000)); })
+        << QSize(20000, 20000) << "Not enough memory for a bitmap of 20000 x 20000 pixels";
 }
 
 void TestJpegConvert::pixelBudget() {
@@ -518,8 +539,8 @@ void TestJpegConvert::inputErrors_data() {
     QTest::newRow("missing file") << "gone.jpg" << nothing << "Cannot open file %1";
     QTest::newRow("a folder") << "folder.jpg" << aFolder << "Cannot open file %1";
     QTest::newRow("text file") << "notes.jpg" << bytes("hello, world\n") << jpegError(JERR_NO_SOI);
-    QTest::newRow("bitmap with an upper-case extension") << "tile.BMP" << bytes(QByteArray("BM") + QByteArray(60, '\0'))
-                                                         << jpegError(JERR_NO_SOI);
+    QTest::newRow("bitmap with an upper-case extension")
+        << "tile.BMP" << bytes(QByteArray("BM") + QByteArray(60, '\0')) << jpegError(JERR_NO_SOI);
     QTest::newRow("empty file") << "empty.jpg" << bytes({}) << jpegError(JERR_INPUT_EMPTY);
     QTest::newRow("SOI only") << "soi.jpg" << bytes(QByteArray("\xFF\xD8", 2)) << jpegError(JERR_NO_IMAGE);
 }
@@ -531,7 +552,8 @@ void TestJpegConvert::inputErrors() {
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     QVERIFY(make(path));
-    QCOMPARE(convertError(path, dir.filePath("out.bmp")), error.contains(QLatin1String("%1")) ? error.arg(path) : error);
+    QCOMPARE(convertError(path, dir.filePath("out.bmp")),
+             error.contains(QLatin1String("%1")) ? error.arg(path) : error);
     QVERIFY(!QFile::exists(dir.filePath("out.bmp")));
 }
 
@@ -568,11 +590,11 @@ void TestJpegConvert::targetErrors_data() {
             return out;
         }) << MakePicture(goodPicture) << cannotCreate;
 #endif
-    QTest::newRow("decoder error before write error") << inMissingFolder << MakePicture([](const QString& jpg) {
-        return support::writeFile(jpg, "not a picture");
-    }) << jpegError(JERR_NO_SOI);
-    QTest::newRow("good bitmap kept when decoding fails midway") << aGoodBitmap << MakePicture(failsMidway)
-                                                                 << jpegError(JERR_SOF_DUPLICATE);
+    QTest::newRow("decoder error before write error")
+        << inMissingFolder << MakePicture([](const QString& jpg) { return support::writeFile(jpg, "not a picture"); })
+        << jpegError(JERR_NO_SOI);
+    QTest::newRow("good bitmap kept when decoding fails midway")
+        << aGoodBitmap << MakePicture(failsMidway) << jpegError(JERR_SOF_DUPLICATE);
     QTest::newRow("bitmap a link names kept when decoding fails midway") << MakeTarget([=](const QString& dir) {
         aGoodBitmap(dir);
         QFile::link(dir + "/ImgFromJpg.bmp", dir + "/link.bmp");
@@ -604,7 +626,8 @@ void TestJpegConvert::overwritesAnEarlierBitmap() {
     recipe.width = 30, recipe.height = 20;
     QVERIFY(writeJpeg(a, recipe, colourPixel));
     recipe.width = 12, recipe.height = 40;
-    QVERIFY(writeJpeg(b, recipe, [](int x, int y, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x * 20 + y); }));
+    QVERIFY(
+        writeJpeg(b, recipe, [](int x, int y, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x * 20 + y); }));
     QCOMPARE(convertError(a, out), QString());
     const BmpFile bmp = converted(b, out);
     QVERIFY2(bmp.error.isEmpty(), qPrintable(bmp.error));

@@ -33,13 +33,17 @@ private slots:
     void longHint_data() {
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no bar") << "Delete the picture from IE!" << "Delete the picture from IE!";
-        QTest::newRow("first bar") << "a|b|c" << "b|c";
+        QTest::newRow("no bar") << "Delete the picture from IE!"
+                                << "Delete the picture from IE!";
+        QTest::newRow("first bar") << "a|b|c"
+                                   << "b|c";
         QTest::newRow("leading blank kept")
             << "Create Image| Create a new bitmap, use choosen Image on  individual background!"
             << " Create a new bitmap, use choosen Image on  individual background!";
-        QTest::newRow("empty long part") << "short|" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty long part") << "short|"
+                                         << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void longHint() {
         QFETCH(QString, hint);
@@ -228,14 +232,20 @@ private slots:
     void errorBoxText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "abc" << "abc.";
-        QTest::newRow("full stop") << "x." << "x.";
-        QTest::newRow("! sorts before .") << "x!" << "x!";
+        QTest::newRow("letter") << "abc"
+                                << "abc.";
+        QTest::newRow("full stop") << "x."
+                                   << "x.";
+        QTest::newRow("! sorts before .") << "x!"
+                                          << "x!";
         QTest::newRow("quote sorts before .") << "Invalid data type for 'BackBitmap'"
                                               << "Invalid data type for 'BackBitmap'";
-        QTest::newRow("digit sorts after .") << "JPEG error #55" << "JPEG error #55.";
-        QTest::newRow("slash sorts after .") << "Cannot open file /tmp/" << "Cannot open file /tmp/.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("digit sorts after .") << "JPEG error #55"
+                                             << "JPEG error #55.";
+        QTest::newRow("slash sorts after .") << "Cannot open file /tmp/"
+                                             << "Cannot open file /tmp/.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxText() {
         QFETCH(QString, text);
@@ -259,9 +269,9 @@ private slots:
         int runs = 0;
         // A handler without parameters on triggered(bool).
         QObject::connect(&action, &QAction::triggered, varnel::guarded([&] {
-                             ++runs;
-                             throw varnel::Error("Failed to set data for 'BackBitmap'");
-                         }));
+            ++runs;
+            throw varnel::Error("Failed to set data for 'BackBitmap'");
+        }));
         action.trigger();
         QCOMPARE(runs, 1);
         QCOMPARE(fakes.messages->errors(), std::vector<QString>{"Failed to set data for 'BackBitmap'"});
@@ -308,10 +318,11 @@ private slots:
             << "usr/bin/Varnel.hlp";
         QTest::newRow("installed, data folder without help file")
             << "usr/bin/Varnel" << QStringList{data} << "~" << data + "Varnel.hlp";
-        QTest::newRow("installed, data folder missing")
-            << "usr/bin/Varnel" << QStringList{} << "usr/bin/" << "usr/bin/Varnel.hlp";
+        QTest::newRow("installed, data folder missing") << "usr/bin/Varnel" << QStringList{} << "usr/bin/"
+                                                        << "usr/bin/Varnel.hlp";
         QTest::newRow("installed, data folder is a file")
-            << "usr/bin/Varnel" << QStringList{data.chopped(1)} << "usr/bin/" << "usr/bin/Varnel.hlp";
+            << "usr/bin/Varnel" << QStringList{data.chopped(1)} << "usr/bin/"
+            << "usr/bin/Varnel.hlp";
     }
     void workingFolder() {
         QFETCH(QString, program);

@@ -78,9 +78,12 @@ private slots:
         QTest::newRow("opener hands over") << "exit 0" << web << true << false;
         QTest::newRow("no program for the address") << "exit 3" << mail << true << true;
         QTest::newRow("opener killed") << "kill -9 $$" << mail << true << true;
-        QTest::newRow("plain http is not for the desktop") << "exit 0" << "http://keltmoor.example.org/" << false << true;
-        QTest::newRow("files are not for the desktop") << "exit 0" << "file:///etc/passwd" << false << true;
-        QTest::newRow("no address") << "exit 0" << "" << false << true;
+        QTest::newRow("plain http is not for the desktop") << "exit 0"
+                                                           << "http://keltmoor.example.org/" << false << true;
+        QTest::newRow("files are not for the desktop") << "exit 0"
+                                                       << "file:///etc/passwd" << false << true;
+        QTest::newRow("no address") << "exit 0"
+                                    << "" << false << true;
     }
     void outcome() {
         QFETCH(QString, body);

@@ -93,9 +93,11 @@ private slots:
         file = tmp.filePath("Varnel.hlp");
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<html><body><h1><a name=\"contents\"></a>Contents</h1><p>Intro.</p>"
-                "<p><a href=\"#topic4\">Go to topic 4</a></p>");
-        for (int i = 1; i <= 4; ++i) f.write(QStringLiteral("<h2><a name=\"topic%1\"></a>Topic %1</h2><p>Text %1.</p>").arg(i).toUtf8());
+        f.write(
+            "<html><body><h1><a name=\"contents\"></a>Contents</h1><p>Intro.</p>"
+            "<p><a href=\"#topic4\">Go to topic 4</a></p>");
+        for (int i = 1; i <= 4; ++i)
+            f.write(QStringLiteral("<h2><a name=\"topic%1\"></a>Topic %1</h2><p>Text %1.</p>").arg(i).toUtf8());
         f.write("</body></html>");
         viewer = std::make_unique<varnel::QtHelpViewer>();
     }

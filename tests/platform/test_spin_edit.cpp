@@ -108,14 +108,21 @@ void TestSpinEdit::focusLossAppliesLimits_data() {
     QTest::addColumn<QString>("afterFocusLoss");
     QTest::addColumn<Qt::FocusReason>("reason");
     const Qt::FocusReason tab = Qt::TabFocusReason, mouse = Qt::MouseFocusReason;
-    QTest::newRow("above max") << 0 << 512 << "900" << "512" << tab;
-    QTest::newRow("below min, clicked away") << -250 << 250 << "-300" << "-250" << mouse;
-    QTest::newRow("inside stays as typed") << 0 << 512 << "+07" << "+07" << tab;
-    QTest::newRow("not an integer stays") << 0 << 624 << "-" << "-" << tab;
-    QTest::newRow("no limits") << 0 << 0 << "99999" << "99999" << tab;
+    QTest::newRow("above max") << 0 << 512 << "900"
+                               << "512" << tab;
+    QTest::newRow("below min, clicked away") << -250 << 250 << "-300"
+                                             << "-250" << mouse;
+    QTest::newRow("inside stays as typed") << 0 << 512 << "+07"
+                                           << "+07" << tab;
+    QTest::newRow("not an integer stays") << 0 << 624 << "-"
+                                          << "-" << tab;
+    QTest::newRow("no limits") << 0 << 0 << "99999"
+                               << "99999" << tab;
     // The box is still the window's focus: a message box or a closing dialog is no leaving.
-    QTest::newRow("another window in front") << 0 << 512 << "900" << "900" << Qt::ActiveWindowFocusReason;
-    QTest::newRow("popup menu") << 0 << 512 << "900" << "900" << Qt::PopupFocusReason;
+    QTest::newRow("another window in front") << 0 << 512 << "900"
+                                             << "900" << Qt::ActiveWindowFocusReason;
+    QTest::newRow("popup menu") << 0 << 512 << "900"
+                                << "900" << Qt::PopupFocusReason;
 }
 
 void TestSpinEdit::focusLossAppliesLimits() {

@@ -682,8 +682,7 @@ TEST_CASE(writersLoseNothing) {
                             ->writeString(valueName(static_cast<char>('A' + w), i), "value " + std::to_string(i));
                         done[w][static_cast<std::size_t>(i)] = true;
                         ++acknowledged;
-                    } catch (const varnel::Error&) {
-                    }
+                    } catch (const varnel::Error&) {}
                 }
             });
         }
@@ -818,8 +817,10 @@ TEST_CASE(windowsStoreReadsWhatOthersWrote) {
         setRawValue(scratch, L"BackBitmap", row.type, row.data);
         auto key = varnel::registry::makeWindowsStore()->openKey(Root::CurrentUser, scratch.path());
         REQUIRE(key != nullptr);
-        if (row.expected == "!") CHECK_ERROR(key->readString("BackBitmap"), kInvalidType);
-        else CHECK_EQ(key->readString("BackBitmap"), row.expected);
+        if (row.expected == "!")
+            CHECK_ERROR(key->readString("BackBitmap"), kInvalidType);
+        else
+            CHECK_EQ(key->readString("BackBitmap"), row.expected);
     }
     auto key = varnel::registry::makeWindowsStore()->openKey(Root::CurrentUser, scratch.path());
     CHECK_EQ(key->readString("NoSuchValue"), std::string());

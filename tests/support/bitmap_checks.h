@@ -29,7 +29,9 @@ varnel::Bitmap picture24(int w, int h, Fn fn) {
 // A picture with a different colour in (nearly) every pixel, made in 24 bits
 // and then given the format.
 inline varnel::Bitmap makePicture(int w, int h, varnel::PixelFormat format = varnel::PixelFormat::Bit24) {
-    varnel::Bitmap b = picture24(w, h, [](int x, int y, int c) { return c == 0 ? 6 * x + y : c == 1 ? 12 * y : 255 - 5 * x; });
+    varnel::Bitmap b = picture24(w, h, [](int x, int y, int c) {
+        return c == 0 ? 6 * x + y : c == 1 ? 12 * y : 255 - 5 * x;
+    });
     b.setPixelFormat(format);
     return b;
 }

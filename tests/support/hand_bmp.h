@@ -13,8 +13,11 @@ namespace support {
 class HandBmp {
 public:
     HandBmp(int width, int height, int bits, bool topDown)
-        : height_(height), topDown_(topDown), stride_(((width * bits + 31) / 32) * 4),
-          offset_(54 + (bits == 8 ? 1024 : 0)), bytes_(offset_ + stride_ * height, '\0') {
+        : height_(height),
+          topDown_(topDown),
+          stride_(((width * bits + 31) / 32) * 4),
+          offset_(54 + (bits == 8 ? 1024 : 0)),
+          bytes_(offset_ + stride_ * height, '\0') {
         bytes_[0] = 'B';
         bytes_[1] = 'M';
         put32(2, static_cast<quint32>(bytes_.size()));

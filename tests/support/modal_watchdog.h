@@ -29,8 +29,10 @@ inline void closeModalWindows() {
         QWidget* w = QApplication::activePopupWidget();
         if (!w) w = QApplication::activeModalWidget();
         if (!w) return;
-        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-        else w->close();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
         if (w->isVisible()) w->hide();
     }
 }

@@ -74,7 +74,8 @@ std::vector<std::uint8_t> picture(int w, int h, std::uint64_t seed) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < 3 * w; ++x) {
             const int v = rng.below(256);
-            bytes[(static_cast<std::size_t>(y) * w) * 3 + x] = static_cast<std::uint8_t>((x / 9 + y / 2) % 5 == 0 ? (v < 128 ? 0 : 255) : v);
+            bytes[(static_cast<std::size_t>(y) * w) * 3 + x] =
+                static_cast<std::uint8_t>((x / 9 + y / 2) % 5 == 0 ? (v < 128 ? 0 : 255) : v);
         }
     return bytes;
 }
@@ -87,11 +88,11 @@ struct Case {
 // that fill the vector code's blocks and widths that leave tails for the plain
 // code, and one picture large enough for the horizontal pass to split its runs.
 const Case kFixedCases[] = {
-    {1, 1, 1, 1},     {1, 1, 3, 2},    {1, 7, 5, 3},     {7, 1, 3, 5},      {2, 2, 9, 3},    {2, 9, 1, 4},
-    {5, 4, 1, 3},     {6, 1, 6, 1},    {7, 1, 6, 1},     {1, 7, 1, 6},      {13, 9, 71, 33}, {203, 61, 17, 9},
-    {90, 7, 41, 30},  {37, 23, 37, 23}, {40, 9, 2, 2},   {64, 19, 27, 45},  {301, 10, 150, 10},
-    {1500, 4, 3, 3},  {333, 97, 1000, 20}, {640, 240, 333, 250}, {1024, 600, 2049, 3}, {5, 640, 17, 700},
-    {11, 11, 8, 8},   {16, 16, 32, 32}, {33, 17, 11, 35},
+    {1, 1, 1, 1},         {1, 1, 3, 2},       {1, 7, 5, 3},    {7, 1, 3, 5},        {2, 2, 9, 3},
+    {2, 9, 1, 4},         {5, 4, 1, 3},       {6, 1, 6, 1},    {7, 1, 6, 1},        {1, 7, 1, 6},
+    {13, 9, 71, 33},      {203, 61, 17, 9},   {90, 7, 41, 30}, {37, 23, 37, 23},    {40, 9, 2, 2},
+    {64, 19, 27, 45},     {301, 10, 150, 10}, {1500, 4, 3, 3}, {333, 97, 1000, 20}, {640, 240, 333, 250},
+    {1024, 600, 2049, 3}, {5, 640, 17, 700},  {11, 11, 8, 8},  {16, 16, 32, 32},    {33, 17, 11, 35},
 };
 
 void digestKernels(std::uint32_t step) {
@@ -109,8 +110,8 @@ void digestKernels(std::uint32_t step) {
             h.add(bitsOf(f.Kernel(-x)));
             ++count;
         }
-        std::printf("kernel %-8s step %u values %llu hash %016llx\n", f.DisplayName, step, static_cast<unsigned long long>(count),
-                    static_cast<unsigned long long>(h.value));
+        std::printf("kernel %-8s step %u values %llu hash %016llx\n", f.DisplayName, step,
+                    static_cast<unsigned long long>(count), static_cast<unsigned long long>(h.value));
     }
 }
 
@@ -133,13 +134,16 @@ void digestWeights() {
                     ++lists;
                 }
             }
-            std::printf("weights %-8s n %4d lists %5d hash %016llx\n", f.DisplayName, n, lists, static_cast<unsigned long long>(h.value));
+            std::printf("weights %-8s n %4d lists %5d hash %016llx\n", f.DisplayName, n, lists,
+                        static_cast<unsigned long long>(h.value));
         }
 }
 
 // Resamples one case by one code; "error: ..." when the resampler refuses it.
-std::string run(const Case& c, const FilterEntry& f, detail::ResampleCode code, std::vector<std::uint8_t>* out = nullptr) {
-    const std::vector<std::uint8_t> src = picture(c.sw, c.sh, static_cast<std::uint64_t>(c.sw) * 7919 + c.sh * 31 + c.tw);
+std::string run(const Case& c, const FilterEntry& f, detail::ResampleCode code,
+                std::vector<std::uint8_t>* out = nullptr) {
+    const std::vector<std::uint8_t> src =
+        picture(c.sw, c.sh, static_cast<std::uint64_t>(c.sw) * 7919 + c.sh * 31 + c.tw);
     std::vector<std::uint8_t> dst(static_cast<std::size_t>(3) * c.tw * c.th + 1, 0);
     const ConstRowsView sv(src.data(), 3 * static_cast<std::ptrdiff_t>(c.sw), c.sw, c.sh);
     const RowsView tv{dst.data(), 3 * static_cast<std::ptrdiff_t>(c.tw), c.tw, c.th};
@@ -196,7 +200,8 @@ int dump(char** argv) {
         const std::string result = run(c, *filter, code, &bytes);
         std::printf("%s: %s\n", code == detail::ResampleCode::Best ? "best" : "plain", result.c_str());
         for (int y = 0; y < c.th && !bytes.empty(); ++y) {
-            for (int x = 0; x < 3 * c.tw; ++x) std::printf("%s%3d", x ? " " : "", bytes[static_cast<std::size_t>(y) * 3 * c.tw + x]);
+            for (int x = 0; x < 3 * c.tw; ++x)
+                std::printf("%s%3d", x ? " " : "", bytes[static_cast<std::size_t>(y) * 3 * c.tw + x]);
             std::printf("\n");
         }
     }
@@ -220,8 +225,9 @@ int main(int argc, char** argv) {
         } else if (a == "--x87-double") {
             x87Double = true;
         } else {
-            std::fprintf(stderr, "usage: resample-digest [--kernel-step N] [--random N] [--x87-double]\n"
-                                 "       resample-digest --dump FILTER SW SH TW TH\n");
+            std::fprintf(stderr,
+                         "usage: resample-digest [--kernel-step N] [--random N] [--x87-double]\n"
+                         "       resample-digest --dump FILTER SW SH TW TH\n");
             return 2;
         }
     }

@@ -28,7 +28,8 @@ int sizeArg(const std::string& text, const char* what) {
 }
 
 void expectArgs(const Args& args, std::size_t n) {
-    if (args.size() != n) throw UsageError("expected " + std::to_string(n) + " arguments, got " + std::to_string(args.size()));
+    if (args.size() != n)
+        throw UsageError("expected " + std::to_string(n) + " arguments, got " + std::to_string(args.size()));
 }
 
 const FilterEntry& filterNamed(const std::string& name) {

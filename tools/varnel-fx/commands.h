@@ -35,13 +35,13 @@ public:
 // The command is left to the full program. Thrown before anything is written.
 struct NeedsFullProgram {};
 
-int runConvert(const Args& args);      // convert IN OUT
-int runResample(const Args& args);     // resample FILTER WIDTH HEIGHT IN OUT
-int runBlendEdges(const Args& args);   // blend-edges DIVISOR IN OUT
-int runEdgeGradient(const Args& args); // edge-gradient STRIPWIDTH IN OUT
-int runMirrorBlend(const Args& args);  // mirror-blend IN OUT
-int runFlip(const Args& args);         // flip IN OUT
-int runCompose(const Args& args);      // compose [options] OUT
+int runConvert(const Args& args);       // convert IN OUT
+int runResample(const Args& args);      // resample FILTER WIDTH HEIGHT IN OUT
+int runBlendEdges(const Args& args);    // blend-edges DIVISOR IN OUT
+int runEdgeGradient(const Args& args);  // edge-gradient STRIPWIDTH IN OUT
+int runMirrorBlend(const Args& args);   // mirror-blend IN OUT
+int runFlip(const Args& args);          // flip IN OUT
+int runCompose(const Args& args);       // compose [options] OUT
 
 // Strict decimal integer argument; throws UsageError naming `what` otherwise.
 int parseIntArg(const std::string& text, const char* what);

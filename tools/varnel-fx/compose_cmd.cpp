@@ -28,7 +28,7 @@ namespace varnel::fx {
 
 namespace {
 
-const char* const kModeItems[] = {"No gradient",         "One way gradient", "Two way gradient", "Tiled Background",
+const char* const kModeItems[] = {"No gradient",          "One way gradient", "Two way gradient", "Tiled Background",
                                   "Merge Borders (Grad)", "Merge Borders",    "Mirror",           "SoftMirror"};
 
 std::string alnumLower(const std::string& s) {
@@ -100,21 +100,30 @@ int runCompose(const Args& args) {
         if (a.starts_with("--")) {
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
             const std::string& v = args[++i];
-            if (a == "--mode") in.mode = parseMode(v);
-            else if (a == "--color1") in.color1 = parseColor(v, "--color1");
-            else if (a == "--color2") in.color2 = parseColor(v, "--color2");
+            if (a == "--mode")
+                in.mode = parseMode(v);
+            else if (a == "--color1")
+                in.color1 = parseColor(v, "--color1");
+            else if (a == "--color2")
+                in.color2 = parseColor(v, "--color2");
             else if (a == "--size") {
                 std::tie(in.width, in.height) = parsePair(v, 'x', "--size");
                 haveSize = true;
-            } else if (a == "--gradient-offset") in.gradientOffset = parseIntArg(v, "--gradient-offset");
-            else if (a == "--merge") in.mergeDivisor = parseIntArg(v, "--merge");
-            else if (a == "--offset") std::tie(in.offsetH, in.offsetV) = parsePair(v, ',', "--offset");
+            } else if (a == "--gradient-offset")
+                in.gradientOffset = parseIntArg(v, "--gradient-offset");
+            else if (a == "--merge")
+                in.mergeDivisor = parseIntArg(v, "--merge");
+            else if (a == "--offset")
+                std::tie(in.offsetH, in.offsetV) = parsePair(v, ',', "--offset");
             else if (a == "--stretch") {
                 std::tie(in.stretchWidth, in.stretchHeight) = parsePair(v, 'x', "--stretch");
                 in.stretch = true;
-            } else if (a == "--picture") picturePath = v;
-            else if (a == "--tile") tilePath = v;
-            else throw UsageError("unknown option " + a);
+            } else if (a == "--picture")
+                picturePath = v;
+            else if (a == "--tile")
+                tilePath = v;
+            else
+                throw UsageError("unknown option " + a);
             continue;
         }
         if (!out.empty()) throw UsageError("more than one OUT: '" + out + "' and '" + a + "'");

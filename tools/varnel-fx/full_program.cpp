@@ -25,7 +25,8 @@ namespace varnel::fx {
 int runFullProgram(const char* command, int argc, char** argv) {
     const std::string folder = sys::ownFolder();
     if (folder.empty()) {
-        std::fprintf(stderr, "varnel-fx %s: cannot find the folder of varnel-fx to start %s\n", command, VARNEL_FX_FULL_NAME);
+        std::fprintf(stderr, "varnel-fx %s: cannot find the folder of varnel-fx to start %s\n", command,
+                     VARNEL_FX_FULL_NAME);
         return kExitError;
     }
     // Standard input read so far goes to the full program as its standard input.
@@ -57,10 +58,11 @@ int runFullProgram(const char* command, int argc, char** argv) {
         }
     }
     if (oneFolder)
-        std::fprintf(stderr, "varnel-fx %s: cannot start %s: not found in %s\n", command, VARNEL_FX_FULL_NAME, folder.c_str());
+        std::fprintf(stderr, "varnel-fx %s: cannot start %s: not found in %s\n", command, VARNEL_FX_FULL_NAME,
+                     folder.c_str());
     else
-        std::fprintf(stderr, "varnel-fx %s: cannot start %s: found neither in %s nor in %s\n", command, VARNEL_FX_FULL_NAME,
-                     (folder + VARNEL_FX_HELPER_FROM_BIN).c_str(), folder.c_str());
+        std::fprintf(stderr, "varnel-fx %s: cannot start %s: found neither in %s nor in %s\n", command,
+                     VARNEL_FX_FULL_NAME, (folder + VARNEL_FX_HELPER_FROM_BIN).c_str(), folder.c_str());
     return kExitError;
 }
 

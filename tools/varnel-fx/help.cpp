@@ -44,10 +44,12 @@ const std::vector<std::string>& programDescription() {
 const std::vector<ArgDoc>& exitStatusDocs() {
     static const std::vector<ArgDoc> text = {
         {"0", "Success."},
-        {"1", "Error: a file could not be read or written, a picture is not valid or too large, an effect "
-              "refused its arguments (as \"Division by zero\")."},
-        {"2", "Wrong arguments: an unknown command or option, a missing or malformed value. The message ends "
-              "with the command's usage."},
+        {"1",
+         "Error: a file could not be read or written, a picture is not valid or too large, an effect "
+         "refused its arguments (as \"Division by zero\")."},
+        {"2",
+         "Wrong arguments: an unknown command or option, a missing or malformed value. The message ends "
+         "with the command's usage."},
         {"3", "compose saved nothing (see there); OUT was left as it was."},
     };
     return text;
@@ -76,8 +78,7 @@ const std::vector<CommandDoc>& commandDocs() {
           "exactly that case) is copied unchanged; anything else, standard input included, is decoded as a JPEG "
           "picture at full size and written as a bitmap: 24 bits per pixel for a colour picture, 8 bits with at "
           "most 236 grey levels for a greyscale one. CMYK and YCCK pictures are converted to colour."},
-         {{"IN", "the picture: a bitmap to copy or a JPEG picture to convert"},
-          {"OUT", "the bitmap file to write"}},
+         {{"IN", "the picture: a bitmap to copy or a JPEG picture to convert"}, {"OUT", "the bitmap file to write"}},
          {}},
         {"resample",
          "FILTER WIDTH HEIGHT IN OUT",
@@ -137,7 +138,8 @@ const std::vector<CommandDoc>& commandDocs() {
            "background width and height (default: the picture's size, its height limited to 512; required "
            "without --picture)"},
           {"--gradient-offset N", "x at which the gradients begin (default 0)"},
-          {"--merge N", "divisor of the border width for \"Merge Borders\" (default 1; 0 fails with \"Division by zero\")"},
+          {"--merge N",
+           "divisor of the border width for \"Merge Borders\" (default 1; 0 fails with \"Division by zero\")"},
           {"--offset X,Y", "where the picture's top-left corner goes (default 0,0)"},
           {"--stretch WxH", "draw the picture at this size"},
           {"--picture FILE", "the picture (a BMP file)"},
@@ -278,9 +280,12 @@ std::string roff(const std::string& text) {
         if (lineStart && (c == '.' || c == '\'')) out += "\\&";
         if (lineStart && c == ' ') continue;
         lineStart = false;
-        if (c == '\\') out += "\\e";
-        else if (c == '-') out += "\\-";
-        else out += c;
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
     }
     return out;
 }
@@ -340,9 +345,10 @@ std::string manPage() {
     m << ".SH EXAMPLES\n";
     for (const std::string& e : examples()) m << ".PP\n.nf\n" << roffLines(e) << "\n.fi\n";
     m << ".SH FILES\n.TP\n\\fIlibexec\\fR/varnel/varnel\\-fx\\-qt\n"
-      << roff("The helper that varnel-fx starts for the bitmap layouts it does not read itself (anything but "
-              "plain 24-bit files); it is looked for in the libexec folder of the installation "
-              "(varnel-fx's folder/../libexec/varnel) and then beside varnel-fx.")
+      << roff(
+             "The helper that varnel-fx starts for the bitmap layouts it does not read itself (anything but "
+             "plain 24-bit files); it is looked for in the libexec folder of the installation "
+             "(varnel-fx's folder/../libexec/varnel) and then beside varnel-fx.")
       << "\n";
     return m.str();
 }

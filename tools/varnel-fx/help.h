@@ -18,21 +18,21 @@ struct ArgDoc {
 };
 
 struct CommandDoc {
-    std::string name;                     // "resample"
-    std::string args;                     // "FILTER WIDTH HEIGHT IN OUT"
-    std::string summary;                  // one line for the list of commands
-    std::vector<std::string> description; // paragraphs
+    std::string name;                      // "resample"
+    std::string args;                      // "FILTER WIDTH HEIGHT IN OUT"
+    std::string summary;                   // one line for the list of commands
+    std::vector<std::string> description;  // paragraphs
     std::vector<ArgDoc> arguments;
-    std::vector<std::string> notes;       // paragraphs after the arguments
+    std::vector<std::string> notes;  // paragraphs after the arguments
     std::string usage() const { return "varnel-fx " + name + " " + args; }
 };
 
 // The exit statuses, as every command uses them.
 enum ExitStatus {
     kExitSuccess = 0,
-    kExitError = 1,        // a file could not be read or written, a picture is invalid or too large
-    kExitUsage = 2,        // wrong arguments
-    kExitNothingSaved = 3, // compose saved nothing; OUT left as it was
+    kExitError = 1,         // a file could not be read or written, a picture is invalid or too large
+    kExitUsage = 2,         // wrong arguments
+    kExitNothingSaved = 3,  // compose saved nothing; OUT left as it was
 };
 
 const std::vector<CommandDoc>& commandDocs();

@@ -30,8 +30,8 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"convert", varnel::fx::runConvert},         {"resample", varnel::fx::runResample},
-    {"blend-edges", varnel::fx::runBlendEdges},  {"edge-gradient", varnel::fx::runEdgeGradient},
+    {"convert", varnel::fx::runConvert},          {"resample", varnel::fx::runResample},
+    {"blend-edges", varnel::fx::runBlendEdges},   {"edge-gradient", varnel::fx::runEdgeGradient},
     {"mirror-blend", varnel::fx::runMirrorBlend}, {"flip", varnel::fx::runFlip},
     {"compose", varnel::fx::runCompose},
 };

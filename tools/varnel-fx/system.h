@@ -22,11 +22,11 @@ std::string ownFolder();
 
 // How running another program in this one's place went.
 struct Handover {
-    bool notFound = false;  // no program file at that path: the caller may try another
+    bool notFound = false;     // no program file at that path: the caller may try another
     bool inputFailed = false;  // `input` could not be passed on
-    std::string failure;    // any other reason it could not be started
-    bool ran = false;       // the program ran and ended (where this process waits for it)
-    int exitStatus = 0;     // then its exit status
+    std::string failure;       // any other reason it could not be started
+    bool ran = false;          // the program ran and ended (where this process waits for it)
+    int exitStatus = 0;        // then its exit status
 };
 
 // Runs `program` (a full path) with the arguments (its own name not among

@@ -26,7 +26,8 @@ bool replaceStandardInput(const std::vector<std::uint8_t>& bytes) {
     std::FILE* copy = std::tmpfile();
     if (!copy) return false;
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), copy) == bytes.size();
-    if (!written || std::fflush(copy) != 0 || std::fseek(copy, 0, SEEK_SET) != 0 || ::dup2(fileno(copy), STDIN_FILENO) < 0) {
+    if (!written || std::fflush(copy) != 0 || std::fseek(copy, 0, SEEK_SET) != 0 ||
+        ::dup2(fileno(copy), STDIN_FILENO) < 0) {
         std::fclose(copy);
         return false;
     }
@@ -51,8 +52,10 @@ Handover runInstead(const std::string& program, const std::vector<std::string>& 
     std::fflush(stderr);
     ::execv(program.c_str(), args.data());
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) h.notFound = true;
-    else h.failure = std::strerror(error);
+    if (error == ENOENT || error == ENOTDIR)
+        h.notFound = true;
+    else
+        h.failure = std::strerror(error);
     return h;
 }
 
