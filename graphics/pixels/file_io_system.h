@@ -1,13 +1,68 @@
 #pragma once
 // Inside the file layer: what each system's implementation (file_io_posix.cpp,
-// file_io_win32.cpp) provides to the shared part (file_io.cpp).
+// file_io_win32.cpp) provides to the shared part (file_io.cpp), and what they
+// share.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace varnel::fileio {
 
 // Reads standard input to its end; false when reading fails.
 bool readAllOfStandardInput(std::vector<std::uint8_t>& bytes);
+
+// Blocks written at their offsets, possibly out of order (the rows of one
+// picture come from several threads), turned into the forward-only writes a
+// pipe or a device takes: a block ahead of what went out waits until the gap
+// before it is filled. `sink(p, n)` writes n bytes and says whether it could.
+// The caller serialises the calls.
+class InOrderBuffer {
+public:
+    // False when the block lies behind what went out already, or the sink failed.
+    template <class Sink>
+    bool put(std::uint64_t offset, const std::uint8_t* p, std::size_t n, Sink&& sink) {
+        if (offset < sent_) return false;
+        if (offset == sent_ && pending_.empty()) {
+            if (!sink(p, n)) return false;
+            sent_ += n;
+            return true;
+        }
+        const std::uint64_t end = offset - sent_ + n;
+        if (end > pending_.size()) {
+            pending_.resize(static_cast<std::size_t>(end));
+            have_.resize(static_cast<std::size_t>(end), false);
+        }
+        std::memcpy(pending_.data() + (offset - sent_), p, n);
+        std::fill_n(have_.begin() + static_cast<std::ptrdiff_t>(offset - sent_), n, true);
+        // Whatever has become contiguous goes out now.
+        std::size_t ready = 0;
+        while (ready < have_.size() && have_[ready]) ++ready;
+        if (ready == 0) return true;
+        if (!sink(pending_.data(), ready)) return false;
+        sent_ += ready;
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(ready));
+        have_.erase(have_.begin(), have_.begin() + static_cast<std::ptrdiff_t>(ready));
+        return true;
+    }
+
+    // Sends what still waits, the gaps nobody wrote as zeros (as in a file).
+    template <class Sink>
+    bool flush(Sink&& sink) {
+        if (pending_.empty()) return true;
+        const bool good = sink(pending_.data(), pending_.size());
+        sent_ += pending_.size();
+        pending_.clear();
+        have_.clear();
+        return good;
+    }
+
+private:
+    std::uint64_t sent_ = 0;             // bytes already sent, in order
+    std::vector<std::uint8_t> pending_;  // bytes from `sent_` on, held until contiguous
+    std::vector<bool> have_;             // which of the pending bytes were written
+};
 
 }  // namespace varnel::fileio

@@ -137,9 +137,7 @@ struct OutputFile::State {
     // Writing directly (a device, a pipe, standard output).
     bool closeHandle = false;
     std::mutex mutex;
-    std::uint64_t sent = 0;             // bytes already written, in order
-    std::vector<std::uint8_t> pending;  // bytes from `sent` on, held until contiguous
-    std::vector<bool> have;             // which of the pending bytes were written
+    fileio::InOrderBuffer ordered;
 
     void fail() { failed.store(true, std::memory_order_relaxed); }
 
@@ -168,27 +166,8 @@ struct OutputFile::State {
 
     void writeDirect(std::uint64_t offset, const std::uint8_t* p, std::size_t n) {
         std::lock_guard<std::mutex> lock(mutex);
-        if (offset < sent) return fail();  // that part has gone out already
-        if (offset == sent && pending.empty()) {
-            if (!writeAll(handle, p, n)) return fail();
-            sent += n;
-            return;
-        }
-        const std::uint64_t end = offset - sent + n;
-        if (end > pending.size()) {
-            pending.resize(static_cast<std::size_t>(end));
-            have.resize(static_cast<std::size_t>(end), false);
-        }
-        std::memcpy(pending.data() + (offset - sent), p, n);
-        std::fill_n(have.begin() + static_cast<std::ptrdiff_t>(offset - sent), n, true);
-        // Whatever has become contiguous goes out now.
-        std::size_t ready = 0;
-        while (ready < have.size() && have[ready]) ++ready;
-        if (ready == 0) return;
-        if (!writeAll(handle, pending.data(), ready)) return fail();
-        sent += ready;
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(ready));
-        have.erase(have.begin(), have.begin() + static_cast<std::ptrdiff_t>(ready));
+        if (!ordered.put(offset, p, n, [this](const std::uint8_t* q, std::size_t m) { return writeAll(handle, q, m); }))
+            fail();
     }
 };
 
@@ -270,12 +249,8 @@ bool OutputFile::commit() {
     if (!s.ready || s.handle == INVALID_HANDLE_VALUE) return false;
     if (!s.replacing) {
         bool good = ok();
-        if (good && !s.pending.empty()) {
-            // Gaps nobody wrote are zeros, as in a file.
-            good = writeAll(s.handle, s.pending.data(), s.pending.size());
-            s.pending.clear();
-            s.have.clear();
-        }
+        if (good)
+            good = s.ordered.flush([&s](const std::uint8_t* q, std::size_t m) { return writeAll(s.handle, q, m); });
         if (s.closeHandle) good = CloseHandle(s.handle) && good;
         s.handle = INVALID_HANDLE_VALUE;
         s.ready = false;
