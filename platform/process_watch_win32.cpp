@@ -9,38 +9,18 @@
 #endif
 #include <windows.h>
 
+#include "core/command_line.h"
+
 #include <QString>
 
 namespace varnel::process {
-
-namespace {
-
-// The argument as the started program's C runtime splits its command line.
-std::wstring quoted(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, L'\\');
-    return out + L'"';
-}
-
-}  // namespace
 
 Id start(const std::string& program, const std::string& argument) {
     // Without an application name the system looks the program up as a
     // command would: its folder, the system folders, then PATH.
     // Our texts are UTF-8; the wide-character call reaches every name.
     const auto wide = [](const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); };
-    std::wstring commandLine = quoted(wide(program)) + L" " + quoted(wide(argument));
+    std::wstring commandLine = quotedArgument(wide(program)) + L" " + quotedArgument(wide(argument));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};

@@ -13,6 +13,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "core/command_line.h"
 #include <shellapi.h>
 
 #include "graphics/pixels/win32_text.h"
@@ -63,30 +65,6 @@ std::string ownFolder() {
 }
 
 namespace {
-
-// One argument as the C runtime of the started program splits it again
-// (CommandLineToArgvW's rules): quoted when it holds blanks or quotes or is
-// empty; backslashes doubled only where a quote follows them.
-std::wstring quoted(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"')
-            out.append(2 * backslashes + 1, L'\\');
-        else
-            out.append(backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, L'\\');  // before the closing quote
-    out += L'"';
-    return out;
-}
 
 struct HandleCloser {
     void operator()(void* h) const {
@@ -148,8 +126,8 @@ Handover runInstead(const std::string& program, const std::vector<std::string>& 
             return h;
         }
     }
-    std::wstring commandLine = quoted(path);
-    for (const std::string& a : arguments) commandLine += L" " + quoted(wide(a));
+    std::wstring commandLine = quotedArgument(path);
+    for (const std::string& a : arguments) commandLine += L" " + quotedArgument(wide(a));
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
