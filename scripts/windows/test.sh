@@ -54,7 +54,10 @@ cleanup() {
 }
 trap cleanup EXIT
 "$wine_sh" cmd /c exit 0 || true  # makes the prefix on the first run
-wineserver -p
+# The server of that run lingers a few seconds; a persistent one replaces it
+# (-p fails while another server of the prefix runs).
+wineserver -w || true
+wineserver -p || true
 
 failed=()
 step() { echo; echo "== $*"; }
@@ -158,7 +161,8 @@ else
 fi
 kill "$varnel_pid" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
-wineserver -p
+wineserver -w || true
+wineserver -p || true
 [ $gui_ok -eq 1 ] || failed+=("Varnel.exe driven")
 
 echo
