@@ -26,11 +26,15 @@ echo "== Windows build (tool chain cache first when missing)"
 "$root/scripts/windows/build.sh" "$build"
 # The Linux varnel-fx that the Windows one is compared with.
 "$root/scripts/build.sh" build/release -DCMAKE_BUILD_TYPE=Release --target varnel-fx --target varnel-fx-qt >/dev/null
-command -v xdotool >/dev/null && command -v cjpeg >/dev/null || {
-  echo "Installing xdotool and libjpeg-turbo-progs (cjpeg)"
+missing=()
+for tool in xdotool:xdotool cjpeg:libjpeg-turbo-progs zip:zip unzip:unzip import:imagemagick iconv:libc-bin; do
+  command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing ${missing[*]}"
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xdotool libjpeg-turbo-progs >/dev/null
-}
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -50,7 +54,10 @@ cleanup() {
 }
 trap cleanup EXIT
 "$wine_sh" cmd /c exit 0 || true  # makes the prefix on the first run
-wineserver -p
+# The server of that run lingers a few seconds; a persistent one replaces it
+# (-p fails while another server of the prefix runs).
+wineserver -w || true
+wineserver -p || true
 
 failed=()
 step() { echo; echo "== $*"; }
@@ -76,7 +83,7 @@ win_path() { echo "Z:$(echo "$1" | tr / '\\')"; }
 package_ok=1
 # Pictures of the comparison's corpus: a colour JPEG, and a grey one, whose
 # 8-bit bitmap varnel-fx.exe hands to its helper, which it must find there.
-cp "$out/fx-identity/in/plain.jpg" "$out/picture.jpg"
+cp "$out/fx-identity/in/plain.jpg" "$out/picture.jpg" || package_ok=0
 "$wine_sh" "$app/varnel-fx.exe" convert "$out/picture.jpg" "$odd/picture ä.bmp" &&
   "$wine_sh" "$app/varnel-fx.exe" flip "$odd/picture ä.bmp" "$odd/flipped ä.bmp" || package_ok=0
 "$wine_sh" "$app/varnel-fx.exe" convert "$out/fx-identity/in/grey.jpg" "$odd/grey 日本.bmp" &&
@@ -112,7 +119,12 @@ expect_value() {  # expect_value WHAT VALUE
   echo "FAILED: $1: BackBitmap = \"$got\", expected \"$2\""
   return 1
 }
-keys() { xdotool windowfocus --sync "$window" key --delay 200 "$@"; sleep 2; }
+# Keys go to whichever window has the focus: a dialog the program opened
+# keeps it until it closes, and Windows then gives it back to the main window.
+# The main window is focused explicitly only where no dialog is open.
+keys() { timeout 30 xdotool key --delay 200 "$@" || true; sleep 2; }
+focus_main() { timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null ||
+               timeout 10 xdotool windowfocus --sync "$window" || true; }
 gui_ok=1
 start_picture="$(win_path "$odd/picture ä.bmp")"
 wine reg add "$toolbar" /v BackBitmap /t REG_SZ /d "$start_picture" /f >/dev/null
@@ -127,25 +139,30 @@ else
   import -window root "$out/started.png" 2>/dev/null || true
   # The menu bar by keyboard (Alt, then arrows): "Browse Image", "Image > IE",
   # "Delete Img", "Create Image", "Help".
+  focus_main
   keys alt Return                               # Browse Image
   sleep 3
-  xdotool type --delay 50 "$(win_path "$out/picture.jpg")"
+  timeout 60 xdotool type --delay 50 "$(win_path "$out/picture.jpg")" || true
   keys Return
+  focus_main
   keys alt Right Return                         # Image > IE
   import -window root "$out/sent.png" 2>/dev/null || true
   keys Return                                   # the reminder to restart the browser
   expect_value "after Image > IE" "$(win_path "$app/ImgFromJpg.bmp")" || gui_ok=0
   [ -f "$app/ImgFromJpg.bmp" ] && [ "$(head -c 2 "$app/ImgFromJpg.bmp")" = BM ] ||
     { echo "FAILED: no ImgFromJpg.bmp in the program folder"; gui_ok=0; }
+  focus_main
   keys alt Right Right Return                   # Delete Img
   expect_value "after Delete Img" "" || gui_ok=0
+  focus_main
   keys alt Right Right Right Right Return Return  # Help > About Varnel
   import -window root "$out/about.png" 2>/dev/null && echo "the about box: $out/about.png"
   keys Escape
 fi
 kill "$varnel_pid" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
-wineserver -p
+wineserver -w || true
+wineserver -p || true
 [ $gui_ok -eq 1 ] || failed+=("Varnel.exe driven")
 
 echo

@@ -290,8 +290,10 @@ private slots:
     }
 
     void programFolderHasTrailingSeparator() {
-        app->setExeName("/opt/Varnel/Varnel");
-        QCOMPARE(app->programFolder(), QDir::toNativeSeparators("/opt/Varnel/"));
+        // An absolute path as the system writes one: on Windows it names a drive.
+        const QString root = QDir::rootPath();
+        app->setExeName(root + "opt/Varnel/Varnel");
+        QCOMPARE(app->programFolder(), QDir::toNativeSeparators(root + "opt/Varnel/"));
     }
 
     // Where the working files and the help file are, over layouts made in a
