@@ -21,7 +21,7 @@
 #include "composer/aspect_ratio.h"
 #include "composer/composition.h"
 #include "composer/picture_host.h"
-#include "composer/special_folder.h"
+#include "composer/user_folders.h"
 #include "core/error.h"
 #include "graphics/resample.h"
 #include "platform/application.h"

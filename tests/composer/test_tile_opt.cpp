@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "composer/picture_host.h"
-#include "composer/special_folder.h"
+#include "composer/user_folders.h"
 #include "composer/tile_opt.h"
 #include "graphics/bitmap.h"
 #include "graphics/resample.h"

@@ -1,4 +1,4 @@
-#include "composer/special_folder.h"
+#include "composer/user_folders.h"
 
 #ifdef _WIN32
 #include <windows.h>
