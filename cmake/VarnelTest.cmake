@@ -23,5 +23,11 @@ function(varnel_add_test)
     endif()
     list(APPEND environment "QT_QPA_FONTDIR=${VARNEL_TEST_FONT_DIR}")
   endif()
+  if(WIN32)
+    # Qt on Windows sends a program's messages (and Qt Test's report) to the
+    # debugger unless a console window is attached, which under Wine it never
+    # is: the report goes to the standard streams CTest reads instead.
+    list(APPEND environment "QT_FORCE_STDERR_LOGGING=1")
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
 endfunction()

@@ -53,10 +53,13 @@ cleanup() {
   kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
+# A persistent server an earlier run or a developer left in this prefix would
+# never end, and the wait below with it: the prefix is the build's own, so it goes.
+wineserver -k 2>/dev/null || true
 "$wine_sh" cmd /c exit 0 || true  # makes the prefix on the first run
 # The server of that run lingers a few seconds; a persistent one replaces it
 # (-p fails while another server of the prefix runs).
-wineserver -w || true
+timeout 60 wineserver -w || wineserver -k 2>/dev/null || true
 wineserver -p || true
 
 failed=()
@@ -161,7 +164,7 @@ else
 fi
 kill "$varnel_pid" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
-wineserver -w || true
+timeout 60 wineserver -w || true
 wineserver -p || true
 [ $gui_ok -eq 1 ] || failed+=("Varnel.exe driven")
 

@@ -50,8 +50,28 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   exec 9>&-
 fi
 
+# Wine hands no QT_ variable of the host to Windows programs (they are meant
+# for the host's Qt), except one written with a WINE prefix: QT_QPA_PLATFORM,
+# QT_QPA_FONTDIR and the others set for a run are passed on that way.
+for name in $(compgen -e); do
+  [[ "$name" == QT_* ]] && export "WINE$name=${!name}"
+done
+
+# Wine starts its own helper processes (the desktop, explorer.exe) from the
+# first program that needs them, and they inherit that program's standard
+# streams: a pipe would stay open until they end, minutes later, and whoever
+# reads it (CTest) would wait for them. Streams that are not a terminal are
+# therefore files while the program runs, copied out when it ends.
 status=0
-wine "$@" || status=$?
+if [ -t 1 ] && [ -t 2 ]; then
+  wine "$@" || status=$?
+else
+  streams="$(mktemp -d)"
+  trap 'rm -rf "$streams"' EXIT
+  wine "$@" >"$streams/out" 2>"$streams/err" || status=$?
+  cat "$streams/out"
+  cat "$streams/err" >&2
+fi
 if [ $wait_for_wine -eq 1 ]; then
   wineserver --wait || true
 fi
