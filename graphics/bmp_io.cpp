@@ -86,10 +86,11 @@ private:
     std::uint64_t pos_ = 0;
 };
 
-// Opens `f` for reading and gives its size. Folders, pipes and devices are no
-// files to read a picture from (opening a pipe would wait for a writer).
-std::uint64_t openRegularFile(QFile& f) {
-    const QString path = f.fileName();
+// Opens `f`, made from `path`, for reading and gives its size. Folders, pipes
+// and devices are no files to read a picture from (opening a pipe would wait
+// for a writer). Messages name the file as the caller wrote it: QFile's own
+// name has "/" separators on Windows too.
+std::uint64_t openRegularFile(QFile& f, const QString& path) {
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error(msg::cannotOpenFile(path.toStdString()));
     const qint64 size = f.size();
@@ -581,7 +582,7 @@ Decoded readBytes(const unsigned char* data, std::size_t size) {
 
 Decoded readFile(const QString& path) {
     QFile f(path);
-    FileSource src(f, openRegularFile(f));
+    FileSource src(f, openRegularFile(f, path));
     return decode(src);
 }
 
@@ -767,7 +768,7 @@ Preview previewOf(Source& src, QSize box) {
 
 Preview readPreview(const QString& path, QSize box) {
     QFile f(path);
-    FileSource src(f, openRegularFile(f));
+    FileSource src(f, openRegularFile(f, path));
     return previewOf(src, box);
 }
 

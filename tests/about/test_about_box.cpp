@@ -60,16 +60,18 @@ QByteArray versionBlock(int major, int minor, int release, int build) {
 QByteArray thisProgramWithVersion(int major, int minor, int release, int build) {
     QByteArray program = support::readFile(QCoreApplication::applicationFilePath());
     const QByteArray block = versionBlock(major, minor, release, build);
-    // The key also stands alone in the file (the reader's own copy): the
-    // block is the one whose record signature follows it.
+    // The key also stands alone in the file (the reader's own copy): a block
+    // is where the record signature follows it. A Windows program holds two,
+    // the build's own and the version resource the system reads: both change.
+    bool changed = false;
     for (qsizetype key = program.indexOf(block.mid(6, 32)); key >= 6;
          key = program.indexOf(block.mid(6, 32), key + 1)) {
         if (program.mid(key - 6 + 40, 4) == block.mid(40, 4)) {
             program.replace(key - 6 + 48, 8, block.mid(48, 8));  // the file version's two words
-            return program;
+            changed = true;
         }
     }
-    return {};
+    return changed ? program : QByteArray();
 }
 
 using support::writeFileIn;

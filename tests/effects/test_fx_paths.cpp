@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -160,22 +160,21 @@ private slots:
         QFETCH(QStringList, args);
         const AloneRun alone = runAlone(args);
         QCOMPARE(alone.run.exitCode, 1);
-        // The rest of the line names the folders searched, which depend on the machine.
-        const QString start = "varnel-fx " + args[0] + ": cannot start varnel-fx-qt: found neither in ";
+        // The rest of the line names the folders searched, which depend on the
+        // machine: one where the helper is installed beside the tool (Windows).
+        const bool oneFolder = QStringLiteral(VARNEL_INSTALL_BINDIR) == QStringLiteral(VARNEL_INSTALL_HELPERDIR);
+        const QString start = "varnel-fx " + args[0] + ": cannot start " + QFileInfo(VARNEL_FX_FULL_PATH).fileName() +
+                              (oneFolder ? ": not found in " : ": found neither in ");
         QVERIFY2(alone.run.err.startsWith(start) && alone.run.err.count('\n') == 1, qPrintable(alone.run.err));
         QVERIFY(!alone.wroteOut);
     }
 
     // Installed, the tool is in bin, its helper in libexec/varnel and its
     // manual page in man1 (on Windows all in one folder, and no manual page);
-    // the tool finds the helper there.
+    // the tool finds the helper there. CTest installs the tool's component
+    // into VARNEL_FX_INSTALL_PREFIX before this test runs.
     void installed() {
-        QTemporaryDir prefix;
-        QProcess install;
-        install.start(VARNEL_CMAKE,
-                      {"--install", VARNEL_BUILD_DIR, "--prefix", prefix.path(), "--component", "varnel-fx"});
-        QVERIFY(install.waitForFinished(120000));
-        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+        const QDir prefix(QStringLiteral(VARNEL_FX_INSTALL_PREFIX));
         const QString bin = prefix.filePath(VARNEL_INSTALL_BINDIR), helper = prefix.filePath(VARNEL_INSTALL_HELPERDIR);
         const QString fx = bin + "/" + QFileInfo(VARNEL_FX_PATH).fileName();
         const QString fullName = QFileInfo(VARNEL_FX_FULL_PATH).fileName();
@@ -184,19 +183,25 @@ private slots:
         if (!QStringLiteral(VARNEL_INSTALL_MANDIR).isEmpty())
             QVERIFY(QFile::exists(prefix.filePath(VARNEL_INSTALL_MANDIR "/man1/varnel-fx.1")));
         if (helper != bin) QVERIFY(!QFile::exists(bin + "/" + fullName));
-        const QString out = prefix.filePath("out.bmp");
+        const QString out = dir.filePath("installed-out.bmp");
         const Run r = run(fx, {"flip", input(Layout::Bits8), out});  // 8 bits: the helper's work
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         QVERIFY(QFileInfo(out).size() > 54);
     }
 
-    // The tool must not load the toolkit's libraries at all.
+    // The tool must not load the toolkit's libraries at all, nor hold them
+    // linked in. A program linked to the shared toolkit names its library
+    // (libQt6Core); one with the toolkit linked in (the static Windows build)
+    // holds its class names.
     void noToolkitLibraries() {
+        const auto hasToolkit = [](const QByteArray& binary) {
+            return binary.contains("libQt6") || binary.contains("Qt6Core") || binary.contains("QCoreApplication");
+        };
         const QByteArray binary = readFile(VARNEL_FX_PATH);
         QVERIFY(!binary.isEmpty());
-        QVERIFY(!binary.contains("libQt6"));
-        QVERIFY(readFile(VARNEL_FX_FULL_PATH).contains("libQt6Core"));
+        QVERIFY(!hasToolkit(binary));
+        QVERIFY(hasToolkit(readFile(VARNEL_FX_FULL_PATH)));
     }
 };
 

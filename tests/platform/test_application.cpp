@@ -101,9 +101,10 @@ private slots:
 
         QCursor::setPos(button->mapToGlobal(button->rect().center()));
         if (QApplication::widgetAt(QCursor::pos()) != button) QSKIP("this platform plug-in does not track the pointer");
-        // Idle work runs when the event loop is about to wait.
+        // Idle work runs when the event loop is about to wait: this loop waits
+        // for its timer (a loop ended by a zero timer may never wait on Windows).
         QEventLoop loop;
-        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
         loop.exec();
         QTRY_COMPARE(app->hint(), QStringLiteral("Look for a suitable Bitmap."));
         QCursor::setPos(bare->mapToGlobal(bare->rect().center()));
