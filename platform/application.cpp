@@ -13,6 +13,13 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <algorithm>
 
 namespace varnel {
@@ -287,6 +294,21 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+int& GuardedApplication::beforeToolkit(int& argc) {
+#ifdef _WIN32
+    // Under Wine, the system's text drawing (GDI and DirectWrite) leaves out
+    // glyphs the toolkit asks it for: every capital "I" of the windows was
+    // missing. The toolkit's own FreeType engine draws the same fonts fully.
+    // Windows itself keeps its own text drawing, and a platform chosen by the
+    // user is left alone.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const bool underWine = ntdll && GetProcAddress(ntdll, "wine_get_version");
+    if (underWine && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
+    return argc;
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {

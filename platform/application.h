@@ -178,8 +178,12 @@ private:
 // handler anyway is shown in the error box instead of reaching the event loop.
 class GuardedApplication : public QApplication {
 public:
-    GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    GuardedApplication(int& argc, char** argv) : QApplication(beforeToolkit(argc), argv) {}
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    // Settings the toolkit reads as it starts; gives back argc.
+    static int& beforeToolkit(int& argc);
 };
 
 // Wraps a handler so that it runs under the application's guard. The wrapper
