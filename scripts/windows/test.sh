@@ -39,6 +39,10 @@ fi
 rm -rf "$out"
 mkdir -p "$out"
 export LANG=C.UTF-8
+# wine.sh hands QT_ settings on to the Windows programs: Varnel.exe must run on
+# its own platform plug-in, whatever the caller chose for Linux programs
+# (scripts/test.sh runs them off screen). CTest sets the tests' own.
+unset QT_QPA_PLATFORM
 export VARNEL_WINEPREFIX="$root/$build/wine"
 export WINEPREFIX="$VARNEL_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine_sh="$root/scripts/windows/wine.sh"
