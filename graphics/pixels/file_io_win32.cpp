@@ -24,8 +24,8 @@
 #include <windows.h>
 
 #include "core/error.h"
+#include "core/win32_text.h"
 #include "graphics/pixels/file_io_system.h"
-#include "graphics/pixels/win32_text.h"
 
 namespace varnel {
 

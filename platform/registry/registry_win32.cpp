@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/win32_text.h"
 #include "platform/registry/reg_text.h"
 #include "platform/registry/registry_store.h"
-#include "platform/registry/win32_text.h"
 
 namespace varnel::registry {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/win32_text.h"
 #include "platform/registry/store_file_io.h"
-#include "platform/registry/win32_text.h"
 
 namespace varnel::registry::fileio {
 

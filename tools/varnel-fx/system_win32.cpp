@@ -14,10 +14,10 @@
 #endif
 #include <windows.h>
 
-#include "core/command_line.h"
 #include <shellapi.h>
 
-#include "graphics/pixels/win32_text.h"
+#include "core/command_line.h"
+#include "core/win32_text.h"
 
 namespace varnel::fx::sys {
 
