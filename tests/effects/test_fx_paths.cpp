@@ -3,9 +3,9 @@
 // byte for byte, and varnel-fx must work on its own for the cases it handles.
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdint>
