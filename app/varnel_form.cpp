@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "browsers/toolbar_delivery.h"
 #include "core/error.h"
 #include "graphics/bitmap.h"
 #include "graphics/jpeg_convert.h"
@@ -82,6 +84,7 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     CoolBar1->addBand(ToolBar1, ToolBar1->property("minHeight").toInt());
     CoolBar1->addBand(ToolBar2, ToolBar2->property("minHeight").toInt());
     bindActions();
+    addBrowsersMenu();
     AboutBox = new TAboutBoxDlg(app_, this);
     configureMainAboutBox(*AboutBox);
 
@@ -99,6 +102,19 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::addBrowsersMenu() {
+    BrowsersMenu::Sources sources;
+    sources.currentPicture = [this] { return CurrentPicture; };
+    sources.dataFolder = browsers::defaultDataFolder();
+    sources.chooseExportFolder = [](QWidget* parent) {
+        return QFileDialog::getExistingDirectory(parent, QStringLiteral("Export theme"));
+    };
+    browsersMenu_ = new BrowsersMenu(app_, std::move(sources), this);
+    browsersMenu_->setFont(MainMenu1->font());
+    MainMenu1->insertMenu(Help1->menuAction(), browsersMenu_);
+    app_.watchMenu(browsersMenu_);
+}
 
 void TForm1::bindActions() {
     const struct {

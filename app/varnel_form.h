@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "about/about_dlg.h"
+#include "app/browsers_menu.h"
 #include "composer/picture_host.h"
 #include "platform/application.h"
 #include "platform/registry/registry_store.h"
@@ -88,6 +89,8 @@ public:
     void setComposerButtons(QObject* btnLoad, QObject* btnTileBack);
     // The composer dialog shown by "Create Image".
     void setComposer(QDialog* dlg) { composer_ = dlg; }
+    // The Browsers menu, between "Create Image" and "Help".
+    BrowsersMenu* browsersMenu() const { return browsersMenu_; }
     // What "About Varnel" runs.
     // The about dialog component, configured with the program's texts.
     TAboutBoxDlg* AboutBox = nullptr;
@@ -111,6 +114,7 @@ protected:
 
 private:
     void bindActions();
+    void addBrowsersMenu();
     void readToolbarPicture();
     void loadPreview(const QString& path);
     void clearPreview();
@@ -124,6 +128,7 @@ private:
     QPointer<QObject> btnTileBack_;
     QPointer<QDialog> composer_;
     QString webAddress_ = kDefaultWebAddress;
+    BrowsersMenu* browsersMenu_ = nullptr;
     bool reduceColours_ = false;
 };
 

@@ -6,7 +6,7 @@ set -euo pipefail
 
 # To build; fonts-liberation holds the faces the windows ask for in place of
 # the Windows ones (the tests measure text in them).
-need=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev libjpeg-dev cmake g++ ninja-build fonts-liberation)
+need=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev libjpeg-dev libssl-dev libzip-dev pkg-config cmake g++ ninja-build fonts-liberation)
 case "${1:-}" in
   run)  need+=(xvfb xauth x11vnc) ;;
   # the validators of the desktop entry and the AppStream metadata; clang

@@ -11,7 +11,8 @@
 #   composer/compose_core.h, composer/aspect_ratio.h
 #                     core, graphics/pixels (what varnel-fx shares); no Qt
 #   about             core, graphics, platform, about
-#   app               core, graphics, platform, composer, about, app
+#   browsers          core, graphics, browsers (no widget)
+#   app               core, graphics, platform, composer, about, browsers, app
 #
 # Quoted includes without a folder are generated headers (forms, version) and
 # pass. Every include that breaks a rule is listed, then the check fails.
@@ -23,7 +24,7 @@ if(NOT SOURCE_DIR)
 endif()
 
 # The top folders of the program; an include naming one of them is checked.
-set(program_folders core graphics platform composer about app tools tests resources bench)
+set(program_folders core graphics platform composer about browsers app tools tests resources bench)
 
 # rule(FOLDER "allowed;prefixes" QT_FREE EXCLUDED_SUBFOLDERS...)
 set(rules "")
@@ -45,7 +46,8 @@ rule(composer "core/;graphics/;platform/;composer/" OFF)
 rule(composer/compose_core.h "core/;graphics/pixels/" ON)
 rule(composer/aspect_ratio.h "core/" ON)
 rule(about "core/;graphics/;platform/;about/" OFF)
-rule(app "core/;graphics/;platform/;composer/;about/;app/" OFF)
+rule(browsers "core/;graphics/;browsers/" OFF)
+rule(app "core/;graphics/;platform/;composer/;about/;browsers/;app/" OFF)
 
 set(violations 0)
 foreach(folder IN LISTS rules)

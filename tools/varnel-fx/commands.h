@@ -42,6 +42,7 @@ int runEdgeGradient(const Args& args);  // edge-gradient STRIPWIDTH IN OUT
 int runMirrorBlend(const Args& args);   // mirror-blend IN OUT
 int runFlip(const Args& args);          // flip IN OUT
 int runCompose(const Args& args);       // compose [options] OUT
+int runBrowser(const Args& args);       // browser list|send|remove|export ...
 
 // Strict decimal integer argument; throws UsageError naming `what` otherwise.
 int parseIntArg(const std::string& text, const char* what);

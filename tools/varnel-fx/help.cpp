@@ -155,6 +155,31 @@ const std::vector<CommandDoc>& commandDocs() {
           "--no-picture, \"Merge Borders (Grad)\" with --no-picture) OUT is left as it was, a note says so on "
           "standard error, and the exit status is 3. Errors (unreadable files, impossible sizes) give exit "
           "status 1 and no file."}},
+        {"browser",
+         "list | send [--browser NAME] [--profile DIR] PICTURE | remove [--browser NAME] [--profile DIR] | "
+         "export chromium|firefox PICTURE OUTDIR",
+         "put the picture on the toolbar of Firefox and Chromium-family browsers, or take it off",
+         {"Puts the picture on the toolbar of today's browsers as the main window's Browsers menu does: 1:1, its "
+          "top-left corner at the toolbar's top-left corner, repeated to the right and downwards. Firefox gets "
+          "it through the profile's chrome/userChrome.css (a marked block) and a line of user.js; Chromium, "
+          "Google Chrome, Microsoft Edge, Brave and Vivaldi get a theme, a signed package in Varnel's data folder "
+          "that the user data folder's \"External Extensions\" names. A browser shows the new picture once it "
+          "has been closed and started again.",
+          "list prints one line per profile found, its fields separated by tabs: browser, profile name, "
+          "profile folder, and \"sent\" when Varnel's picture is in it, \"-\" otherwise. A Chromium-family "
+          "entry is a user data folder: the theme reaches all its profiles.",
+          "send puts PICTURE (a BMP or JPEG file, read as everywhere) into every profile found, or those of "
+          "--browser, or the one --profile names. remove takes Varnel's picture out again and leaves every file "
+          "as it was before. export writes the files for loading by hand into OUTDIR: the unpacked Chromium "
+          "theme (load it on the browser's extensions page with \"Load unpacked\"), or Firefox's "
+          "userChrome.css, user.js and picture."},
+         {{"--browser NAME", "only this browser: firefox, chromium, chrome, edge, brave or vivaldi"},
+          {"--profile DIR",
+           "only this Firefox profile folder or Chromium-family user data folder, also one that no list names"},
+          {"PICTURE", "the picture (a BMP or JPEG file)"},
+          {"OUTDIR", "the folder for export (made when missing)"}},
+         {"A profile that cannot be changed (a missing folder, a file Varnel cannot read the way it needs) is "
+          "reported with its reason and left as it was; the others are still done, and the exit status is 1."}},
     };
     return docs;
 }

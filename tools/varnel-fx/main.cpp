@@ -33,7 +33,7 @@ const Command kCommands[] = {
     {"convert", varnel::fx::runConvert},          {"resample", varnel::fx::runResample},
     {"blend-edges", varnel::fx::runBlendEdges},   {"edge-gradient", varnel::fx::runEdgeGradient},
     {"mirror-blend", varnel::fx::runMirrorBlend}, {"flip", varnel::fx::runFlip},
-    {"compose", varnel::fx::runCompose},
+    {"compose", varnel::fx::runCompose},      {"browser", varnel::fx::runBrowser},
 };
 
 bool isHelp(const char* a) { return !std::strcmp(a, "--help") || !std::strcmp(a, "-h"); }

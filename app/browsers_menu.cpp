@@ -1,0 +1,138 @@
+#include "app/browsers_menu.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "browsers/toolbar_delivery.h"
+#include "core/error.h"
+#include "platform/application.h"
+
+namespace varnel {
+
+using browsers::Profile;
+
+BrowsersMenu::BrowsersMenu(Application& app, Sources sources, QWidget* parent)
+    : QMenu(QStringLiteral("Browsers"), parent), app_(app), sources_(std::move(sources)) {
+    setObjectName(QStringLiteral("browsersMenu"));
+    sendToAll_ = new QAction(QStringLiteral("Send to all browsers"), this);
+    sendToAll_->setProperty("hint", QStringLiteral("Put the picture on the toolbar of every browser found."));
+    removeFromAll_ = new QAction(QStringLiteral("Remove from all browsers"), this);
+    removeFromAll_->setProperty("hint", QStringLiteral("Take Varnel's picture off every browser's toolbar."));
+    exportTheme_ = new QAction(QStringLiteral("Export theme..."), this);
+    exportTheme_->setProperty("hint", QStringLiteral("Write the picture as a theme folder to load into a browser "
+                                                     "of the Chromium family by hand."));
+    connect(sendToAll_, &QAction::triggered, this, [this] { app_.guard([&] { send(profiles_); }); });
+    connect(removeFromAll_, &QAction::triggered, this, [this] { app_.guard([&] { remove(profiles_); }); });
+    connect(exportTheme_, &QAction::triggered, this, [this] { app_.guard([&] { exportTheme(); }); });
+    connect(this, &QMenu::aboutToShow, this, &BrowsersMenu::refresh);
+    refresh();
+}
+
+void BrowsersMenu::setSources(Sources sources) {
+    sources_ = std::move(sources);
+    refresh();
+}
+
+QString BrowsersMenu::reminder(const QStringList& titles) {
+    return QStringLiteral("Picture will be visible in %1\nafter closing and restarting the browser!")
+        .arg(titles.join(QStringLiteral(", ")));
+}
+
+void BrowsersMenu::refresh() {
+    // The entries and separators are made anew; the three commands stay.
+    for (QAction* a : actions()) {
+        removeAction(a);
+        if (a != sendToAll_ && a != removeFromAll_ && a != exportTheme_) a->deleteLater();
+    }
+    entries_.clear();
+    const browsers::Discovery found = browsers::findProfiles(sources_.places());
+    profiles_ = found.profiles;
+    for (const Profile& p : profiles_) {
+        auto* entry = new QAction(p.title(), this);
+        entry->setCheckable(true);
+        entry->setChecked(browsers::isSent(p));
+        entry->setData(p.folder);
+        entry->setProperty("hint", QDir::toNativeSeparators(p.folder));
+        connect(entry, &QAction::triggered, this,
+                [this, p](bool) { app_.guard([&] { browsers::isSent(p) ? remove({p}) : send({p}); }); });
+        entries_ << entry;
+        addAction(entry);
+    }
+    if (profiles_.isEmpty()) {
+        auto* none = new QAction(kNoBrowser, this);
+        none->setEnabled(false);
+        entries_ << none;
+        addAction(none);
+    }
+    addSeparator();
+    addAction(sendToAll_);
+    addAction(removeFromAll_);
+    sendToAll_->setEnabled(!profiles_.isEmpty());
+    removeFromAll_->setEnabled(!profiles_.isEmpty());
+    addSeparator();
+    addAction(exportTheme_);
+}
+
+QAction* BrowsersMenu::entryFor(const QString& folder) const {
+    for (QAction* a : entries_)
+        if (a->data().toString() == folder) return a;
+    return nullptr;
+}
+
+QImage BrowsersMenu::picture() {
+    const QString path = sources_.currentPicture ? sources_.currentPicture() : QString();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+    return browsers::loadPicture(path);
+}
+
+void BrowsersMenu::send(const QList<Profile>& profiles) {
+    const QImage image = picture();
+    if (image.isNull()) {
+        app_.showMessage(kNoPicture, true);
+        return;
+    }
+    QStringList sent, failed;
+    for (const Profile& p : profiles) {
+        try {
+            browsers::send(p, image, sources_.dataFolder);
+            sent << p.title();
+        } catch (const Error& e) {
+            failed << p.title() + ": " + QString::fromUtf8(e.what());
+        }
+    }
+    refresh();
+    if (!sent.isEmpty()) app_.showMessage(reminder(sent), true);
+    if (!failed.isEmpty()) app_.showErrorText(failed.join('\n'));
+}
+
+void BrowsersMenu::remove(const QList<Profile>& profiles) {
+    QStringList failed;
+    for (const Profile& p : profiles) {
+        try {
+            browsers::remove(p, sources_.dataFolder);
+        } catch (const Error& e) {
+            failed << p.title() + ": " + QString::fromUtf8(e.what());
+        }
+    }
+    refresh();
+    if (!failed.isEmpty()) app_.showErrorText(failed.join('\n'));
+}
+
+void BrowsersMenu::exportTheme() {
+    const QImage image = picture();
+    if (image.isNull()) {
+        app_.showMessage(kNoPicture, true);
+        return;
+    }
+    const QString parent = sources_.chooseExportFolder ? sources_.chooseExportFolder(parentWidget()) : QString();
+    if (parent.isEmpty()) return;
+    const QString folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar theme"));
+    browsers::exportChromiumTheme(image, folder);
+    app_.showMessage(QStringLiteral("The theme is in %1.\nTo use it, open the browser's extensions page "
+                                    "(chrome://extensions), switch on \"Developer mode\", choose \"Load "
+                                    "unpacked\" and pick that folder.")
+                         .arg(QDir::toNativeSeparators(folder)),
+                     true);
+}
+
+}  // namespace varnel

@@ -1,0 +1,247 @@
+#include "browsers/browser_profiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include "core/error.h"
+
+namespace varnel::browsers {
+
+namespace {
+
+[[noreturn]] void fail(const QString& text) { throw Error(text.toStdString()); }
+
+QString canonical(const QString& folder) {
+    const QString c = QFileInfo(folder).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
+}
+
+bool readFile(const QString& path, QByteArray& into) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    into = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+// Where each Chromium-family browser keeps its user data folder on Linux:
+// its own, then the snap's and the Flatpak's.
+struct ChromiumFolders {
+    const char* key;
+    QStringList (*under)(const Places&);
+};
+
+QStringList chromiumFolders(const Places& p, const QString& configName, const QString& flatpakId) {
+    QStringList list{p.configHome + "/" + configName};
+    if (configName == "chromium") list << p.home + "/snap/chromium/common/chromium";
+    list << p.home + "/.var/app/" + flatpakId + "/config/" + configName;
+    return list;
+}
+
+const ChromiumFolders kChromiumFolders[] = {
+    {"chromium", [](const Places& p) { return chromiumFolders(p, "chromium", "org.chromium.Chromium"); }},
+    {"chrome", [](const Places& p) { return chromiumFolders(p, "google-chrome", "com.google.Chrome"); }},
+    {"edge", [](const Places& p) { return chromiumFolders(p, "microsoft-edge", "com.microsoft.Edge"); }},
+    {"brave", [](const Places& p) { return chromiumFolders(p, "BraveSoftware/Brave-Browser", "com.brave.Browser"); }},
+    {"vivaldi", [](const Places& p) { return chromiumFolders(p, "vivaldi", "com.vivaldi.Vivaldi"); }},
+};
+
+// The folders that may hold Firefox's profiles.ini, in the order Firefox
+// itself prefers them.
+QStringList firefoxRoots(const Places& p) {
+#ifdef Q_OS_WIN
+    return {p.appData + "/Mozilla/Firefox"};
+#else
+    // Recent releases keep their files under the configuration folder, but
+    // only where the older folder does not exist.
+    QStringList roots;
+    const QString legacy = p.home + "/.mozilla/firefox";
+    roots << (QFileInfo(legacy).isDir() ? legacy : p.configHome + "/mozilla/firefox");
+    roots << p.home + "/snap/firefox/common/.mozilla/firefox";
+    roots << p.home + "/.var/app/org.mozilla.firefox/.mozilla/firefox";
+    return roots;
+#endif
+}
+
+}  // namespace
+
+const QList<Browser>& knownBrowsers() {
+    static const QList<Browser> list{
+        {"firefox", "Firefox", Family::Firefox},       {"chromium", "Chromium", Family::Chromium},
+        {"chrome", "Google Chrome", Family::Chromium}, {"edge", "Microsoft Edge", Family::Chromium},
+        {"brave", "Brave", Family::Chromium},          {"vivaldi", "Vivaldi", Family::Chromium},
+    };
+    return list;
+}
+
+const Browser* findBrowser(const QString& key) {
+    for (const Browser& b : knownBrowsers())
+        if (key == QLatin1String(b.key)) return &b;
+    return nullptr;
+}
+
+QString browserKeys() {
+    QStringList keys;
+    for (const Browser& b : knownBrowsers()) keys << QString::fromLatin1(b.key);
+    return keys.join(", ");
+}
+
+QString Profile::title() const {
+    const QString browserName = QString::fromUtf8(browser->name);
+    return name.isEmpty() ? browserName : browserName + " (" + name + ")";
+}
+
+Places systemPlaces() {
+    Places p;
+    p.home = QDir::homePath();
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    p.configHome = QDir::isAbsolutePath(xdg) ? xdg : p.home + "/.config";
+    p.appData = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+    return p;
+}
+
+QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QString& root) {
+    struct Section {
+        QString name;
+        QHash<QString, QString> values;
+    };
+    QList<Section> sections;
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) continue;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            sections.append({line.mid(1, line.size() - 2).trimmed(), {}});
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0 || sections.isEmpty())
+            fail(QStringLiteral("line %1 is neither a [section] nor a name=value setting").arg(i + 1));
+        sections.last().values.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    auto absolute = [&](const QString& path, bool relative) {
+        return QDir::cleanPath(relative || QDir::isRelativePath(path) ? root + "/" + path : path);
+    };
+    QString installDefault;
+    for (const Section& s : sections)
+        if (s.name.startsWith("Install") && s.values.contains("Default") && installDefault.isEmpty())
+            installDefault = absolute(s.values.value("Default"), true);
+
+    QList<FirefoxProfileEntry> profiles;
+    for (const Section& s : sections) {
+        if (!s.name.startsWith("Profile")) continue;
+        const QString path = s.values.value("Path");
+        if (path.isEmpty()) fail(QStringLiteral("[%1] names no Path").arg(s.name));
+        FirefoxProfileEntry e;
+        e.path = absolute(QDir::fromNativeSeparators(path), s.values.value("IsRelative") == "1");
+        e.name = s.values.value("Name", QFileInfo(e.path).fileName());
+        e.isDefault = installDefault.isEmpty() ? s.values.value("Default") == "1" : e.path == installDefault;
+        profiles.append(e);
+    }
+    std::stable_sort(profiles.begin(), profiles.end(), [](const FirefoxProfileEntry& a, const FirefoxProfileEntry& b) {
+        return a.isDefault > b.isDefault;
+    });
+    return profiles;
+}
+
+QStringList parseLocalStateNames(const QByteArray& text) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) fail(error.errorString());
+    if (!doc.isObject()) fail(QStringLiteral("not a JSON object"));
+    const QJsonValue profile = doc.object().value("profile");
+    if (profile.isUndefined()) return {};
+    if (!profile.isObject()) fail(QStringLiteral("\"profile\" is not an object"));
+    const QJsonObject cache = profile.toObject().value("info_cache").toObject();
+    QStringList folders;
+    for (const QJsonValue& v : profile.toObject().value("last_active_profiles").toArray())
+        if (cache.contains(v.toString()) && !folders.contains(v.toString())) folders << v.toString();
+    QStringList rest = cache.keys();
+    for (const QString& f : rest)
+        if (!folders.contains(f)) folders << f;
+    QStringList names;
+    for (const QString& f : folders) {
+        const QString name = cache.value(f).toObject().value("name").toString();
+        names << (name.isEmpty() ? f : name);
+    }
+    return names;
+}
+
+Discovery findProfiles(const Places& places) {
+    Discovery found;
+    QSet<QString> seen;
+    auto add = [&](const Browser* browser, const QString& name, const QString& folder) {
+        const QString key = canonical(folder);
+        if (seen.contains(key)) return;
+        seen.insert(key);
+        found.profiles.append({browser, name, QDir::cleanPath(folder)});
+    };
+
+    const Browser* firefox = findBrowser("firefox");
+    for (const QString& root : firefoxRoots(places)) {
+        const QString ini = root + "/profiles.ini";
+        if (!QFileInfo::exists(ini)) continue;
+        QByteArray text;
+        try {
+            if (!readFile(ini, text)) fail(QStringLiteral("cannot be read"));
+            for (const FirefoxProfileEntry& e : parseProfilesIni(text, root))
+                if (QFileInfo(e.path).isDir()) add(firefox, e.name, e.path);
+        } catch (const Error& e) {
+            found.problems << QDir::toNativeSeparators(ini) + ": " + QString::fromUtf8(e.what());
+        }
+    }
+#ifndef Q_OS_WIN
+    // On Windows the Chromium family installs themes from its own store only.
+    for (const ChromiumFolders& c : kChromiumFolders) {
+        for (const QString& folder : c.under(places)) {
+            const QString localState = folder + "/Local State";
+            if (!QFileInfo::exists(localState)) continue;
+            QByteArray text;
+            try {
+                if (!readFile(localState, text)) fail(QStringLiteral("cannot be read"));
+                add(findBrowser(c.key), parseLocalStateNames(text).join(", "), folder);
+            } catch (const Error& e) {
+                found.problems << QDir::toNativeSeparators(localState) + ": " + QString::fromUtf8(e.what());
+            }
+        }
+    }
+#endif
+    return found;
+}
+
+Profile profileAt(const QString& folder, const Browser* browser) {
+    const QFileInfo info(folder);
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!info.exists()) fail(QStringLiteral("%1: no such profile folder").arg(shown));
+    if (!info.isDir()) fail(QStringLiteral("%1: not a folder").arg(shown));
+    const QDir dir(folder);
+    if (!browser) {
+        if (dir.exists("Local State")) {
+            browser = findBrowser("chromium");
+        } else if (dir.exists("prefs.js") || dir.exists("times.json") || dir.exists("user.js")) {
+            browser = findBrowser("firefox");
+        } else {
+            fail(QStringLiteral("%1: neither a Firefox profile nor a Chromium user data folder "
+                                "(name the browser with --browser)")
+                     .arg(shown));
+        }
+    }
+    Profile p{browser, {}, QDir::cleanPath(info.absoluteFilePath())};
+    if (browser->family == Family::Chromium && dir.exists("Local State")) {
+        QByteArray text;
+        try {
+            if (!readFile(dir.filePath("Local State"), text)) fail(QStringLiteral("cannot be read"));
+            p.name = parseLocalStateNames(text).join(", ");
+        } catch (const Error& e) {
+            fail(QDir::toNativeSeparators(dir.filePath("Local State")) + ": " + QString::fromUtf8(e.what()));
+        }
+    }
+    if (browser->family == Family::Firefox) p.name = info.fileName();
+    return p;
+}
+
+}  // namespace varnel::browsers

@@ -1,0 +1,81 @@
+#pragma once
+// The web browsers Varnel dresses and where their users' profiles are.
+//
+// Two families are known. Firefox keeps a list of profiles in profiles.ini;
+// each profile folder gets the toolbar picture through its own stylesheet.
+// The Chromium family (Chromium, Google Chrome, Microsoft Edge, Brave, Vivaldi)
+// keeps a user data folder with "Local State" and one folder per profile; a
+// theme installed for the user data folder reaches every profile in it, so
+// such a folder is one entry here.
+//
+// Everything is read from the browsers' own files, each time it is asked for:
+// nothing of it is remembered elsewhere.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace varnel::browsers {
+
+enum class Family { Firefox, Chromium };
+
+struct Browser {
+    const char* key;   // the name on the command line: firefox, chromium ...
+    const char* name;  // the name shown to the user
+    Family family;
+};
+
+// Firefox first, then the Chromium family.
+const QList<Browser>& knownBrowsers();
+// The browser of that command-line name, or nullptr.
+const Browser* findBrowser(const QString& key);
+// The command-line names, "firefox, chromium, ..." for messages.
+QString browserKeys();
+
+struct Profile {
+    const Browser* browser = nullptr;
+    // Firefox: the profile's name from profiles.ini. Chromium family: the
+    // names of the profiles in the user data folder, from "Local State".
+    QString name;
+    // Firefox: the profile folder. Chromium family: the user data folder.
+    QString folder;
+    // Shown in menus and lists: "Firefox (default-release)".
+    QString title() const;
+};
+
+// Where the browsers keep their files for this user.
+struct Places {
+    QString home;        // the home folder
+    QString configHome;  // $XDG_CONFIG_HOME, or home/.config
+    QString appData;     // Windows: the roaming application data folder
+};
+Places systemPlaces();
+
+struct Discovery {
+    QList<Profile> profiles;
+    // Files found that could not be read the way Varnel needs, one line each.
+    QStringList problems;
+};
+// Every profile found for this user, Firefox's first, each folder once.
+Discovery findProfiles(const Places& places);
+
+// The profile a folder named on the command line stands for. With `browser`
+// null the family is told from the folder's files ("Local State" for the
+// Chromium family; prefs.js, times.json or user.js for Firefox). Raises
+// varnel::Error when the folder is missing, not a folder, or of no known kind.
+Profile profileAt(const QString& folder, const Browser* browser);
+
+// Parsing of the browsers' lists, apart from the files (for the tests).
+struct FirefoxProfileEntry {
+    QString name;
+    QString path;  // absolute
+    bool isDefault = false;
+};
+// The profiles listed by profiles.ini in `root`, the default one first.
+// Raises varnel::Error when the text is no profiles.ini Varnel can read.
+QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QString& root);
+// The names of the profiles listed in a "Local State" file, the last used
+// first. Raises varnel::Error when the text is no such file.
+QStringList parseLocalStateNames(const QByteArray& text);
+
+}  // namespace varnel::browsers

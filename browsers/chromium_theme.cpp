@@ -1,0 +1,61 @@
+#include "browsers/chromium_theme.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace varnel::browsers::chromium {
+
+QImage themeImage(const QImage& picture) {
+    const QImage source = picture.convertToFormat(QImage::Format_RGB888);
+    const int height = kToolbarTopRow + std::max(source.height(), kCoveredRows);
+    QImage image(source.width(), height, QImage::Format_RGB888);
+    const qsizetype rowBytes = qsizetype(source.width()) * 3;
+    for (int y = 0; y < height; ++y) {
+        // The picture's rows repeat from the toolbar's top downwards, and
+        // upwards from there into the tabs.
+        const int from = ((y - kToolbarTopRow) % source.height() + source.height()) % source.height();
+        std::copy_n(source.constScanLine(from), rowBytes, image.scanLine(y));
+    }
+    return image;
+}
+
+QByteArray manifest(const QString& version) {
+    const QJsonObject images{{"theme_toolbar", kImagePath}};
+    const QJsonObject root{
+        {"manifest_version", 3},
+        {"name", "Varnel toolbar picture"},
+        {"description", "The toolbar picture chosen in Varnel."},
+        {"version", version},
+        {"theme", QJsonObject{{"images", images}}},
+    };
+    return QJsonDocument(root).toJson();
+}
+
+QString versionText(quint32 n) { return QStringLiteral("1.%1.%2").arg(n / 65536).arg(n % 65536); }
+
+quint32 versionNumber(const QString& version) {
+    const QStringList parts = version.split('.');
+    if (parts.size() < 3) return 0;
+    bool okHigh = false, okLow = false;
+    const quint32 high = parts[parts.size() - 2].toUInt(&okHigh);
+    const quint32 low = parts.last().toUInt(&okLow);
+    if (!okHigh || !okLow || high > 65535 || low > 65535) return 0;
+    return high * 65536 + low;
+}
+
+QString extensionId(const QByteArray& publicKey) {
+    const QByteArray hash = QCryptographicHash::hash(publicKey, QCryptographicHash::Sha256).left(16);
+    QString id;
+    for (const char byte : hash) {
+        const auto b = static_cast<unsigned char>(byte);
+        id += QChar('a' + (b >> 4));
+        id += QChar('a' + (b & 15));
+    }
+    return id;
+}
+
+}  // namespace varnel::browsers::chromium

@@ -1,0 +1,171 @@
+// CRX3 packages: the theme's files zipped with libzip, signed with OpenSSL.
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <zip.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+#include "browsers/chromium_theme.h"
+#include "core/error.h"
+#include "graphics/pixels/file_io.h"
+
+namespace varnel::browsers::chromium {
+
+namespace {
+
+EVP_PKEY* pkey(void* key) { return static_cast<EVP_PKEY*>(key); }
+
+[[noreturn]] void fail(const QString& text) { throw Error(text.toStdString()); }
+
+// Protocol buffer encoding, as far as the CRX3 header needs it: length-
+// delimited fields only.
+QByteArray varint(quint64 n) {
+    QByteArray out;
+    do {
+        char b = char(n & 0x7f);
+        n >>= 7;
+        if (n) b = char(b | 0x80);
+        out += b;
+    } while (n);
+    return out;
+}
+
+QByteArray field(int number, const QByteArray& data) {
+    return varint(quint64(number) << 3 | 2) + varint(quint64(data.size())) + data;
+}
+
+QByteArray littleEndian32(quint32 v) {
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = char(v >> (8 * i) & 0xff);
+    return out;
+}
+
+QByteArray zipArchive(const QList<QPair<QString, QByteArray>>& files) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) fail(QStringLiteral("Cannot make the theme's archive: %1").arg(zip_error_strerror(&error)));
+    zip_source_keep(buffer);
+    std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> keep(buffer, zip_source_free);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive) fail(QStringLiteral("Cannot make the theme's archive: %1").arg(zip_error_strerror(&error)));
+    for (const auto& [name, data] : files) {
+        zip_source_t* s = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        const zip_int64_t index = s ? zip_file_add(archive, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (s) zip_source_free(s);
+            const QString why = zip_strerror(archive);
+            zip_discard(archive);
+            fail(QStringLiteral("Cannot make the theme's archive: %1").arg(why));
+        }
+        // A fixed time keeps the package the same for the same picture.
+        zip_file_set_mtime(archive, zip_uint64_t(index), 315532800 + 86400, 0);
+    }
+    if (zip_close(archive) < 0) {
+        const QString why = zip_strerror(archive);
+        zip_discard(archive);
+        fail(QStringLiteral("Cannot make the theme's archive: %1").arg(why));
+    }
+    QByteArray bytes;
+    if (zip_source_open(buffer) == 0) {
+        zip_source_seek(buffer, 0, SEEK_END);
+        const zip_int64_t size = zip_source_tell(buffer);
+        zip_source_seek(buffer, 0, SEEK_SET);
+        if (size > 0) {
+            bytes.resize(size);
+            if (zip_source_read(buffer, bytes.data(), zip_uint64_t(size)) != size) bytes.clear();
+        }
+        zip_source_close(buffer);
+    }
+    if (bytes.isEmpty()) fail(QStringLiteral("Cannot make the theme's archive"));
+    return bytes;
+}
+
+}  // namespace
+
+SigningKey::SigningKey(void* key) : key_(key) {}
+SigningKey::SigningKey(SigningKey&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
+SigningKey::~SigningKey() { EVP_PKEY_free(pkey(key_)); }
+
+SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
+    const QString shown = QDir::toNativeSeparators(pemPath);
+    QFile file(pemPath);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot open file %1").arg(shown));
+        const QByteArray pem = file.readAll();
+        BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+        EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+        BIO_free(bio);
+        if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
+            EVP_PKEY_free(key);
+            fail(QStringLiteral("%1 holds no RSA private key; move it away and Varnel makes a new one").arg(shown));
+        }
+        return SigningKey(key);
+    }
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048));
+    if (!key) fail(QStringLiteral("Cannot make a signing key for the theme"));
+    SigningKey made(key);
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (!PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr)) {
+        BIO_free(bio);
+        fail(QStringLiteral("Cannot make a signing key for the theme"));
+    }
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    // Only the user may read the key: its folder is made for the user alone,
+    // and the file loses every other permission before it is filled.
+    QDir().mkpath(QFileInfo(pemPath).absolutePath());
+    QFile::setPermissions(QFileInfo(pemPath).absolutePath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    OutputFile out(pemPath.toStdString());
+    out.write(0, data, size_t(size));
+    const bool written = out.commit();
+    BIO_free(bio);
+    if (!written) fail(QStringLiteral("Cannot create file %1").arg(shown));
+    QFile::setPermissions(pemPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return made;
+}
+
+QByteArray SigningKey::publicKey() const {
+    unsigned char* der = nullptr;
+    const int size = i2d_PUBKEY(pkey(key_), &der);
+    if (size <= 0) fail(QStringLiteral("Cannot read the theme's signing key"));
+    QByteArray out(reinterpret_cast<const char*>(der), size);
+    OPENSSL_free(der);
+    return out;
+}
+
+QByteArray SigningKey::sign(const QByteArray& data) const {
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    size_t size = 0;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, pkey(key_)) != 1 ||
+        EVP_DigestSign(ctx.get(), nullptr, &size, reinterpret_cast<const unsigned char*>(data.constData()),
+                       size_t(data.size())) != 1)
+        fail(QStringLiteral("Cannot sign the theme"));
+    QByteArray signature(qsizetype(size), '\0');
+    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &size,
+                       reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size())) != 1)
+        fail(QStringLiteral("Cannot sign the theme"));
+    signature.resize(qsizetype(size));
+    return signature;
+}
+
+QByteArray packCrx3(const QList<QPair<QString, QByteArray>>& files, const SigningKey& key) {
+    const QByteArray archive = zipArchive(files);
+    const QByteArray publicKey = key.publicKey();
+    const QByteArray crxId = QCryptographicHash::hash(publicKey, QCryptographicHash::Sha256).left(16);
+    const QByteArray signedData = field(1, crxId);
+    const QByteArray toSign =
+        QByteArray("CRX3 SignedData", 16) + littleEndian32(quint32(signedData.size())) + signedData + archive;
+    const QByteArray proof = field(1, publicKey) + field(2, key.sign(toSign));
+    const QByteArray header = field(2, proof) + field(10000, signedData);
+    return QByteArray("Cr24") + littleEndian32(3) + littleEndian32(quint32(header.size())) + header + archive;
+}
+
+}  // namespace varnel::browsers::chromium

@@ -1,0 +1,57 @@
+#pragma once
+// Putting Varnel's picture on a browser's toolbar, taking it off again, and
+// telling whether it is there: the one implementation behind the main
+// window's Browsers menu and `varnel-fx browser`.
+//
+// Firefox: the picture, as a PNG file without colour-space chunks (Firefox
+// would colour-correct a picture that carries them), goes into the profile's
+// chrome folder as varnel-toolbar.png; a marked block of userChrome.css paints
+// the navigation bar with it, and a line of user.js lets Firefox read that
+// stylesheet (firefox_files.h). Firefox rewrites neither file, so a send is
+// safe while it runs.
+//
+// Chromium family: a theme (chromium_theme.h) packed and signed as a CRX3 file
+// in Varnel's data folder, named by a file in the user data folder's
+// "External Extensions" folder, which the browser reads at start and never
+// writes. Its version grows with every send so the browser takes the new
+// picture. Removing deletes both; at its next start the browser drops the
+// theme and shows its default look.
+//
+// Either way the browser shows the new picture once it is closed and started
+// again. Every file is written through the program's file layer (a complete
+// new file renamed into place). A send checks everything it will change before
+// it writes the first file, and a failure on the way puts back what it wrote.
+// Failures raise varnel::Error with a line saying what and why.
+
+#include <QImage>
+#include <QString>
+
+#include "browsers/browser_profiles.h"
+
+namespace varnel::browsers {
+
+// The picture of a file as Varnel shows it: a Windows bitmap (".bmp") as it
+// is, any other file decoded as JPEG as "Browse Image" does.
+QImage loadPicture(const QString& path);
+
+// Varnel's own folder for what it keeps for the browsers (the Chromium theme's
+// package and key): $XDG_DATA_HOME/Varnel, ~/.local/share/Varnel.
+QString defaultDataFolder();
+
+// Whether Varnel's picture is in the profile now, read from its own files.
+bool isSent(const Profile& profile);
+void send(const Profile& profile, const QImage& picture, const QString& dataFolder);
+void remove(const Profile& profile, const QString& dataFolder);
+
+// Files for loading by hand, into `folder` (made when missing): the unpacked
+// Chromium theme (manifest.json and images/toolbar.png), or Firefox's
+// userChrome.css, user.js and varnel-toolbar.png for a profile's chrome
+// folder and the profile folder.
+void exportChromiumTheme(const QImage& picture, const QString& folder);
+void exportFirefoxFiles(const QImage& picture, const QString& folder);
+
+// The picture as the PNG file the browsers get: 24 bits a pixel, no gamma,
+// chromaticity, colour profile or text chunks.
+QByteArray encodePng(const QImage& picture);
+
+}  // namespace varnel::browsers
