@@ -1,0 +1,187 @@
+// Finding the browsers' profiles from their own lists, as a user's home holds them.
+#include <QtTest>
+
+#include "browsers/browser_profiles.h"
+#include "core/error.h"
+#include "tests/support/files.h"
+
+using namespace varnel::browsers;
+
+namespace {
+
+void makeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QVERIFY(support::writeFile(path, bytes));
+}
+
+QStringList titles(const Discovery& d) {
+    QStringList list;
+    for (const Profile& p : d.profiles) list << p.title();
+    return list;
+}
+
+}  // namespace
+
+class TestBrowserProfiles : public QObject {
+    Q_OBJECT
+private slots:
+    void profilesIni_data();
+    void profilesIni();
+    void profilesIniRefused();
+    void localState_data();
+    void localState();
+    void home();
+    void firefoxUnderConfigOnlyWithoutLegacyFolder();
+    void folderNamedDirectly_data();
+    void folderNamedDirectly();
+};
+
+void TestBrowserProfiles::profilesIni_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("names");  // default first
+    QTest::addColumn<QStringList>("paths");
+    const QByteArray two =
+        "[Profile1]\nName=work\nIsRelative=1\nPath=b.work\n\n[Profile0]\nName=default\nIsRelative=1\n"
+        "Path=a.default\nDefault=1\n\n[General]\nStartWithLastProfile=1\nVersion=2\n";
+    QTest::newRow("Default=1") << two << QStringList{"default", "work"} << QStringList{"/r/a.default", "/r/b.work"};
+    QTest::newRow("install section wins") << two + "[Install4F96D1932A9F858E]\nDefault=b.work\nLocked=1\n"
+                                          << QStringList{"work", "default"} << QStringList{"/r/b.work", "/r/a.default"};
+    QTest::newRow("absolute path, CRLF, comments")
+        << QByteArray("; made by hand\r\n[Profile0]\r\nName=Mine\r\nIsRelative=0\r\nPath=/data/ff mine\r\n")
+        << QStringList{"Mine"} << QStringList{"/data/ff mine"};
+}
+
+void TestBrowserProfiles::profilesIni() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, paths);
+    const QList<FirefoxProfileEntry> list = parseProfilesIni(ini, "/r");
+    QStringList gotNames, gotPaths;
+    for (const FirefoxProfileEntry& e : list) gotNames << e.name, gotPaths << e.path;
+    QCOMPARE(gotNames, names);
+    QCOMPARE(gotPaths, paths);
+}
+
+void TestBrowserProfiles::profilesIniRefused() {
+    QVERIFY_THROWS_EXCEPTION(varnel::Error, parseProfilesIni("[Profile0]\nName=x\nthis is no setting\n", "/r"));
+    QVERIFY_THROWS_EXCEPTION(varnel::Error, parseProfilesIni("[Profile0]\nName=x\n", "/r"));
+    QVERIFY_THROWS_EXCEPTION(varnel::Error, parseProfilesIni("Name=x\n", "/r"));
+}
+
+void TestBrowserProfiles::localState_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("last used first")
+        << QByteArray(R"({"profile":{"info_cache":{"Default":{"name":"Person 1"},"Profile 1":{"name":"Work"}},)"
+                      R"("last_active_profiles":["Profile 1"]}})")
+        << QStringList{"Work", "Person 1"} << true;
+    QTest::newRow("no profiles yet") << QByteArray(R"({"browser":{}})") << QStringList{} << true;
+    QTest::newRow("not JSON") << QByteArray("{\"profile\": ") << QStringList{} << false;
+    QTest::newRow("not an object") << QByteArray("[1, 2]") << QStringList{} << false;
+    QTest::newRow("profile not an object") << QByteArray(R"({"profile": 3})") << QStringList{} << false;
+}
+
+void TestBrowserProfiles::localState() {
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, names);
+    QFETCH(bool, valid);
+    if (!valid) {
+        QVERIFY_THROWS_EXCEPTION(varnel::Error, parseLocalStateNames(json));
+        return;
+    }
+    QCOMPARE(parseLocalStateNames(json), names);
+}
+
+void TestBrowserProfiles::home() {
+    // Two browsers of each family, several profiles, a packaged Firefox, a
+    // profile folder with spaces and other letters, a damaged list.
+    QTemporaryDir home;
+    const QString h = home.path();
+    makeFile(h + "/.mozilla/firefox/profiles.ini",
+             "[Profile0]\nName=default-release\nIsRelative=1\nPath=x1.default-release\nDefault=1\n"
+             "[Profile1]\nName=Åsa's\nIsRelative=1\nPath=x2.Åsa mit Ü\n"
+             "[Profile2]\nName=gone\nIsRelative=1\nPath=x3.missing\n");
+    QDir().mkpath(h + "/.mozilla/firefox/x1.default-release");
+    QDir().mkpath(h + "/.mozilla/firefox/x2.Åsa mit Ü");
+    makeFile(h + "/snap/firefox/common/.mozilla/firefox/profiles.ini", "[Profile0]\nName=snap\nPath=s.snap\n");
+    QDir().mkpath(h + "/snap/firefox/common/.mozilla/firefox/s.snap");
+    makeFile(h + "/.config/chromium/Local State", R"({"profile":{"info_cache":{"Default":{"name":"Ann"}}}})");
+    makeFile(h + "/.config/BraveSoftware/Brave-Browser/Local State", R"({})");
+    makeFile(h + "/.config/google-chrome/Local State", "not json");
+    QDir().mkpath(h + "/.config/vivaldi");  // never started: no Local State
+
+    const Discovery d = findProfiles({h, h + "/.config", {}});
+    QCOMPARE(titles(d), (QStringList{"Firefox (default-release)", "Firefox (Åsa's)", "Firefox (snap)", "Chromium (Ann)",
+                                     "Brave"}));
+    QCOMPARE(d.profiles[1].folder, h + "/.mozilla/firefox/x2.Åsa mit Ü");
+    QCOMPARE(d.profiles[3].folder, h + "/.config/chromium");
+    QCOMPARE(d.problems.size(), 1);
+    QVERIFY(d.problems[0].contains("google-chrome"));
+}
+
+void TestBrowserProfiles::firefoxUnderConfigOnlyWithoutLegacyFolder() {
+    QTemporaryDir home;
+    const QString h = home.path();
+    makeFile(h + "/.config/mozilla/firefox/profiles.ini", "[Profile0]\nName=new\nPath=n\n");
+    QDir().mkpath(h + "/.config/mozilla/firefox/n");
+    QCOMPARE(titles(findProfiles({h, h + "/.config", {}})), QStringList{"Firefox (new)"});
+    // Firefox uses the older folder where it exists.
+    makeFile(h + "/.mozilla/firefox/profiles.ini", "[Profile0]\nName=old\nPath=o\n");
+    QDir().mkpath(h + "/.mozilla/firefox/o");
+    QCOMPARE(titles(findProfiles({h, h + "/.config", {}})), QStringList{"Firefox (old)"});
+}
+
+void TestBrowserProfiles::folderNamedDirectly_data() {
+    QTest::addColumn<QString>("make");  // what is at the name
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<QString>("result");  // the browser found, or part of the error
+    QTest::newRow("Chromium's by Local State") << "chromium"
+                                               << ""
+                                               << "chromium";
+    QTest::newRow("Firefox's by prefs.js") << "firefox"
+                                           << ""
+                                           << "firefox";
+    QTest::newRow("named browser") << "empty"
+                                   << "edge"
+                                   << "edge";
+    QTest::newRow("unknown kind") << "empty"
+                                  << ""
+                                  << "name the browser";
+    QTest::newRow("missing") << "missing"
+                             << ""
+                             << "no such profile folder";
+    QTest::newRow("a file") << "file"
+                            << "firefox"
+                            << "not a folder";
+    QTest::newRow("dangling link") << "dangling"
+                                   << "firefox"
+                                   << "no such profile folder";
+    QTest::newRow("damaged Local State") << "bad-chromium"
+                                         << ""
+                                         << "Local State";
+}
+
+void TestBrowserProfiles::folderNamedDirectly() {
+    QFETCH(QString, make);
+    QFETCH(QString, browser);
+    QFETCH(QString, result);
+    QTemporaryDir root;
+    const QString at = root.filePath("my profile");
+    if (make == "chromium") makeFile(at + "/Local State", "{}");
+    if (make == "bad-chromium") makeFile(at + "/Local State", "{");
+    if (make == "firefox") makeFile(at + "/prefs.js", "");
+    if (make == "empty") QDir().mkpath(at);
+    if (make == "file") makeFile(at, "x");
+    if (make == "dangling") QFile::link(root.filePath("nowhere"), at);
+    try {
+        const Profile p = profileAt(at, browser.isEmpty() ? nullptr : findBrowser(browser));
+        QCOMPARE(QString::fromLatin1(p.browser->key), result);
+        QCOMPARE(p.folder, at);
+    } catch (const varnel::Error& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(result), e.what());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBrowserProfiles)
+#include "test_browser_profiles.moc"

@@ -1,0 +1,145 @@
+// The edits of userChrome.css and user.js: Varnel's part goes last, in the
+// file's own line breaks, and taking it out gives back every byte.
+#include <QtTest>
+
+#include "browsers/firefox_files.h"
+#include "core/error.h"
+
+using namespace varnel::browsers::firefox;
+
+namespace {
+const QString kUrl = QStringLiteral("file:///home/u/My%20Profile/chrome/varnel-toolbar.png");
+}
+
+class TestFirefoxFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void stylesheetRoundTrip_data();
+    void stylesheetRoundTrip();
+    void stylesheetRefused_data();
+    void stylesheetRefused();
+    void stylesheetMadeByVarnel();
+    void secondSendReplacesBlock();
+    void prefRoundTrip_data();
+    void prefRoundTrip();
+    void prefComesLast();
+};
+
+void TestFirefoxFiles::stylesheetRoundTrip_data() {
+    QTest::addColumn<QByteArray>("css");
+    QTest::addColumn<QByteArray>("lineBreak");
+    QTest::newRow("empty file") << QByteArray() << QByteArray("\n");
+    QTest::newRow("rules, LF") << QByteArray("@namespace url(x);\n/* mine */\ntoolbar { color: red }\n")
+                               << QByteArray("\n");
+    QTest::newRow("rules, CRLF") << QByteArray("a { b: c }\r\n/* d */\r\n") << QByteArray("\r\n");
+    QTest::newRow("no final break") << QByteArray("a { b: c }\n#nav-bar { background: blue !important }")
+                                    << QByteArray("\n");
+    QTest::newRow("no final break, CRLF") << QByteArray("a { b: c }\r\nd { e: f }") << QByteArray("\r\n");
+    QTest::newRow("braces in strings and comments")
+        << QByteArray("a::after { content: \"{\" } /* } */\nb { content: '\\'}' }\n") << QByteArray("\n");
+}
+
+void TestFirefoxFiles::stylesheetRoundTrip() {
+    QFETCH(QByteArray, css);
+    QFETCH(QByteArray, lineBreak);
+    const QByteArray with = withPictureRule(&css, kUrl, false);
+    QVERIFY(with.startsWith(css));
+    QVERIFY(hasPictureRule(with));
+    QVERIFY(!hasPictureRule(css));
+    QVERIFY(with.contains("url(\"" + kUrl.toUtf8() + "\") !important;" + lineBreak));
+    QVERIFY(with.contains("#nav-bar#nav-bar#nav-bar {"));
+    if (lineBreak == "\n") QVERIFY(!with.contains('\r'));
+    const Removal back = withoutPictureRule(with);
+    QCOMPARE(back.text, css);
+    QVERIFY(!back.removeFile);
+}
+
+void TestFirefoxFiles::stylesheetRefused_data() {
+    QTest::addColumn<QByteArray>("css");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("open comment") << QByteArray("a { b: c }\n/* unfinished") << "inside a comment";
+    QTest::newRow("open rule") << QByteArray("a { b: c;\n") << "rule that is not closed";
+    QTest::newRow("open string") << QByteArray("a { content: \"x }\n") << "string";
+    QTest::newRow("stray brace") << QByteArray("}\n") << "never opened";
+    QTest::newRow("block without end") << QByteArray("/* Varnel toolbar picture: begin */\n#nav-bar {}\n")
+                                       << "begin or end line";
+}
+
+void TestFirefoxFiles::stylesheetRefused() {
+    QFETCH(QByteArray, css);
+    QFETCH(QString, reason);
+    try {
+        withPictureRule(&css, kUrl, false);
+        QFAIL("accepted");
+    } catch (const varnel::Error& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith("userChrome.css: "), e.what());
+        QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
+    }
+}
+
+void TestFirefoxFiles::stylesheetMadeByVarnel() {
+    const QByteArray made = withPictureRule(nullptr, kUrl, true);
+    const Removal gone = withoutPictureRule(made);
+    QVERIFY(gone.text.isEmpty());
+    QVERIFY(gone.removeFile);
+    QVERIFY(gone.removeFolder);
+    // Once the user has added a rule of their own, the file stays.
+    const QByteArray edited = "a { b: c }\n" + made;
+    const Removal kept = withoutPictureRule(edited);
+    QCOMPARE(kept.text, QByteArray("a { b: c }\n"));
+    QVERIFY(!kept.removeFile);
+}
+
+void TestFirefoxFiles::secondSendReplacesBlock() {
+    const QByteArray css("x { y: z }\n");
+    QByteArray twice = withPictureRule(&css, kUrl, false);
+    twice += "after { a: b }\n";
+    twice = withPictureRule(&twice, "file:///new.png", false);
+    QCOMPARE(twice.count("Varnel toolbar picture: begin"), 1);
+    QVERIFY(twice.contains("file:///new.png"));
+    QVERIFY(!twice.contains(kUrl.toUtf8()));
+    // The block moved to the end, after the rule added since.
+    QVERIFY(twice.indexOf("after { a: b }") < twice.indexOf("Varnel toolbar picture: begin"));
+    QCOMPARE(withoutPictureRule(twice).text, QByteArray("x { y: z }\nafter { a: b }\n"));
+}
+
+void TestFirefoxFiles::prefRoundTrip_data() {
+    QTest::addColumn<QByteArray>("js");
+    QTest::newRow("prefs, LF") << QByteArray("user_pref(\"a.b\", 1);\n// note\n");
+    QTest::newRow("prefs, CRLF") << QByteArray("user_pref(\"a.b\", 1);\r\n");
+    QTest::newRow("user's false, no final break")
+        << QByteArray("user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", false);");
+    QTest::newRow("ends in a line comment") << QByteArray("user_pref(\"a\", \"x\"); // done");
+}
+
+void TestFirefoxFiles::prefRoundTrip() {
+    QFETCH(QByteArray, js);
+    const QByteArray with = withStylesheetPref(&js);
+    QVERIFY(hasStylesheetPref(with));
+    const qsizetype ours =
+        with.lastIndexOf("user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", true);");
+    QVERIFY(ours > 0);
+    QVERIFY(ours > with.lastIndexOf("false"));
+    QCOMPARE(withoutStylesheetPref(with).text, js);
+    QVERIFY(!withoutStylesheetPref(with).removeFile);
+    const QByteArray none = withStylesheetPref(nullptr);
+    QVERIFY(withoutStylesheetPref(none).removeFile);
+}
+
+void TestFirefoxFiles::prefComesLast() {
+    // A line the user added after Varnel's would win: a new send moves Varnel's to the end.
+    const QByteArray before("user_pref(\"a\", 1);\n");
+    QByteArray js = withStylesheetPref(&before);
+    js += "user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", false);\n";
+    js = withStylesheetPref(&js);
+    QVERIFY(js.trimmed().endsWith("// Varnel toolbar picture"));
+    QCOMPARE(js.count("// Varnel toolbar picture"), 1);
+    QCOMPARE(withoutStylesheetPref(js).text,
+             QByteArray("user_pref(\"a\", 1);\nuser_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", "
+                        "false);\n"));
+    QByteArray open("user_pref(\"a\", \"unfinished);\n");
+    QVERIFY_THROWS_EXCEPTION(varnel::Error, withStylesheetPref(&open));
+}
+
+QTEST_GUILESS_MAIN(TestFirefoxFiles)
+#include "test_firefox_files.moc"
