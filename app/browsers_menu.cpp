@@ -21,9 +21,12 @@ BrowsersMenu::BrowsersMenu(Application& app, Sources sources, QWidget* parent)
     exportTheme_ = new QAction(QStringLiteral("Export theme..."), this);
     exportTheme_->setProperty("hint", QStringLiteral("Write the picture as a theme folder to load into a browser "
                                                      "of the Chromium family by hand."));
-    connect(sendToAll_, &QAction::triggered, this, [this] { app_.guard([&] { send(profiles_); }); });
-    connect(removeFromAll_, &QAction::triggered, this, [this] { app_.guard([&] { remove(profiles_); }); });
-    connect(exportTheme_, &QAction::triggered, this, [this] { app_.guard([&] { exportTheme(); }); });
+    // The actions themselves are the connections' context: a menu cuts every
+    // connection from an action to itself when the action leaves it, as the
+    // commands do each time the entries are made anew.
+    connect(sendToAll_, &QAction::triggered, sendToAll_, [this] { app_.guard([&] { send(profiles_); }); });
+    connect(removeFromAll_, &QAction::triggered, removeFromAll_, [this] { app_.guard([&] { remove(profiles_); }); });
+    connect(exportTheme_, &QAction::triggered, exportTheme_, [this] { app_.guard([&] { exportTheme(); }); });
     connect(this, &QMenu::aboutToShow, this, &BrowsersMenu::refresh);
     refresh();
 }

@@ -1,0 +1,151 @@
+// The main window's Browsers menu, against profile folders made here and
+// scripted message boxes.
+#include <QtTest>
+
+#include <QMenuBar>
+
+#include "app/browsers_menu.h"
+#include "app/varnel_form.h"
+#include "browsers/toolbar_delivery.h"
+#include "platform/registry/registry_store.h"
+#include "platform/testing/fakes.h"
+#include "tests/support/files.h"
+
+using namespace varnel;
+
+class TestBrowsersMenu : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    testing::Fakes fakes;
+    std::unique_ptr<Application> app;
+    std::unique_ptr<TForm1> form;
+    QString home, firefoxProfile, chromiumData, picture;
+
+    BrowsersMenu* menu() const { return form->browsersMenu(); }
+    void useHome(const QString& h) {
+        BrowsersMenu::Sources s = menu()->sources();
+        s.places = [h] { return browsers::Places{h, h + "/.config", {}}; };
+        s.dataFolder = tmp->filePath("data");
+        menu()->setSources(s);
+    }
+
+private slots:
+    void init() {
+        tmp = std::make_unique<QTemporaryDir>();
+        home = tmp->filePath("home");
+        firefoxProfile = home + "/.mozilla/firefox/p.default";
+        chromiumData = home + "/.config/chromium";
+        QDir().mkpath(firefoxProfile);
+        QDir().mkpath(chromiumData);
+        QVERIFY(support::writeFile(home + "/.mozilla/firefox/profiles.ini",
+                                   "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\nDefault=1\n"));
+        QVERIFY(support::writeFile(chromiumData + "/Local State",
+                                   R"({"profile":{"info_cache":{"Default":{"name":"Me"}}}})"));
+        picture = tmp->filePath("pic.bmp");
+        QImage image(20, 10, QImage::Format_RGB888);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(picture, "BMP"));
+        fakes = {};
+        app = std::make_unique<Application>(fakes.services());
+        app->setTitle(QStringLiteral("Varnel"));
+        app->setExeName(tmp->filePath("Varnel"));
+        form = std::make_unique<TForm1>(*app, registry::makeFileStore(tmp->filePath("registry.reg").toStdString()));
+        useHome(home);
+    }
+    void cleanup() {
+        form.reset();
+        app.reset();
+        tmp.reset();
+    }
+
+    void placedBeforeHelpOnOneRow() {
+        const QList<QAction*> bar = form->MainMenu1->actions();
+        const qsizetype at = bar.indexOf(menu()->menuAction());
+        QVERIFY(at > 0);
+        QCOMPARE(bar.at(at + 1), form->Help1->menuAction());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // All titles on the bar's one row.
+        const int top = form->MainMenu1->actionGeometry(bar.first()).top();
+        for (QAction* a : bar) QCOMPARE(form->MainMenu1->actionGeometry(a).top(), top);
+        QCOMPARE(form->centralWidget()->size(), QSize(465, 75));
+    }
+
+    void entriesFollowTheProfilesFiles() {
+        QAction* firefox = menu()->entryFor(firefoxProfile);
+        QAction* chromium = menu()->entryFor(chromiumData);
+        QVERIFY(firefox && chromium);
+        QCOMPARE(firefox->text(), QStringLiteral("Firefox (default)"));
+        QCOMPARE(chromium->text(), QStringLiteral("Chromium (Me)"));
+        QVERIFY(!firefox->isChecked() && !chromium->isChecked());
+
+        form->SetCurrentPicture(picture);
+        firefox->trigger();
+        QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::reminder({"Firefox (default)"})});
+        QVERIFY(fakes.messages->errors().empty());
+        QVERIFY(menu()->entryFor(firefoxProfile)->isChecked());
+        QVERIFY(QFile::exists(firefoxProfile + "/chrome/userChrome.css"));
+
+        // The check comes from the profile's own files, each time the menu opens.
+        QFile::remove(firefoxProfile + "/chrome/userChrome.css");
+        emit menu()->aboutToShow();
+        QVERIFY(!menu()->entryFor(firefoxProfile)->isChecked());
+
+        menu()->sendToAllAction()->trigger();
+        QVERIFY(menu()->entryFor(firefoxProfile)->isChecked());
+        QVERIFY(menu()->entryFor(chromiumData)->isChecked());
+        QCOMPARE(fakes.messages->messages().back(), BrowsersMenu::reminder({"Firefox (default)", "Chromium (Me)"}));
+
+        // A checked entry takes the picture away.
+        menu()->entryFor(chromiumData)->trigger();
+        QVERIFY(!menu()->entryFor(chromiumData)->isChecked());
+        QVERIFY(!browsers::isSent(browsers::profileAt(chromiumData, nullptr)));
+        menu()->removeFromAllAction()->trigger();
+        QVERIFY(!menu()->entryFor(firefoxProfile)->isChecked());
+        QVERIFY(!QFile::exists(firefoxProfile + "/user.js"));
+        QVERIFY(fakes.messages->errors().empty());
+    }
+
+    void failuresAreReportedAndOthersDone() {
+        // A Firefox stylesheet Varnel cannot add to: Chromium still gets the picture.
+        QDir().mkpath(firefoxProfile + "/chrome");
+        QVERIFY(support::writeFile(firefoxProfile + "/chrome/userChrome.css", "a { /* open"));
+        form->SetCurrentPicture(picture);
+        menu()->sendToAllAction()->trigger();
+        QCOMPARE(fakes.messages->errors().size(), size_t(1));
+        QVERIFY(fakes.messages->errors()[0].startsWith("Firefox (default): userChrome.css: "));
+        QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::reminder({"Chromium (Me)"})});
+        QVERIFY(menu()->entryFor(chromiumData)->isChecked());
+        QCOMPARE(support::readFile(firefoxProfile + "/chrome/userChrome.css"), QByteArray("a { /* open"));
+    }
+
+    void withoutPictureOrBrowser() {
+        form->SetCurrentPicture(QString());
+        menu()->entryFor(firefoxProfile)->trigger();
+        QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::kNoPicture});
+        QVERIFY(!QFile::exists(firefoxProfile + "/chrome"));
+
+        useHome(tmp->filePath("empty home"));
+        const QList<QAction*> entries = menu()->actions();
+        QCOMPARE(entries.first()->text(), BrowsersMenu::kNoBrowser);
+        QVERIFY(!entries.first()->isEnabled());
+        QVERIFY(!menu()->sendToAllAction()->isEnabled());
+        QVERIFY(menu()->exportThemeAction()->isEnabled());
+    }
+
+    void exportsTheme() {
+        form->SetCurrentPicture(picture);
+        BrowsersMenu::Sources s = menu()->sources();
+        s.chooseExportFolder = [this](QWidget*) { return tmp->filePath("out"); };
+        menu()->setSources(s);
+        menu()->exportThemeAction()->trigger();
+        QVERIFY(QFile::exists(tmp->filePath("out/Varnel toolbar theme/manifest.json")));
+        QVERIFY(QFile::exists(tmp->filePath("out/Varnel toolbar theme/images/toolbar.png")));
+        QCOMPARE(fakes.messages->messages().size(), size_t(1));
+        QVERIFY(fakes.messages->messages()[0].contains("Load unpacked"));
+    }
+};
+
+QTEST_MAIN(TestBrowsersMenu)
+#include "test_browsers_menu.moc"
