@@ -65,20 +65,23 @@ Run fx(const QStringList& args, const QByteArray& input = {}) {
     return support::runProgram(QStringLiteral(VARNEL_FX_PATH), args, 60000, input);
 }
 
-// A shell command line run in `folder` with varnel-fx first on the PATH, as a
-// user pastes it.
-Run shellIn(const QString& folder, const QString& commandLine) {
+// The program run in `folder` with varnel-fx first on the PATH.
+Run runIn(const QString& folder, const QString& program, const QStringList& args) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PATH", QFileInfo(QStringLiteral(VARNEL_FX_PATH)).absolutePath() + ":" + env.value("PATH"));
+    env.insert("PATH",
+               QFileInfo(QStringLiteral(VARNEL_FX_PATH)).absolutePath() + QDir::listSeparator() + env.value("PATH"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
-    p.start("/bin/sh", {"-c", commandLine});
+    p.start(program, args);
     p.closeWriteChannel();
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return {};
     return {
         p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()), {}};
 }
+
+// A shell command line run in `folder` as a user pastes it.
+Run shellIn(const QString& folder, const QString& commandLine) { return runIn(folder, "/bin/sh", {"-c", commandLine}); }
 
 // varnel-fx with the arguments, its standard output redirected by the shell
 // (">&-" closes it, "> /dev/full" makes every write fail).
@@ -417,15 +420,13 @@ private slots:
         const QByteArray picture = file24(colourPicture(9, 4), false);
         for (const char* name : {"in.bmp", "-in.bmp", "--help"})
             QVERIFY(support::writeFile(folder.filePath(name), picture));
-        QString line = "varnel-fx";
-        for (const QString& a : args) line += " '" + a + "'";
-        const Run r = shellIn(folder.path(), line);
+        const Run r = runIn(folder.path(), QStringLiteral(VARNEL_FX_PATH), args);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         const QByteArray written = support::readFile(folder.filePath(out));
         QVERIFY(written.startsWith("BM"));
         if (same.isEmpty()) return;
-        QCOMPARE(shellIn(folder.path(), "varnel-fx " + same.join(' ')).exitCode, 0);
+        QCOMPARE(runIn(folder.path(), QStringLiteral(VARNEL_FX_PATH), same).exitCode, 0);
         QCOMPARE(written, support::readFile(folder.filePath("ref.bmp")));
     }
 

@@ -11,6 +11,10 @@
 // program (varnel-fx-qt, the same commands built on the program's bitmap code)
 // with the same arguments. Every command is written once, for both programs;
 // only reading a bitmap differs between them (input_picture.h).
+//
+// A new command is its run function declared here, its entry in help.cpp
+// (usage, texts, options) and a row in main.cpp's table naming its options
+// and its number of operands; the parser, --help and the man page follow.
 
 #include <cstddef>
 #include <memory>
@@ -116,7 +120,7 @@ inline bool isStandardStream(const std::string& name) { return name == "-"; }
 enum class OutputFormat { Bitmap, Png, Jpeg };
 OutputFormat outputFormatOf(const std::string& name);
 
-// The output OUT names (the bitmap formats' way of writing it).
+// The file OUT names, opened for a bitmap's bytes (standard output for "-").
 std::unique_ptr<OutputFile> openOutput(const std::string& name);
 // Writes the picture to OUT in the format its name chooses.
 void writeOutput(const std::string& name, Bmp24Image& image);
