@@ -36,7 +36,7 @@ bool looksLikeOption(const std::string& a) {
 
 }  // namespace
 
-ParsedArgs parseArgs(const Args& args, const std::vector<OptionSpec>& options, std::size_t operands) {
+ParsedArgs parseArgs(const Args& args, const std::vector<Option>& options, std::size_t operands) {
     ParsedArgs parsed;
     // The first mistake is reported, but only once the whole line has been
     // read: --help anywhere among the options wins over any of them.
@@ -58,14 +58,14 @@ ParsedArgs parseArgs(const Args& args, const std::vector<OptionSpec>& options, s
         }
         const std::size_t equals = a.starts_with("--") ? a.find('=') : std::string::npos;
         const std::string name = a.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& o : options)
-            if (o.name == name) spec = &o;
-        if (!spec) {
+        const Option* known = nullptr;
+        for (const Option& o : options)
+            if (o.name == name) known = &o;
+        if (!known) {
             if (mistake.empty()) mistake = "unknown option " + name;
             continue;
         }
-        if (!spec->takesValue) {
+        if (!known->takesValue) {
             if (equals != std::string::npos && mistake.empty()) mistake = name + " takes no value";
             parsed.options.emplace_back(name, std::string());
         } else if (equals != std::string::npos) {

@@ -60,7 +60,7 @@ struct NeedsFullProgram {};
 // Anything else starting with "-" is an unknown option.
 
 // One option of a command.
-struct OptionSpec {
+struct Option {
     std::string name;  // "--mode"
     bool takesValue = false;
 };
@@ -83,7 +83,7 @@ struct ParsedArgs {
 // ("X takes no value") or another number of operands ("expected N arguments,
 // got M"), unless --help was given: then the result says so and nothing is
 // refused.
-ParsedArgs parseArgs(const Args& args, const std::vector<OptionSpec>& options, std::size_t operands);
+ParsedArgs parseArgs(const Args& args, const std::vector<Option>& options, std::size_t operands);
 
 // The message for a wrong number of operands, the same for every command.
 std::string argumentCountMessage(std::size_t expected, std::size_t got);
@@ -97,7 +97,7 @@ int runFlip(const ParsedArgs& args);          // flip IN OUT
 int runCompose(const ParsedArgs& args);       // compose [options] OUT
 
 // compose's options.
-const std::vector<OptionSpec>& composeOptions();
+const std::vector<Option>& composeOptions();
 
 // Strict decimal integer argument; throws UsageError naming `what` otherwise.
 int parseIntArg(const std::string& text, const char* what);

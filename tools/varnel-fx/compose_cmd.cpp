@@ -94,8 +94,8 @@ void writeResult(const std::string& name, const Bitmap24& background) {
 
 }  // namespace
 
-const std::vector<OptionSpec>& composeOptions() {
-    static const std::vector<OptionSpec> options = {
+const std::vector<Option>& composeOptions() {
+    static const std::vector<Option> options = {
         {"--mode", true},   {"--color1", true},          {"--color2", true},
         {"--size", true},   {"--gradient-offset", true}, {"--merge", true},
         {"--offset", true}, {"--stretch", true},         {"--picture", true},

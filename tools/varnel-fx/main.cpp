@@ -24,16 +24,16 @@ namespace {
 using varnel::fx::kExitError;
 using varnel::fx::kExitSuccess;
 using varnel::fx::kExitUsage;
-using varnel::fx::OptionSpec;
+using varnel::fx::Option;
 
 struct Command {
     const char* name;
-    const std::vector<OptionSpec>& options;
+    const std::vector<Option>& options;
     std::size_t operands;  // the last one is OUT
     int (*run)(const varnel::fx::ParsedArgs&);
 };
 
-const std::vector<OptionSpec> kNoOptions;
+const std::vector<Option> kNoOptions;
 
 const Command kCommands[] = {
     {"convert", kNoOptions, 2, varnel::fx::runConvert},
