@@ -289,8 +289,8 @@ private slots:
             menu << a->text();
             contexts << a->property("helpContext").toInt();
         }
-        QCOMPARE(menu, (QStringList{"Browse Image", "Image > IE", "Delete Img", "Create Image", "Help"}));
-        QCOMPARE(contexts, (QList<int>{1, 2, 3, 4, 0}));
+        QCOMPARE(menu, (QStringList{"Browse Image", "Image > IE", "Delete Img", "Create Image", "Browsers", "Help"}));
+        QCOMPARE(contexts, (QList<int>{1, 2, 3, 4, 0, 0}));
         QStringList help;
         for (QAction* a : form->Help1->actions()) help << a->text();
         QCOMPARE(help, (QStringList{"About Varnel", "Help me"}));

@@ -1,5 +1,8 @@
-// varnel-fx compose: its options reach the composition, its file and messages.
+// varnel-fx compose: its options reach the composition, its file (a bitmap, or
+// PNG or JPEG by OUT's name) and messages, which must reach their reader.
 #include <QtTest>
+
+#include <QImageReader>
 
 #include <QTemporaryDir>
 
@@ -16,6 +19,12 @@ using Run = support::ProgramRun;
 
 Run runTool(const QStringList& args, const QByteArray& input = {}) {
     return support::runProgram(QStringLiteral(VARNEL_FX), QStringList{"compose"} + args, 30000, input);
+}
+
+// compose with a redirection of the shell after it ("> /dev/full" ...).
+Run runRedirected(const QStringList& args, const QString& redirection) {
+    return support::runProgram("/bin/sh",
+                               QStringList{"-c", "exec \"$0\" compose \"$@\" " + redirection, VARNEL_FX} + args, 30000);
 }
 
 using support::samePixels;
@@ -36,6 +45,11 @@ private slots:
     void plantedLinksAreNotFollowed();
     void refusals_data();
     void refusals();
+    void commandLine_data();
+    void commandLine();
+    void imageFormats();
+    void unwrittenMessages_data();
+    void unwrittenMessages();
 
 private:
     QTemporaryDir dir_;
@@ -224,6 +238,99 @@ void TestComposeCmd::refusals() {
     const Run run = runTool(args << out);
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.err, "varnel-fx compose: " + error + "\n");
+    QVERIFY(!QFile::exists(out));
+}
+
+// The command line's forms all reach the same composition; its mistakes are
+// named. "OUT" stands for the output file.
+void TestComposeCmd::commandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");  // empty: the file of the plain spelling
+    QTest::newRow("--name=value") << QStringList{"--mode=2", "--size=90x30", "--offset=-5,7", "--color1=#102030", "OUT"}
+                                  << QString();
+    QTest::newRow("OUT first") << QStringList{"OUT",      "--mode", "2",        "--size", "90x30",
+                                              "--offset", "-5,7",   "--color1", "#102030"}
+                               << QString();
+    QTest::newRow("a later value wins") << QStringList{"--mode",   "5",       "--size", "90x30", "--offset", "-5,7",
+                                                       "--color1", "#102030", "--mode", "2",     "OUT"}
+                                        << QString();
+    QTest::newRow("unknown option") << QStringList{"--colour1", "#102030", "--size", "90x30", "OUT"}
+                                    << "unknown option --colour1";
+    QTest::newRow("a flag given a value")
+        << QStringList{"--no-picture=yes", "--size", "90x30", "OUT"} << "--no-picture takes no value";
+    QTest::newRow("a value missing at the end")
+        << QStringList{"--size", "90x30", "OUT", "--mode"} << "--mode needs a value";
+    QTest::newRow("no OUT") << QStringList{"--size", "90x30"} << "expected 1 argument, got 0";
+    QTest::newRow("two OUTs") << QStringList{"--size", "90x30", "OUT", "OUT"} << "expected 1 argument, got 2";
+}
+
+void TestComposeCmd::commandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const QString plain = dir_.filePath("plain.bmp"), out = dir_.filePath("spelled.bmp");
+    QFile::remove(out);
+    QCOMPARE(runTool({"--mode", "2", "--size", "90x30", "--offset", "-5,7", "--color1", "#102030", "--picture",
+                      picturePath_, plain})
+                 .exitCode,
+             0);
+    args.replaceInStrings(QRegularExpression("^OUT$"), out);
+    const Run run = runTool(QStringList{"--picture", picturePath_} + args);
+    if (!error.isEmpty()) {
+        QCOMPARE(run.err, "varnel-fx compose: " + error + " (usage: varnel-fx compose [OPTIONS] OUT)\n");
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(support::readFile(out), support::readFile(plain));
+}
+
+// OUT named .png holds exactly the bitmap's pixels; .jpg a JPEG file of them.
+void TestComposeCmd::imageFormats() {
+    const QStringList args{"--mode", "1", "--color1", "#204060", "--size", "70x24", "--picture", picturePath_};
+    const QString bmp = dir_.filePath("formats.bmp"), png = dir_.filePath("formats.png"),
+                  jpg = dir_.filePath("formats.JPG");
+    for (const QString& out : {bmp, png, jpg}) {
+        const Run run = runTool(args + QStringList{out});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+    }
+    QVERIFY(support::readFile(bmp).startsWith("BM"));
+    const QImage want = QImage(bmp).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(QImageReader(png).format(), QByteArray("png"));
+    QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), want);
+    QCOMPARE(QImageReader(jpg).format(), QByteArray("jpeg"));
+    QCOMPARE(QImage(jpg).size(), want.size());
+}
+
+// The composer's messages are part of the result: when standard output (or
+// standard error, where the bitmap takes standard output) cannot take them,
+// the command fails and OUT is not written.
+void TestComposeCmd::unwrittenMessages_data() {
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<bool>("toStandardOutput");  // OUT is "-"
+    QTest::newRow("standard output closed") << ">&-" << false;
+    QTest::newRow("standard output full") << "> /dev/full" << false;
+    QTest::newRow("standard error full, the bitmap on standard output") << "> /dev/null 2> /dev/full" << true;
+}
+
+void TestComposeCmd::unwrittenMessages() {
+#ifdef _WIN32
+    QSKIP("the shell's redirections are tried on POSIX systems");
+#endif
+    if (!QFile::exists("/dev/full")) QSKIP("this system has no /dev/full");
+    QFETCH(QString, redirection);
+    QFETCH(bool, toStandardOutput);
+    const QString out = dir_.filePath("unread.bmp");
+    QFile::remove(out);
+    // "Tiled Background" without a tile says "Open BMP first".
+    const Run run = runRedirected(
+        {"--mode", "3", "--size", "40x20", "--picture", picturePath_, toStandardOutput ? QStringLiteral("-") : out},
+        redirection);
+    QCOMPARE(run.exitCode, 1);
+    if (!toStandardOutput)
+        QVERIFY2(run.err.startsWith("varnel-fx compose: cannot write standard output"), qPrintable(run.err));
     QVERIFY(!QFile::exists(out));
 }
 

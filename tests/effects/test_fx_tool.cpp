@@ -1,9 +1,13 @@
 // varnel-fx's effect commands and conventions from the outside: bitmap files of
 // several layouts in, 24-bit bitmap files out, the same bytes as the operations
-// in process; "-" for standard input and output; one-line errors with their
-// exit statuses; the pixel budget; --help, --version and the manual page.
+// in process; PNG and JPEG files by OUT's name; "-" for standard input and
+// output; the command line's forms; one-line errors with their exit statuses;
+// the pixel budget; --help, --version, output that cannot be written, and the
+// manual page with its examples run in a shell.
 #include <QtTest>
 
+#include <QImage>
+#include <QImageReader>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -36,6 +40,11 @@ Bitmap greyPicture(int w, int h) {
     return support::picture24(w, h, [](int x, int y, int) { return (x * 29 + y * 13) % 256; });
 }
 
+// Gentle gradients, which a JPEG file keeps close.
+Bitmap smoothPicture(int w, int h) {
+    return support::picture24(w, h, [](int x, int y, int c) { return 40 + x * 6 + y * 3 + c * 30; });
+}
+
 // The picture as a 24-bit file written by hand, rows bottom-up or top-down.
 QByteArray file24(const Bitmap& b, bool topDown) {
     return support::pictureFile(b.width(), b.height(), 24, topDown,
@@ -54,6 +63,63 @@ using Run = support::ProgramRun;
 
 Run fx(const QStringList& args, const QByteArray& input = {}) {
     return support::runProgram(QStringLiteral(VARNEL_FX_PATH), args, 60000, input);
+}
+
+// The program run in `folder` with varnel-fx first on the PATH.
+Run runIn(const QString& folder, const QString& program, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH",
+               QFileInfo(QStringLiteral(VARNEL_FX_PATH)).absolutePath() + QDir::listSeparator() + env.value("PATH"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.start(program, args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return {};
+    return {
+        p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()), {}};
+}
+
+// A shell command line run in `folder` as a user pastes it.
+Run shellIn(const QString& folder, const QString& commandLine) { return runIn(folder, "/bin/sh", {"-c", commandLine}); }
+
+// varnel-fx with the arguments, its standard output redirected by the shell
+// (">&-" closes it, "> /dev/full" makes every write fail).
+Run fxRedirected(const QString& folder, const QString& redirection, const QStringList& args) {
+    QString line = "exec varnel-fx";
+    for (const QString& a : args) line += " '" + a + "'";
+    return shellIn(folder, line + " " + redirection);
+}
+
+// The examples of the manual page as it shows them, one command line each
+// (continuation lines included); empty when groff cannot render the page.
+QStringList examplesOfManPage(const QString& page) {
+    const QString groff = QStandardPaths::findExecutable("groff");
+    if (groff.isEmpty()) return {};
+    QProcess p;
+    p.start(groff, {"-man", "-Tutf8", "-P-cbou", "-rLL=200n", page});
+    if (!p.waitForFinished(30000)) return {};
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QStringList examples;
+    QString current;
+    bool inExamples = false;
+    for (const QString& line : text.split('\n')) {
+        // Section headings start in the first column, the text below them is indented.
+        if (!line.isEmpty() && !line.front().isSpace()) {
+            inExamples = line == "EXAMPLES";
+            continue;
+        }
+        if (!inExamples) continue;
+        if (line.trimmed().isEmpty()) {
+            if (!current.isEmpty()) examples << current;
+            current.clear();
+            continue;
+        }
+        // The section's indent of seven columns is the page's, not the command's.
+        current += (current.isEmpty() ? "" : "\n") + line.mid(7);
+    }
+    if (!current.isEmpty()) examples << current;
+    return examples;
 }
 
 // The output must be a plain 24-bit file; returns its picture.
@@ -203,6 +269,14 @@ private slots:
         QTest::newRow("missing arguments")
             << QStringList{"flip", in} << 2
             << "varnel-fx flip: expected 2 arguments, got 1 (usage: varnel-fx flip IN OUT)";
+        QTest::newRow("one argument too many")
+            << QStringList{"flip", in, out, out} << 2
+            << "varnel-fx flip: expected 2 arguments, got 3 (usage: varnel-fx flip IN OUT)";
+        QTest::newRow("unknown option") << QStringList{"flip", "--bogus", in, out} << 2
+                                        << "varnel-fx flip: unknown option --bogus (usage: varnel-fx flip IN OUT)";
+        QTest::newRow("unknown option with a value")
+            << QStringList{"resample", "Box", "3", "3", "--scale=2", in, out} << 2
+            << "varnel-fx resample: unknown option --scale" + resampleUsage;
         QTest::newRow("unknown command") << QStringList{"flop", in, out} << 2
                                          << "varnel-fx: unknown command 'flop' (try varnel-fx --help)";
         QTest::newRow("missing file") << QStringList{"flip", dir.filePath("none.bmp"), out} << 1
@@ -322,6 +396,158 @@ private slots:
         for (const QString& line : r.out.split('\n')) QVERIFY2(line.size() <= 79, qPrintable(line));
     }
 
+    // The command line's forms: "--" ends the options, so that names starting
+    // with "-" are files; a "-" before a digit is a negative number.
+    void commandLineForms_data() {
+        QTest::addColumn<QStringList>("args");  // run in a folder holding the picture as in.bmp, -in.bmp and --help
+        QTest::addColumn<QString>("out");       // the file it writes there
+        QTest::addColumn<QStringList>("same");  // a command writing the same file as ref.bmp ({}: none)
+        const QStringList flip{"flip", "in.bmp", "ref.bmp"};
+        QTest::newRow("-- before names starting with -")
+            << QStringList{"flip", "--", "-in.bmp", "-out.bmp"} << "-out.bmp" << flip;
+        QTest::newRow("--help as a file after --")
+            << QStringList{"flip", "--", "--help", "out.bmp"} << "out.bmp" << flip;
+        QTest::newRow("-- with nothing after it to end")
+            << QStringList{"flip", "in.bmp", "--", "out.bmp"} << "out.bmp" << flip;
+        QTest::newRow("a negative DIVISOR")
+            << QStringList{"blend-edges", "-3", "in.bmp", "out.bmp"} << "out.bmp" << QStringList{};
+    }
+    void commandLineForms() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, out);
+        QFETCH(QStringList, same);
+        QTemporaryDir folder;
+        const QByteArray picture = file24(colourPicture(9, 4), false);
+        for (const char* name : {"in.bmp", "-in.bmp", "--help"})
+            QVERIFY(support::writeFile(folder.filePath(name), picture));
+        const Run r = runIn(folder.path(), QStringLiteral(VARNEL_FX_PATH), args);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray written = support::readFile(folder.filePath(out));
+        QVERIFY(written.startsWith("BM"));
+        if (same.isEmpty()) return;
+        QCOMPARE(runIn(folder.path(), QStringLiteral(VARNEL_FX_PATH), same).exitCode, 0);
+        QCOMPARE(written, support::readFile(folder.filePath("ref.bmp")));
+    }
+
+    // OUT's name chooses PNG or JPEG, in any case; every other name keeps the
+    // bitmap, byte for byte. A PNG holds exactly the bitmap's pixels.
+    void outputFormats_data() {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QByteArray>("format");  // as the image reader names it; empty for the bitmap
+        QTest::addColumn<bool>("fromStdin");
+        QTest::newRow(".png") << "out.png" << QByteArray("png") << false;
+        QTest::newRow(".PNG from standard input") << "OUT.PNG" << QByteArray("png") << true;
+        QTest::newRow(".jpg") << "out.jpg" << QByteArray("jpeg") << false;
+        QTest::newRow(".JPeG from standard input") << "out.JPeG" << QByteArray("jpeg") << true;
+        QTest::newRow(".gif stays a bitmap") << "out.gif" << QByteArray() << false;
+        QTest::newRow("no extension") << "out" << QByteArray() << false;
+        QTest::newRow(".png.bmp") << "out.png.bmp" << QByteArray() << false;
+        QTest::newRow("a folder named .png") << "pics.png/out" << QByteArray() << false;
+    }
+    void outputFormats() {
+        QFETCH(QString, out);
+        QFETCH(QByteArray, format);
+        QFETCH(bool, fromStdin);
+        const QByteArray picture = file24(smoothPicture(23, 6), false);
+        const QString in = write("formats.bmp", picture), ref = dir.filePath("formats-ref.bmp");
+        QCOMPARE(fx({"flip", in, ref}).exitCode, 0);
+        QVERIFY(QDir(dir.path()).mkpath("pics.png"));
+        const QString path = dir.filePath(out);
+        QFile::remove(path);
+        const Run r = fromStdin ? fx({"flip", "-", path}, picture) : fx({"flip", in, path});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        if (format.isEmpty()) {
+            QCOMPARE(support::readFile(path), support::readFile(ref));
+            return;
+        }
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), format);
+        const QImage got = reader.read().convertToFormat(QImage::Format_BGR888);
+        const QImage want = read24(support::readFile(ref)).image();
+        QCOMPARE(got.size(), want.size());
+        if (format == "png") {
+            QCOMPARE(got, want);
+            return;
+        }
+        // JPEG: close to the picture (a few levels on average), not equal.
+        qint64 difference = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int i = 0; i < 3 * want.width(); ++i) difference += std::abs(got.scanLine(y)[i] - want.scanLine(y)[i]);
+        QVERIFY2(difference < 3 * want.width() * want.height() * 4, qPrintable(QString::number(difference)));
+    }
+
+    // A zero-byte file is an empty bitmap, as the help says: the effects that
+    // take one write a zero-byte OUT in any format; resample and edge-gradient
+    // refuse it.
+    void zeroByteInput_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("error");  // empty: exit status 0
+        QTest::newRow("flip") << QStringList{"flip"} << "empty-out.bmp" << QString();
+        QTest::newRow("mirror-blend to PNG") << QStringList{"mirror-blend"} << "empty-out.png" << QString();
+        QTest::newRow("blend-edges to JPEG") << QStringList{"blend-edges", "2"} << "empty-out.jpg" << QString();
+        QTest::newRow("resample") << QStringList{"resample", "Box", "3", "3"} << "empty-out.bmp"
+                                  << "varnel-fx resample: Source bitmap too small";
+        QTest::newRow("edge-gradient") << QStringList{"edge-gradient", "4"} << "empty-out.bmp"
+                                       << "varnel-fx edge-gradient: Division by zero";
+    }
+    void zeroByteInput() {
+        QFETCH(QStringList, command);
+        QFETCH(QString, out);
+        QFETCH(QString, error);
+        const QString in = write("empty.bmp", {}), path = dir.filePath(out);
+        QFile::remove(path);
+        const Run r = fx(command + QStringList{in, path});
+        QCOMPARE(r.err, error.isEmpty() ? QString() : error + "\n");
+        QCOMPARE(r.exitCode, error.isEmpty() ? 0 : 1);
+        QCOMPARE(QFile::exists(path), error.isEmpty());
+        QCOMPARE(QFileInfo(path).size(), 0);
+    }
+
+    // What a command prints must reach its reader: with standard output closed
+    // or full, help and version fail with a message; a command that prints
+    // nothing still succeeds with standard output closed.
+    void unwrittenOutput_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("redirection");
+        QTest::addColumn<QString>("error");  // the start of standard error; empty: success
+        for (const QString redirection : {">&-", "> /dev/full"}) {
+            const QList<QStringList> printing{
+                {"--help"}, {"--version"}, {"help", "flip"}, {"flip", "--help"}, {"compose", "-h"}};
+            for (const QStringList& args : printing) {
+                const QString who = args[0].startsWith('-') || args[0] == "help" ? "varnel-fx" : "varnel-fx " + args[0];
+                QTest::addRow("%s %s", qPrintable(args.join(' ')), qPrintable(redirection))
+                    << args << redirection << who + ": cannot write standard output";
+            }
+        }
+        QTest::newRow("flip to a file, standard output closed")
+            << QStringList{"flip", "in.bmp", "out.bmp"} << ">&-" << QString();
+        QTest::newRow("flip to standard output, full") << QStringList{"flip", "in.bmp", "-"} << "> /dev/full"
+                                                       << "varnel-fx flip: Cannot create file -";
+    }
+    void unwrittenOutput() {
+#ifdef _WIN32
+        QSKIP("the shell's redirections of standard output are tried on POSIX systems");
+#endif
+        if (!QFile::exists("/dev/full")) QSKIP("this system has no /dev/full");
+        QFETCH(QStringList, args);
+        QFETCH(QString, redirection);
+        QFETCH(QString, error);
+        QTemporaryDir folder;
+        QVERIFY(support::writeFile(folder.filePath("in.bmp"), file24(colourPicture(5, 3), false)));
+        const Run r = fxRedirected(folder.path(), redirection, args);
+        if (error.isEmpty()) {
+            QCOMPARE(r.err, QString());
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY(support::readFile(folder.filePath("out.bmp")).startsWith("BM"));
+        } else {
+            QVERIFY2(r.err.startsWith(error), qPrintable(r.err));
+            QCOMPARE(r.exitCode, 1);
+        }
+    }
+
     void noArguments() {
         const Run r = fx({});
         QCOMPARE(r.exitCode, 2);
@@ -358,6 +584,32 @@ private slots:
         }
         for (const char* section : {"EXIT STATUS", "EXAMPLES", "FILES", "SYNOPSIS"})
             QVERIFY2(text.contains(QStringLiteral("\n%1\n").arg(section)), section);
+    }
+
+    // Every example of the manual page, as man shows it, runs when pasted into
+    // a shell in a folder holding the pictures the examples name; varnel-fx
+    // --help shows the same examples.
+    void manPageExamples_data() {
+        QTest::addColumn<QString>("commandLine");
+        const QString page = QStringLiteral(VARNEL_FX_MAN_PAGE);
+        if (page.isEmpty()) QSKIP("manual pages are made for Linux builds only");
+        if (QStandardPaths::findExecutable("groff").isEmpty())
+            QSKIP("groff is not installed: the manual page cannot be shown here");
+        const QStringList examples = examplesOfManPage(page);
+        for (const QString& e : examples) QTest::newRow(qPrintable(e.section('\n', 0, 0))) << e;
+        if (examples.isEmpty()) QTest::newRow("no examples found") << QString();
+    }
+    void manPageExamples() {
+        QFETCH(QString, commandLine);
+        QVERIFY2(!commandLine.isEmpty(), "the manual page shows no examples");
+        QVERIFY2(fx({"--help"}).out.contains("  " + commandLine + "\n"), "not among --help's examples");
+        QTemporaryDir folder;
+        QVERIFY(colourPicture(64, 40).image().save(folder.filePath("photo.jpg"), "JPG"));
+        QVERIFY(support::writeFile(folder.filePath("picture.bmp"), file24(colourPicture(50, 30), false)));
+        QVERIFY(support::writeFile(folder.filePath("logo.bmp"), file24(greyPicture(24, 16), true)));
+        const Run r = shellIn(folder.path(), commandLine);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
     }
 };
 

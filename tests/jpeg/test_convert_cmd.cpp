@@ -1,8 +1,10 @@
 // `varnel-fx convert IN OUT`, run as a user runs it: a ".bmp" is copied as it
-// is, anything else goes through the JPEG conversion; "-" reads standard input
-// and writes standard output; errors are one line on standard error with a
-// non-zero exit status.
+// is, anything else goes through the JPEG conversion; an OUT named .png or .jpg
+// gets that picture in its format; "-" reads standard input and writes standard
+// output; errors are one line on standard error with a non-zero exit status.
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +42,13 @@ bool smallJpeg(const QString& path) {
     JpegRecipe recipe;
     recipe.width = 21, recipe.height = 13;
     return writeJpeg(path, recipe, colourPixel);
+}
+bool greyJpeg(const QString& path) {
+    JpegRecipe recipe;
+    recipe.width = 19, recipe.height = 11;
+    recipe.components = 1;
+    recipe.input = JCS_GRAYSCALE;
+    return writeJpeg(path, recipe, greyPixel);
 }
 bool someBytes(const QString& path) { return support::writeFile(path, kNotABitmap); }
 bool nothing(const QString&) { return true; }
@@ -82,6 +91,8 @@ private slots:
     void refusals_data();
     void refusals();
     void standardStreams();
+    void imageFormats_data();
+    void imageFormats();
     void usage();
 };
 
@@ -160,10 +171,51 @@ void TestConvertCmd::standardStreams() {
     QCOMPARE(readFile(out), expected);
 }
 
+// An OUT named as a PNG file holds exactly the picture convert would write as
+// a bitmap (the 8-bit greys of a grey picture included); one named as a JPEG
+// file holds that picture compressed.
+void TestConvertCmd::imageFormats_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<MakeInput>("make");
+    QTest::addColumn<bool>("fromStdin");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QByteArray>("format");  // as the image reader names it
+    QTest::newRow("colour JPEG to PNG") << "in.jpg" << MakeInput(smallJpeg) << false << "out.png" << QByteArray("png");
+    QTest::newRow("grey JPEG to PNG") << "grey.jpg" << MakeInput(greyJpeg) << false << "out.PNG" << QByteArray("png");
+    QTest::newRow("a bitmap to PNG") << "in.bmp" << MakeInput([](const QString& path) {
+        return smallJpeg(path + ".jpg") && runFx({"convert", path + ".jpg", path}).exitCode == 0;
+    }) << false << "out.png" << QByteArray("png");
+    QTest::newRow("standard input to JPEG")
+        << "in.jpg" << MakeInput(smallJpeg) << true << "out.jpeg" << QByteArray("jpeg");
+}
+
+void TestConvertCmd::imageFormats() {
+    QFETCH(QString, name);
+    QFETCH(MakeInput, make);
+    QFETCH(bool, fromStdin);
+    QFETCH(QString, out);
+    QFETCH(QByteArray, format);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(name), bitmap = dir.filePath("as-bitmap.bmp"), path = dir.filePath(out);
+    QVERIFY(make(in));
+    QCOMPARE(runFx({"convert", in, bitmap}).exitCode, 0);
+    const Result r = fromStdin ? runFx({"convert", "-", path}, readFile(in)) : runFx({"convert", in, path});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), format);
+    const QImage got = reader.read().convertToFormat(QImage::Format_RGB32);
+    const QImage want = QImage(bitmap).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!want.isNull());
+    QCOMPARE(got.size(), want.size());
+    if (format == "png") QCOMPARE(got, want);
+}
+
+// A wrong number of files is refused with the wording every command uses.
 void TestConvertCmd::usage() {
     const Result r = runFx({QStringLiteral("convert"), QStringLiteral("only-one")});
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.err.contains(QLatin1String("usage: varnel-fx convert IN OUT")), qPrintable(r.err));
+    QCOMPARE(r.err, QStringLiteral("varnel-fx convert: expected 2 arguments, got 1 (usage: varnel-fx convert IN OUT)"));
 }
 
 QTEST_GUILESS_MAIN(TestConvertCmd)

@@ -18,44 +18,30 @@
 
 namespace varnel::fx {
 
+const std::vector<Option>& browserOptions() {
+    static const std::vector<Option> options = {{"--browser", true}, {"--profile", true}};
+    return options;
+}
+
 #if !VARNEL_FX_FULL_PROGRAM
-int runBrowser(const Args&) { throw NeedsFullProgram{}; }
+int runBrowser(const ParsedArgs&) { throw NeedsFullProgram{}; }
 #else
 
 namespace {
 
 using namespace varnel::browsers;
 
+// What --browser and --profile chose.
 struct Choice {
     const Browser* browser = nullptr;
     QString profileFolder;
-    Args rest;
 };
 
-// --browser NAME and --profile DIR (also as --name=value); "--" ends the options.
-Choice readChoice(const Args& args, bool takesOptions) {
+Choice readChoice(const ParsedArgs& args, const std::string& action) {
     Choice c;
-    bool options = takesOptions;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!options || a == "-" || a.rfind("-", 0) != 0) {
-            c.rest.push_back(a);
-            continue;
-        }
-        if (a == "--") {
-            options = false;
-            continue;
-        }
-        const std::size_t eq = a.find('=');
-        const std::string name = a.substr(0, eq);
-        if (name != "--browser" && name != "--profile") throw UsageError("unknown option " + a);
-        std::string value;
-        if (eq != std::string::npos) {
-            value = a.substr(eq + 1);
-        } else {
-            if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
-            value = args[++i];
-        }
+    for (const auto& [name, value] : args.options) {
+        if (action == "list" || action == "export")
+            throw UsageError("browser " + action + " takes no option " + name);
         if (name == "--browser") {
             c.browser = findBrowser(QString::fromStdString(value));
             if (!c.browser)
@@ -65,6 +51,11 @@ Choice readChoice(const Args& args, bool takesOptions) {
         }
     }
     return c;
+}
+
+void expectOperands(const ParsedArgs& args, std::size_t n) {
+    // The action is the first operand; the count is of those after it.
+    if (args.operands.size() != n + 1) throw UsageError(argumentCountMessage(n, args.operands.size() - 1));
 }
 
 // The profiles a send or remove works on: the one named, or every one found
@@ -87,9 +78,9 @@ std::string line(const Profile& p) {
     return p.title().toStdString() + ", " + QDir::toNativeSeparators(p.folder).toStdString();
 }
 
-int list(const Args& args) {
-    const Choice c = readChoice(args, false);
-    if (!c.rest.empty()) throw UsageError("expected no arguments, got " + std::to_string(c.rest.size()));
+int list(const ParsedArgs& args) {
+    readChoice(args, "list");
+    expectOperands(args, 0);
     const Discovery found = findProfiles(systemPlaces());
     for (const QString& problem : found.problems)
         std::fprintf(stderr, "varnel-fx browser: skipped %s\n", problem.toUtf8().constData());
@@ -117,33 +108,31 @@ int onEach(const QList<Profile>& profiles, const char* done, Work work) {
     return status;
 }
 
-int send(const Args& args) {
-    const Choice c = readChoice(args, true);
-    if (c.rest.size() != 1) throw UsageError("expected 1 argument (PICTURE), got " + std::to_string(c.rest.size()));
-    const QImage picture = loadPicture(QString::fromStdString(c.rest[0]));
+int send(const ParsedArgs& args) {
+    const Choice c = readChoice(args, "send");
+    expectOperands(args, 1);
+    const QImage picture = loadPicture(QString::fromStdString(args.operands[1]));
     const QString data = defaultDataFolder();
     const int status = onEach(targets(c), "sent to", [&](const Profile& p) { browsers::send(p, picture, data); });
     std::printf("The picture shows once the browser is closed and started again.\n");
     return status;
 }
 
-int remove(const Args& args) {
-    const Choice c = readChoice(args, true);
-    if (!c.rest.empty()) throw UsageError("expected no arguments, got " + std::to_string(c.rest.size()));
+int remove(const ParsedArgs& args) {
+    const Choice c = readChoice(args, "remove");
+    expectOperands(args, 0);
     const QString data = defaultDataFolder();
     return onEach(targets(c), "removed from", [&](const Profile& p) { browsers::remove(p, data); });
 }
 
-int exportFiles(const Args& args) {
-    const Choice c = readChoice(args, false);
-    if (c.rest.size() != 3)
-        throw UsageError("expected 3 arguments (chromium|firefox PICTURE OUTDIR), got " +
-                         std::to_string(c.rest.size()));
-    const std::string& kind = c.rest[0];
+int exportFiles(const ParsedArgs& args) {
+    readChoice(args, "export");
+    expectOperands(args, 3);
+    const std::string& kind = args.operands[1];
     if (kind != "chromium" && kind != "firefox")
         throw UsageError("export makes 'chromium' or 'firefox' files, not '" + kind + "'");
-    const QImage picture = loadPicture(QString::fromStdString(c.rest[1]));
-    const QString folder = QString::fromStdString(c.rest[2]);
+    const QImage picture = loadPicture(QString::fromStdString(args.operands[2]));
+    const QString folder = QString::fromStdString(args.operands[3]);
     if (kind == "chromium")
         exportChromiumTheme(picture, folder);
     else
@@ -154,14 +143,14 @@ int exportFiles(const Args& args) {
 
 }  // namespace
 
-int runBrowser(const Args& args) {
-    if (args.empty()) throw UsageError("expected an action: list, send, remove or export");
-    const Args rest(args.begin() + 1, args.end());
-    if (args[0] == "list") return list(rest);
-    if (args[0] == "send") return send(rest);
-    if (args[0] == "remove") return remove(rest);
-    if (args[0] == "export") return exportFiles(rest);
-    throw UsageError("unknown action '" + args[0] + "' (list, send, remove or export)");
+int runBrowser(const ParsedArgs& args) {
+    if (args.operands.empty()) throw UsageError("expected an action: list, send, remove or export");
+    const std::string& action = args.operands[0];
+    if (action == "list") return list(args);
+    if (action == "send") return send(args);
+    if (action == "remove") return remove(args);
+    if (action == "export") return exportFiles(args);
+    throw UsageError("unknown action '" + action + "' (list, send, remove or export)");
 }
 
 #endif

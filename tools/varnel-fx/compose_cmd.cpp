@@ -15,11 +15,13 @@
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/help.h"
 #include "tools/varnel-fx/input_picture.h"
+#include "tools/varnel-fx/standard_output.h"
 
 #if VARNEL_FX_FULL_PROGRAM
 #include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
 #include "graphics/effects.h"
+#include "tools/varnel-fx/image_output.h"
 #else
 #include "graphics/pixels/bitmap24.h"
 #endif
@@ -71,7 +73,12 @@ std::pair<int, int> parsePair(const std::string& text, char sep, const char* wha
 #if VARNEL_FX_FULL_PROGRAM
 using ComposeBitmap = Bitmap;
 
-void writeResult(OutputFile& out, const Bitmap& background) { bmp::writeTo(out, background); }
+void writeResult(const std::string& name, const Bitmap& background) {
+    if (const OutputFormat format = outputFormatOf(name); format != OutputFormat::Bitmap)
+        writeImageFile(name, background.image(), format);
+    else
+        bmp::writeTo(*openOutput(name), background);
+}
 #else
 using ComposeBitmap = Bitmap24;
 
@@ -79,57 +86,59 @@ using ComposeBitmap = Bitmap24;
 // layout goes to the full program before anything is written.
 void loadBitmap(const std::string& name, Bitmap24& into) { into = Bitmap24::copyOf(InputPicture(name).rows()); }
 
-void writeResult(OutputFile& out, const Bitmap24& background) { background.toFile().save(out); }
+void writeResult(const std::string& name, const Bitmap24& background) {
+    Bmp24Image file = background.toFile();
+    writeOutput(name, file);
+}
 #endif
 
 }  // namespace
 
-int runCompose(const Args& args) {
+const std::vector<Option>& composeOptions() {
+    static const std::vector<Option> options = {
+        {"--mode", true},   {"--color1", true},          {"--color2", true},
+        {"--size", true},   {"--gradient-offset", true}, {"--merge", true},
+        {"--offset", true}, {"--stretch", true},         {"--picture", true},
+        {"--tile", true},   {"--no-picture", false},
+    };
+    return options;
+}
+
+int runCompose(const ParsedArgs& args) {
     BasicComposeInputs<ComposeBitmap> in;
     in.color1 = colors::white;
     in.color2 = colors::white;
     bool haveSize = false;
-    std::string picturePath, tilePath, out;
+    std::string picturePath, tilePath;
+    const std::string& out = args.operands[0];
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--no-picture") {
+    // In the order given: a later value of an option replaces an earlier one.
+    for (const auto& [a, v] : args.options) {
+        if (a == "--no-picture")
             in.choice = PictureChoice::None;
-            continue;
-        }
-        if (a.starts_with("--")) {
-            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            const std::string& v = args[++i];
-            if (a == "--mode")
-                in.mode = parseMode(v);
-            else if (a == "--color1")
-                in.color1 = parseColor(v, "--color1");
-            else if (a == "--color2")
-                in.color2 = parseColor(v, "--color2");
-            else if (a == "--size") {
-                std::tie(in.width, in.height) = parsePair(v, 'x', "--size");
-                haveSize = true;
-            } else if (a == "--gradient-offset")
-                in.gradientOffset = parseIntArg(v, "--gradient-offset");
-            else if (a == "--merge")
-                in.mergeDivisor = parseIntArg(v, "--merge");
-            else if (a == "--offset")
-                std::tie(in.offsetH, in.offsetV) = parsePair(v, ',', "--offset");
-            else if (a == "--stretch") {
-                std::tie(in.stretchWidth, in.stretchHeight) = parsePair(v, 'x', "--stretch");
-                in.stretch = true;
-            } else if (a == "--picture")
-                picturePath = v;
-            else if (a == "--tile")
-                tilePath = v;
-            else
-                throw UsageError("unknown option " + a);
-            continue;
-        }
-        if (!out.empty()) throw UsageError("more than one OUT: '" + out + "' and '" + a + "'");
-        out = a;
+        else if (a == "--mode")
+            in.mode = parseMode(v);
+        else if (a == "--color1")
+            in.color1 = parseColor(v, "--color1");
+        else if (a == "--color2")
+            in.color2 = parseColor(v, "--color2");
+        else if (a == "--size") {
+            std::tie(in.width, in.height) = parsePair(v, 'x', "--size");
+            haveSize = true;
+        } else if (a == "--gradient-offset")
+            in.gradientOffset = parseIntArg(v, "--gradient-offset");
+        else if (a == "--merge")
+            in.mergeDivisor = parseIntArg(v, "--merge");
+        else if (a == "--offset")
+            std::tie(in.offsetH, in.offsetV) = parsePair(v, ',', "--offset");
+        else if (a == "--stretch") {
+            std::tie(in.stretchWidth, in.stretchHeight) = parsePair(v, 'x', "--stretch");
+            in.stretch = true;
+        } else if (a == "--picture")
+            picturePath = v;
+        else if (a == "--tile")
+            tilePath = v;
     }
-    if (out.empty()) throw UsageError("OUT is missing");
     if (isStandardStream(picturePath) && isStandardStream(tilePath))
         throw UsageError("standard input ('-') can be read only once: not as both --picture and --tile");
 
@@ -154,14 +163,15 @@ int runCompose(const Args& args) {
     // Standard output may carry the bitmap itself: the messages go aside then.
     std::FILE* messages = isStandardStream(out) ? stderr : stdout;
     for (const std::string& m : r.messages) std::fprintf(messages, "%s\n", m.c_str());
-    std::fflush(messages);
+    // Messages nobody could read make the command fail before OUT is touched.
+    if (std::string reason; !streamWritten(messages, reason)) throw Error(cannotWriteMessage(messages, reason));
     if (!r.save) {
         std::fprintf(stderr, "varnel-fx compose: nothing saved; %s left as it was\n", out.c_str());
         return kExitNothingSaved;
     }
     // An empty background is no picture to save.
     if (r.background.empty()) throw Error(msg::cannotCreateFile(out));
-    writeResult(*openOutput(out), r.background);
+    writeResult(out, r.background);
     return 0;
 }
 

@@ -1,25 +1,37 @@
 // varnel-fx convert IN OUT: prepares a picture as the main window does before
 // showing or sending it. IN with the extension ".bmp" (exactly that case) is
 // copied unchanged; anything else, standard input included, is decoded as a
-// JPEG picture and written as a bitmap file.
+// JPEG picture and written as a bitmap file. An OUT named as a PNG or JPEG file
+// gets that picture in its format instead (the full program writes those).
 #include "core/error.h"
 #include "graphics/pixels/file_io.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
 #include "tools/varnel-fx/commands.h"
+#if VARNEL_FX_FULL_PROGRAM
+#include "tools/varnel-fx/image_output.h"
+#endif
 
 namespace varnel::fx {
 
-int runConvert(const Args& args) {
-    if (args.size() != 2) throw UsageError("expected two file names");
-    const std::string& in = args[0];
+int runConvert(const ParsedArgs& args) {
+    const std::string& in = args.operands[0];
+    const std::string& out = args.operands[1];
+    if (const OutputFormat format = outputFormatOf(out); format != OutputFormat::Bitmap) {
+#if VARNEL_FX_FULL_PROGRAM
+        convertToImageFile(in, out, format);
+        return 0;
+#else
+        throw NeedsFullProgram{};
+#endif
+    }
     if (isStandardStream(in)) {
         const std::vector<std::uint8_t>* bytes = standardInputBytes();
         if (!bytes) throw Error(msg::cannotOpenFile(in));
-        convertJpegBytes(bytes->data(), bytes->size(), in, *openOutput(args[1]));
+        convertJpegBytes(bytes->data(), bytes->size(), in, *openOutput(out));
     } else if (isBitmapFileName(in)) {
-        copyFileBytes(in, *openOutput(args[1]));
+        copyFileBytes(in, *openOutput(out));
     } else {
-        convertJpegFile(in, *openOutput(args[1]));
+        convertJpegFile(in, *openOutput(out));
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // The effect commands: resample, blend-edges, edge-gradient, mirror-blend,
 // flip. Both programs build this file; each reads its picture its own way
 // (input_picture.h) and writes the result as a 24-bit bitmap file made in
-// memory, so the two give the same bytes.
+// memory, so the two give the same bytes (or, for an OUT named as a PNG or JPEG
+// file, that picture in its format).
 #include <string>
 
 #include "core/error.h"
@@ -13,8 +14,8 @@
 
 namespace varnel::fx {
 
-int runResample(const Args& args) {
-    expectArgs(args, 5);
+int runResample(const ParsedArgs& parsed) {
+    const Args& args = parsed.operands;
     const FilterEntry& filter = filterNamed(args[0]);
     const int width = sizeArg(args[1], "WIDTH");
     const int height = sizeArg(args[2], "HEIGHT");
@@ -26,8 +27,8 @@ int runResample(const Args& args) {
     return 0;
 }
 
-int runBlendEdges(const Args& args) {
-    expectArgs(args, 3);
+int runBlendEdges(const ParsedArgs& parsed) {
+    const Args& args = parsed.operands;
     const int divisor = parseIntArg(args[0], "DIVISOR");
     const InputPicture in(args[1]);
     if (divisor == 0) throw Error(msg::divisionByZero);
@@ -37,8 +38,8 @@ int runBlendEdges(const Args& args) {
     return 0;
 }
 
-int runEdgeGradient(const Args& args) {
-    expectArgs(args, 3);
+int runEdgeGradient(const ParsedArgs& parsed) {
+    const Args& args = parsed.operands;
     const int stripWidth = sizeArg(args[0], "STRIPWIDTH");
     const InputPicture in(args[1]);
     Bmp24Image out(stripWidth == 0 ? in.width() : stripWidth, in.height());
@@ -48,8 +49,8 @@ int runEdgeGradient(const Args& args) {
     return 0;
 }
 
-int runMirrorBlend(const Args& args) {
-    expectArgs(args, 2);
+int runMirrorBlend(const ParsedArgs& parsed) {
+    const Args& args = parsed.operands;
     const InputPicture in(args[0]);
     Bmp24Image out(in.width(), in.height());
     if (!in.empty()) MirrorBlend(in.rows(), out.rows());
@@ -57,8 +58,8 @@ int runMirrorBlend(const Args& args) {
     return 0;
 }
 
-int runFlip(const Args& args) {
-    expectArgs(args, 2);
+int runFlip(const ParsedArgs& parsed) {
+    const Args& args = parsed.operands;
     const InputPicture in(args[0]);
     Bmp24Image out(in.width(), in.height());
     if (!in.empty()) FlipHorizontal(in.rows(), out.rows());

@@ -27,10 +27,23 @@ const std::vector<std::string>& programDescription() {
         "composer's \"Create\" does. Its results are the same, byte for byte, as the program's.",
         "IN and OUT are file names; \"-\" stands for standard input as IN (or as --picture or --tile) and for "
         "standard output as OUT. Pictures are read as Windows bitmaps (BMP files of any of the format's layouts), "
-        "except by convert; results are written as Windows bitmaps. An existing OUT is replaced only by a "
-        "complete new file: a command that fails leaves it as it was. A symbolic link as OUT is followed and the "
-        "file it names replaced; a read-only file or a folder as OUT is refused; a device or pipe is written "
-        "directly.",
+        "except by convert. An existing OUT is replaced only by a complete new file: a command that fails leaves "
+        "it as it was. A symbolic link as OUT is followed and the file it names replaced; a read-only file or a "
+        "folder as OUT is refused; a device or pipe is written directly.",
+        "OUT's name chooses the format of the result: a name ending in \".png\" gives a PNG file, \".jpg\" or "
+        "\".jpeg\" a JPEG file (quality 90), in any case of letters. Any other name, and \"-\", gives a Windows "
+        "bitmap, byte for byte the file Varnel writes. PNG and JPEG files are written by varnel-fx's "
+        "helper, varnel-fx-qt.",
+        "A zero-byte file is read as an empty bitmap, a picture without pixels, not as an error: blend-edges, "
+        "mirror-blend and flip then write a zero-byte OUT (in any format) and exit with status 0, and convert "
+        "copies a zero-byte .bmp as it is. resample refuses such a picture with \"Source bitmap too small\" and "
+        "edge-gradient with \"Division by zero\"; compose paints its background without it (--size is then "
+        "needed).",
+        "Options may come before, between or after the other arguments. An option's value is the next argument "
+        "or follows an equals sign: --size 600x40 or --size=600x40. \"--\" ends the options: every argument "
+        "after it is a file name, even one starting with \"-\" (varnel-fx flip -- -old.bmp new.bmp). An argument "
+        "that starts with \"-\" and a digit is a negative number, not an option. --help or -h among the options shows "
+        "the command's help instead of running it.",
         "Pictures are limited to " + std::to_string(kPixelBudget) +
             " pixels (2^27: a 10000 x 10000 bitmap, a 36-megapixel photograph fit easily). A file whose picture "
             "is larger is refused with \"Not enough memory for a bitmap of W x H pixels\" before anything is "
@@ -46,7 +59,8 @@ const std::vector<ArgDoc>& exitStatusDocs() {
         {"0", "Success."},
         {"1",
          "Error: a file could not be read or written, a picture is not valid or too large, an effect "
-         "refused its arguments (as \"Division by zero\")."},
+         "refused its arguments (as \"Division by zero\"), or what the command prints (help, messages) could "
+         "not be written to standard output (closed, or a full disk)."},
         {"2",
          "Wrong arguments: an unknown command or option, a missing or malformed value. The message ends "
          "with the command's usage."},
@@ -55,14 +69,18 @@ const std::vector<ArgDoc>& exitStatusDocs() {
     return text;
 }
 
+// Each one runs as it stands when pasted into a shell in a folder holding
+// photo.jpg, picture.bmp and logo.bmp (a test runs them there).
 const std::vector<std::string>& examples() {
     static const std::vector<std::string> text = {
         "varnel-fx convert photo.jpg toolbar.bmp",
         "varnel-fx resample Hermite 400 120 picture.bmp smaller.bmp",
+        "varnel-fx resample Lanczos3 400 120 picture.bmp smaller.png",
         "varnel-fx flip picture.bmp - > flipped.bmp",
         "varnel-fx convert - - < photo.jpg | varnel-fx flip - flipped.bmp",
-        "varnel-fx compose --mode \"Two way gradient\" --color1 #000080 --color2 #FFFFFF \\\n"
-        "    --size 600x40 --picture logo.bmp --offset 10,4 background.bmp",
+        "varnel-fx compose --mode \"Two way gradient\" \\\n"
+        "    --color1 '#000080' --color2 '#FFFFFF' --size 600x40 \\\n"
+        "    --picture logo.bmp --offset 10,4 background.bmp",
     };
     return text;
 }
@@ -77,8 +95,11 @@ const std::vector<CommandDoc>& commandDocs() {
          {"Prepares a picture as Varnel does before showing or sending it. IN whose name ends in \".bmp\" (in "
           "exactly that case) is copied unchanged; anything else, standard input included, is decoded as a JPEG "
           "picture at full size and written as a bitmap: 24 bits per pixel for a colour picture, 8 bits with at "
-          "most 236 grey levels for a greyscale one. CMYK and YCCK pictures are converted to colour."},
-         {{"IN", "the picture: a bitmap to copy or a JPEG picture to convert"}, {"OUT", "the bitmap file to write"}},
+          "most 236 grey levels for a greyscale one. CMYK and YCCK pictures are converted to colour.",
+          "An OUT named as a PNG or JPEG file gets the same picture in that format: the bitmap IN, or the bitmap "
+          "the conversion makes."},
+         {{"IN", "the picture: a bitmap to copy or a JPEG picture to convert"},
+          {"OUT", "the bitmap file to write (or a PNG or JPEG file, by its name)"}},
          {}},
         {"resample",
          "FILTER WIDTH HEIGHT IN OUT",
@@ -127,7 +148,7 @@ const std::vector<CommandDoc>& commandDocs() {
          "[OPTIONS] OUT",
          "compose a toolbar background as the composer's \"Create\" does (see compose --help)",
          {"Paints a toolbar background as the composer's \"Create\" does, draws the picture on it and writes "
-          "the result to OUT as a Windows bitmap."},
+          "the result to OUT as a Windows bitmap (or as a PNG or JPEG file, by OUT's name)."},
          {{"--mode MODE",
            "background mode: a number 0-7 or the item's name (case, spaces and punctuation ignored), "
            "default 0:\n0 \"No gradient\"\n1 \"One way gradient\"\n2 \"Two way gradient\"\n3 \"Tiled Background\"\n"
@@ -153,13 +174,15 @@ const std::vector<CommandDoc>& commandDocs() {
           "The messages the composer would show are printed on standard output, one a line (on standard error "
           "when OUT is \"-\"). When the command saves nothing (\"Tiled Background\" without a tile and with "
           "--no-picture, \"Merge Borders (Grad)\" with --no-picture) OUT is left as it was, a note says so on "
-          "standard error, and the exit status is 3. Errors (unreadable files, impossible sizes) give exit "
-          "status 1 and no file."}},
+          "standard error, and the exit status is 3. Errors (unreadable files, impossible sizes, messages that "
+          "could not be printed) give exit status 1 and no file."}},
         {"browser",
-         "list | send [--browser NAME] [--profile DIR] PICTURE | remove [--browser NAME] [--profile DIR] | "
-         "export chromium|firefox PICTURE OUTDIR",
+         "list|send|remove|export [OPTIONS] [ARGUMENTS]",
          "put the picture on the toolbar of Firefox and Chromium-family browsers, or take it off",
-         {"Puts the picture on the toolbar of today's browsers as the main window's Browsers menu does: 1:1, its "
+         {"varnel-fx browser list\nvarnel-fx browser send [--browser NAME] [--profile DIR] PICTURE\n"
+          "varnel-fx browser remove [--browser NAME] [--profile DIR]\n"
+          "varnel-fx browser export chromium|firefox PICTURE OUTDIR",
+          "Puts the picture on the toolbar of today's browsers as the main window's Browsers menu does: 1:1, its "
           "top-left corner at the toolbar's top-left corner, repeated to the right and downwards. Firefox gets "
           "it through the profile's chrome/userChrome.css (a marked block) and a line of user.js; Chromium, "
           "Google Chrome, Microsoft Edge, Brave and Vivaldi get a theme, a signed package in Varnel's data folder "
@@ -272,6 +295,12 @@ void printProgramHelp(std::FILE* to) {
     for (const std::string& p : programDescription()) paragraph(to, p);
     std::fputs("Exit status:\n", to);
     entries(to, exitStatusDocs(), 6);
+    std::fputs("\nExamples:\n", to);
+    for (const std::string& e : examples()) {
+        // Kept as they are, so that they can be pasted; the indent is only
+        // the first line's, continuation lines bring their own.
+        std::fprintf(to, "  %s\n", e.c_str());
+    }
 }
 
 void printCommandHelp(const CommandDoc& doc, std::FILE* to) {
@@ -281,7 +310,8 @@ void printCommandHelp(const CommandDoc& doc, std::FILE* to) {
     if (!doc.arguments.empty()) std::fputc('\n', to);
     for (const std::string& p : doc.notes) paragraph(to, p);
     fill(to,
-         std::string("\"-\" as IN or FILE reads standard input, as OUT writes standard output. Exit status: 0 "
+         std::string("\"-\" as IN or FILE reads standard input, as OUT writes standard output; an OUT named "
+                     ".png, .jpg or .jpeg is written in that format. \"--\" ends the options. Exit status: 0 "
                      "success, 1 error, 2 wrong arguments") +
              (doc.name == "compose" ? ", 3 nothing saved" : "") + " (see varnel-fx --help).",
          0, 0);
@@ -315,7 +345,8 @@ std::string roff(const std::string& text) {
     return out;
 }
 
-// Lines kept as they are (after .nf), escaped alike.
+// Lines kept as they are (after .nf), escaped alike. These are commands to be
+// pasted: a quote stays the typewriter quote the shell knows, not a typeset one.
 std::string roffLines(const std::string& text) {
     std::string out;
     std::size_t start = 0;
@@ -324,7 +355,12 @@ std::string roffLines(const std::string& text) {
         if (!out.empty()) out += '\n';
         std::string line = text.substr(start, end - start);
         const std::size_t indent = line.find_first_not_of(' ');
-        out += std::string(indent == std::string::npos ? 0 : indent, ' ') + roff(line);
+        out += std::string(indent == std::string::npos ? 0 : indent, ' ');
+        for (char c : roff(line))
+            if (c == '\'')
+                out += "\\(aq";
+            else
+                out += c;
         start = end + 1;
     }
     return out;
@@ -372,7 +408,8 @@ std::string manPage() {
     m << ".SH FILES\n.TP\n\\fIlibexec\\fR/varnel/varnel\\-fx\\-qt\n"
       << roff(
              "The helper that varnel-fx starts for the bitmap layouts it does not read itself (anything but "
-             "plain 24-bit files); it is looked for in the libexec folder of the installation "
+             "plain 24-bit files) and for PNG and JPEG outputs; it is looked for in the libexec folder of the "
+             "installation "
              "(varnel-fx's folder/../libexec/varnel) and then beside varnel-fx.")
       << "\n";
     return m.str();

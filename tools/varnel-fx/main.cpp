@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/help.h"
+#include "tools/varnel-fx/standard_output.h"
 #include "tools/varnel-fx/system.h"
 #if VARNEL_FX_FULL_PROGRAM
 #include <QtGlobal>
@@ -23,25 +24,48 @@ namespace {
 using varnel::fx::kExitError;
 using varnel::fx::kExitSuccess;
 using varnel::fx::kExitUsage;
+using varnel::fx::Option;
 
 struct Command {
     const char* name;
-    int (*run)(const varnel::fx::Args&);
+    const std::vector<Option>& options;
+    std::size_t operands;  // the last one is OUT
+    int (*run)(const varnel::fx::ParsedArgs&);
 };
 
+const std::vector<Option> kNoOptions;
+
 const Command kCommands[] = {
-    {"convert", varnel::fx::runConvert},          {"resample", varnel::fx::runResample},
-    {"blend-edges", varnel::fx::runBlendEdges},   {"edge-gradient", varnel::fx::runEdgeGradient},
-    {"mirror-blend", varnel::fx::runMirrorBlend}, {"flip", varnel::fx::runFlip},
-    {"compose", varnel::fx::runCompose},      {"browser", varnel::fx::runBrowser},
+    {"convert", kNoOptions, 2, varnel::fx::runConvert},
+    {"resample", kNoOptions, 5, varnel::fx::runResample},
+    {"blend-edges", kNoOptions, 3, varnel::fx::runBlendEdges},
+    {"edge-gradient", kNoOptions, 3, varnel::fx::runEdgeGradient},
+    {"mirror-blend", kNoOptions, 2, varnel::fx::runMirrorBlend},
+    {"flip", kNoOptions, 2, varnel::fx::runFlip},
+    {"compose", varnel::fx::composeOptions(), 1, varnel::fx::runCompose},
+    {"browser", varnel::fx::browserOptions(), varnel::fx::kAnyOperands, varnel::fx::runBrowser},
 };
 
 bool isHelp(const char* a) { return !std::strcmp(a, "--help") || !std::strcmp(a, "-h"); }
+
+// The exit status once standard output has been closed: what was printed must
+// have been written, or the command fails.
+int finish(const char* command, int status) {
+    std::string reason;
+    if (varnel::fx::closeStandardOutput(reason) || status != kExitSuccess) return status;
+    const std::string message = varnel::fx::cannotWriteMessage(stdout, reason);
+    if (command)
+        std::fprintf(stderr, "varnel-fx %s: %s\n", command, message.c_str());
+    else
+        std::fprintf(stderr, "varnel-fx: %s\n", message.c_str());
+    return kExitError;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     varnel::fx::sys::prepareProgram(argc, argv);
+    varnel::fx::holdStandardStreams();
 #if VARNEL_FX_FULL_PROGRAM
     // The tool reports every failure in one line of its own; the toolkit's
     // warnings (as "QImage: out of memory") would only add lines no one asked for.
@@ -57,27 +81,34 @@ int main(int argc, char** argv) {
         if (first == "help" && argc > 2) {
             if (const varnel::fx::CommandDoc* doc = varnel::fx::commandDoc(argv[2])) {
                 varnel::fx::printCommandHelp(*doc, stdout);
-                return kExitSuccess;
+                return finish(nullptr, kExitSuccess);
             }
         }
         varnel::fx::printProgramHelp(stdout);
-        return kExitSuccess;
+        return finish(nullptr, kExitSuccess);
     }
     if (first == "--version") {
         std::printf("varnel-fx %s\n", varnel::fx::programVersion());
-        return kExitSuccess;
+        return finish(nullptr, kExitSuccess);
     }
     for (const Command& c : kCommands) {
         if (first != c.name) continue;
         const varnel::fx::CommandDoc& doc = *varnel::fx::commandDoc(c.name);
-        varnel::fx::Args args(argv + 2, argv + argc);
-        for (const std::string& a : args)
-            if (isHelp(a.c_str())) {
-                varnel::fx::printCommandHelp(doc, stdout);
-                return kExitSuccess;
-            }
         try {
-            return c.run(args);
+            const varnel::fx::ParsedArgs args =
+                varnel::fx::parseArgs(varnel::fx::Args(argv + 2, argv + argc), c.options, c.operands);
+            if (args.help) {
+                varnel::fx::printCommandHelp(doc, stdout);
+                return finish(c.name, kExitSuccess);
+            }
+#if !VARNEL_FX_FULL_PROGRAM
+            // PNG and JPEG files are the full program's to write: it gets the
+            // command before anything is read.
+            if (c.operands != varnel::fx::kAnyOperands &&
+                varnel::fx::outputFormatOf(args.operands.back()) != varnel::fx::OutputFormat::Bitmap)
+                return varnel::fx::runFullProgram(c.name, argc, argv);
+#endif
+            return finish(c.name, c.run(args));
         } catch (const varnel::fx::NeedsFullProgram&) {
 #if VARNEL_FX_FULL_PROGRAM
             std::fprintf(stderr, "varnel-fx %s: cannot handle this input\n", c.name);
