@@ -1,6 +1,7 @@
 #include "app/cool_bar.h"
 
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -55,10 +56,53 @@ void CoolBar::layoutBands() {
         }
         top += h + kBandBorder;
     }
+    placeAttached();
     update();
 }
 
 void CoolBar::resizeEvent(QResizeEvent*) { layoutBands(); }
+
+void CoolBar::moveEvent(QMoveEvent*) { placeAttached(); }
+
+// ---- widgets over bands ---------------------------------------------------------------
+
+namespace {
+
+// From the bar's coordinates to those of a widget's parent in the same window.
+QPoint toParentOf(const QWidget* bar, const QWidget* w, QPoint p) {
+    const QWidget* window = bar->window();
+    return w->parentWidget()->mapFrom(window, bar->mapTo(window, p));
+}
+
+}  // namespace
+
+void CoolBar::attachToBand(QWidget* w, int index) {
+    if (!w || !w->parentWidget() || w->window() != window() || index < 0 || index >= bands_.size()) return;
+    const QRect band = bands_[index].rect;
+    const QPoint topLeft = toParentOf(this, w, band.topLeft());
+    const QPoint topRight = toParentOf(this, w, band.topRight());
+    const QRect at = w->geometry();
+    std::erase_if(attached_, [w](const Attached& a) { return a.widget == w; });
+    attached_.push_back({w, index, at.topLeft() - topLeft, topRight.x() - at.right(), at.width(), false});
+}
+
+void CoolBar::placeAttached() {
+    for (Attached& a : attached_) {
+        if (!a.widget) continue;
+        const QRect band = bands_[a.band].rect;
+        const QPoint topLeft = toParentOf(this, a.widget, band.topLeft()) + a.offset;
+        const int right = toParentOf(this, a.widget, band.topRight()).x() - a.rightGap;
+        const int w = std::min(a.width, right - topLeft.x() + 1);
+        if (w > 0) {
+            a.widget->setGeometry(QRect(topLeft, QSize(w, a.widget->height())));
+            if (a.hidden) a.widget->show();
+            a.hidden = false;
+        } else if (!a.widget->isHidden()) {
+            a.widget->hide();
+            a.hidden = true;
+        }
+    }
+}
 
 void CoolBar::setPicture(const QImage& picture) {
     picture_ = picture;

@@ -13,6 +13,10 @@
 // edge, sizing it and the band before it in the row. A band alone in its row,
 // or first in it, starts at the bar's left edge; the last band of a row
 // reaches to the bar's right edge.
+//
+// A widget that lies over a band without belonging to it (a sibling of the bar
+// in the same window, above it) can be attached to the band, and then moves
+// with it.
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -38,6 +42,14 @@ public:
     // The row of a band, counted from the top (-1 for no such band).
     int bandRow(int index) const;
 
+    // Keeps `w` over band `index` wherever the band goes. `w` is a widget of
+    // the bar's window that lies over the band (not a child of the bar); its
+    // place relative to the band's top-left corner and its gap to the band's
+    // right edge stay as they are now. In a narrower band it narrows to keep
+    // that gap (it never grows past its present width), and it is hidden while
+    // the band leaves it no room.
+    void attachToBand(QWidget* w, int index);
+
     // The background picture (null: none).
     QImage picture() const { return picture_; }
     bool hasPicture() const { return !picture_.isNull(); }
@@ -51,6 +63,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -69,7 +82,18 @@ private:
     void moveToRow(int band, int row, bool newRow, int x);
     std::pair<int, int> place(int band) const;  // row and position in it
 
+    struct Attached {
+        QPointer<QWidget> widget;
+        int band = -1;
+        QPoint offset;        // from the band's top-left corner
+        int rightGap = 0;     // from the widget's right edge to the band's
+        int width = 0;        // the widest it gets
+        bool hidden = false;  // hidden by the bar for want of room
+    };
+    void placeAttached();
+
     QList<Band> bands_;
+    std::vector<Attached> attached_;
     std::vector<std::vector<int>> rows_;  // band indices, left to right, top row first
     QImage picture_;
     int dragBand_ = -1;

@@ -83,6 +83,9 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
 
     CoolBar1->addBand(ToolBar1, ToolBar1->property("minHeight").toInt());
     CoolBar1->addBand(ToolBar2, ToolBar2->property("minHeight").toInt());
+    // The address panel lies over the address band, right of its label, and
+    // goes where the band goes.
+    CoolBar1->attachToBand(Panel1, 1);
     bindActions();
     addBrowsersMenu();
     AboutBox = new TAboutBoxDlg(app_, this);

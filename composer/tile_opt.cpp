@@ -268,21 +268,20 @@ void TTileOpt::setColor(int which, Color c) {
     swatch->setPalette(pal);
 }
 
-void TTileOpt::actBackColorExecute() {
+// The shared dialog opens at the colour the button's swatch shows; a cancelled
+// dialog changes nothing.
+void TTileOpt::chooseColor(int which) {
     IColorDialog& dialog = colorDialog();
+    dialog.setColor(toQColor(which == 1 ? color1_ : color2_));
     if (dialog.execute(this)) {
         const QColor c = dialog.color();
-        setColor(1, rgbColor(c.red(), c.green(), c.blue()));
+        setColor(which, rgbColor(c.red(), c.green(), c.blue()));
     }
 }
 
-void TTileOpt::actBackColor2Execute() {
-    IColorDialog& dialog = colorDialog();
-    if (dialog.execute(this)) {
-        const QColor c = dialog.color();
-        setColor(2, rgbColor(c.red(), c.green(), c.blue()));
-    }
-}
+void TTileOpt::actBackColorExecute() { chooseColor(1); }
+
+void TTileOpt::actBackColor2Execute() { chooseColor(2); }
 
 void TTileOpt::actBackImgExecute() {
     TilePicture = host_ ? host_->BrowsePicture(ui_->BtnTileBack) : QString();

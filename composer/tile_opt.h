@@ -129,6 +129,7 @@ private:
     void showPreview(const Bitmap& picture);
     void loadPreview(const QString& path);
     void setColor(int which, Color c);
+    void chooseColor(int which);  // runs the colour dialog for colour 1 or 2
     IColorDialog& colorDialog();
     void centreOnMainWindow();
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -58,7 +60,30 @@ private:
     QMetaObject::Connection modalClosed_;
 };
 
+// The anchor names of a document, in the order they appear: the names the
+// viewer scrolls to.
+QStringList anchorNames(const QTextDocument& doc) {
+    QStringList names;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) names += it.fragment().charFormat().anchorNames();
+    return names;
+}
+
+QString topicAnchor(int topic) { return QStringLiteral("topic%1").arg(topic); }
+
 }  // namespace
+
+QList<int> QtHelpViewer::topicsOf(const QString& helpFile) {
+    QFile f(helpFile);
+    if (!QFileInfo(helpFile).isFile() || !f.open(QIODevice::ReadOnly)) return {};
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(f.readAll()));
+    static const QRegularExpression topicName(QStringLiteral("^topic([1-9][0-9]*)$"));
+    QList<int> topics;
+    for (const QString& name : anchorNames(doc))
+        if (const QRegularExpressionMatch m = topicName.match(name); m.hasMatch()) topics << m.captured(1).toInt();
+    return topics;
+}
 
 QtHelpViewer::~QtHelpViewer() { delete browser_.data(); }
 
@@ -95,16 +120,16 @@ void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
     browser_->raise();
     browser_->activateWindow();
     // Scroll once the window has its size, so that the topic lands at the top.
+    // A topic the file lacks shows the contents rather than whatever was shown last.
+    const QString target = anchorNames(*browser_->document()).contains(anchor) ? anchor : QStringLiteral("contents");
     QPointer<QTextBrowser> b = browser_;
-    QTimer::singleShot(0, b, [b, anchor] {
-        if (b) b->scrollToAnchor(anchor);
+    QTimer::singleShot(0, b, [b, target] {
+        if (b) b->scrollToAnchor(target);
     });
 }
 
 void QtHelpViewer::showContents(const QString& helpFile) { show(helpFile, QStringLiteral("contents")); }
 
-void QtHelpViewer::showTopic(const QString& helpFile, int topic) {
-    show(helpFile, QStringLiteral("topic%1").arg(topic));
-}
+void QtHelpViewer::showTopic(const QString& helpFile, int topic) { show(helpFile, topicAnchor(topic)); }
 
 }  // namespace varnel

@@ -1,7 +1,9 @@
 #pragma once
 // The help viewer: shows "Varnel.hlp", an HTML file whose contents start at the
 // anchor "contents" and whose numbered topics are the anchors "topic1",
-// "topic2" ... A missing or unreadable file is reported by the viewer itself.
+// "topic2" ... A missing or unreadable file is reported by the viewer itself;
+// a topic the file lacks shows its contents.
+#include <QList>
 #include <QPointer>
 #include "platform/services.h"
 
@@ -14,6 +16,10 @@ public:
     ~QtHelpViewer() override;
     void showContents(const QString& helpFile) override;
     void showTopic(const QString& helpFile, int topic) override;
+
+    // The numbers of the topics a help file holds, in the order they appear
+    // (none for a file that cannot be read), found as the viewer finds them.
+    static QList<int> topicsOf(const QString& helpFile);
 
 private:
     void show(const QString& helpFile, const QString& anchor);

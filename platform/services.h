@@ -71,7 +71,9 @@ public:
     virtual ~IColorDialog() = default;
     QColor color() const { return color_; }
     void setColor(const QColor& c) { color_ = c; }
-    // On OK returns true and color() is the chosen colour.
+    // Shows the dialog modally, opening at color(); set it to the colour the
+    // user sees before. On OK returns true and color() is the chosen colour;
+    // on Cancel color() is left as it was.
     virtual bool execute(QWidget* parent) = 0;
 
 private:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times "varnel-fx resample Hermite" against ImageMagick and libvips, one thread
-# each, file in and file out, on three sizes; prints medians and ratios.
+# each, file in and file out, on three sizes; prints medians and ratios. The
+# small-picture case with CPU times as well is resample_small_bench beside it.
 #
 #   bench/resample/run_bench.sh [path/to/varnel-fx] [runs]
 #

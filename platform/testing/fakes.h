@@ -96,7 +96,7 @@ private:
 
 struct ColorDialogScript {
     std::deque<std::optional<QColor>> answers;  // empty queue: cancel
-    std::vector<QColor> shownWith;
+    std::vector<QColor> shownWith;              // the colour each showing opened at
 };
 
 class FakeColorDialog : public IColorDialog {

@@ -153,12 +153,27 @@ Hover helpEntry(const char* name) {
     return [name](TForm1& form, Application&) { emit form.Help1->hovered(form.findChild<QAction*>(name)); };
 }
 
+// A cool-bar band dragged by its grip to a point of the bar.
+struct BandDrag {
+    int band;
+    QPoint to;
+};
+using BandDrags = QList<BandDrag>;
+
+void dragBand(CoolBar* bar, int band, QPoint to) {
+    const QPoint grip = bar->bandRect(band).topLeft() + QPoint(CoolBar::kGripWidth / 2, 10);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(bar, to);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+}
+
 // Makes the store's file unusable in the configuration folder; gives the
 // reason the error names, or an empty text when the folder could not be set up.
 using BreakStore = std::function<QString(const QString& config, const QString& file)>;
 
 }  // namespace
 
+Q_DECLARE_METATYPE(BandDrags)
 Q_DECLARE_METATYPE(MakeFile)
 Q_DECLARE_METATYPE(Hover)
 Q_DECLARE_METATYPE(BreakStore)
@@ -517,6 +532,61 @@ private slots:
         QTest::mouseMove(bar, QPoint(300, 50));
         QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 50));
         QCOMPARE(bar->bandRow(1), 0);
+    }
+
+    // The address panel goes where its band goes: always right of the "My
+    // Address" label, inside the band and off the buttons' band, in its start
+    // place again when the band comes back.
+    void addressPanelMovesWithItsBand_data() {
+        QTest::addColumn<BandDrags>("drags");
+        QTest::addColumn<QRect>("panel");  // null: no room, hidden
+        const QRect start(72, 46, 377, 20);
+        QTest::newRow("at the start") << BandDrags{} << start;
+        // The buttons' band in the second row, the address band on top.
+        QTest::newRow("buttons dragged below the address") << BandDrags{{0, QPoint(100, 70)}} << QRect(72, 6, 377, 20);
+        QTest::newRow("address dragged above the buttons") << BandDrags{{1, QPoint(100, -5)}} << QRect(72, 6, 377, 20);
+        // Sharing one row, the panel narrows to its band.
+        QTest::newRow("address beside the buttons, right")
+            << BandDrags{{1, QPoint(250, 20)}} << QRect(233 + 72, 6, 465 - 16 - 305, 20);
+        QTest::newRow("buttons beside the address, right")
+            << BandDrags{{0, QPoint(300, 50)}} << QRect(72, 6, 233 - 16 - 72, 20);
+        QTest::newRow("buttons beside the address, left")
+            << BandDrags{{0, QPoint(100, 50)}} << QRect(232 + 72, 6, 465 - 16 - 304, 20);
+        QTest::newRow("address band too narrow for it")
+            << BandDrags{{1, QPoint(250, 20)}, {1, QPoint(600, 20)}} << QRect();
+        QTest::newRow("room again after too narrow")
+            << BandDrags{{1, QPoint(250, 20)}, {1, QPoint(600, 20)}, {1, QPoint(-40, 20)}}
+            << QRect(24 + 72, 6, 465 - 16 - 96, 20);
+        QTest::newRow("back in a row of its own") << BandDrags{{1, QPoint(250, 20)}, {1, QPoint(100, 60)}} << start;
+        QTest::newRow("both back after the buttons went below")
+            << BandDrags{{0, QPoint(100, 70)}, {0, QPoint(100, -5)}} << start;
+    }
+    void addressPanelMovesWithItsBand() {
+        QFETCH(BandDrags, drags);
+        QFETCH(QRect, panel);
+        startApp();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        CoolBar* bar = form->CoolBar1;
+        QLabel* p = form->Panel1;
+        for (const BandDrag& d : drags) dragBand(bar, d.band, d.to);
+        if (panel.isNull()) {
+            QVERIFY(p->isHidden());
+            return;
+        }
+        QVERIFY(!p->isHidden());
+        QCOMPARE(p->geometry(), panel);
+        // The cool bar lies at the window's top-left corner: its coordinates are the panel's.
+        QCOMPARE(bar->pos(), QPoint(0, 0));
+        QVERIFY(bar->bandRect(1).contains(p->geometry()));
+        QVERIFY(!p->geometry().intersects(bar->bandRect(0)));
+        const QRect label(form->Label1->mapTo(form->centralWidget(), QPoint(0, 0)), form->Label1->size());
+        QCOMPARE(p->y(), label.y() + 4);
+        QVERIFY(p->x() >= label.x() + 55);
+        // It stays above the bar, and a click on it still opens the web page.
+        QCOMPARE(QApplication::widgetAt(p->mapToGlobal(QPoint(5, 5))), p);
+        QTest::mouseClick(p, Qt::LeftButton);
+        QCOMPARE(fakes.shell->opened, std::vector<QString>{TForm1::kDefaultWebAddress});
     }
 
     // ---- "Delete Image" ---------------------------------------------------------------

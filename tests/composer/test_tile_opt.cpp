@@ -290,7 +290,7 @@ void TestTileOpt::tileImageEmptiesTheResultFile() {
 
 void TestTileOpt::colourButtonsShareOneDialog() {
     open();
-    fakes->colors->answers = {QColor(255, 0, 0), std::nullopt, QColor(0, 0, 128)};
+    fakes->colors->answers = {QColor(255, 0, 0), std::nullopt, QColor(0, 0, 128), std::nullopt};
     click("btnBack1");
     QCOMPARE(dlg->color1(), colors::red);
     QCOMPARE(w<QWidget>("PnlColor")->palette().color(QPalette::Window), QColor(255, 0, 0));
@@ -298,11 +298,13 @@ void TestTileOpt::colourButtonsShareOneDialog() {
     QCOMPARE(dlg->color2(), colors::white);
     click("BtnBack2");
     QCOMPARE(dlg->color2(), colors::navy);
+    QCOMPARE(w<QWidget>("pnlColor2")->palette().color(QPalette::Window), QColor(0, 0, 128));
+    click("btnBack1");  // cancelled
     QCOMPARE(dlg->color1(), colors::red);
-    // Not preset from the swatch: each showing starts with the colour last chosen.
-    QCOMPARE(fakes->colors->shownWith.size(), std::size_t(3));
-    QCOMPARE(fakes->colors->shownWith[1], QColor(255, 0, 0));
-    QCOMPARE(fakes->colors->shownWith[2], QColor(255, 0, 0));
+    // Each showing starts at the colour its button's swatch shows, white at
+    // first, not at the colour the shared dialog chose last.
+    const std::vector<QColor> startedAt{Qt::white, Qt::white, Qt::white, QColor(255, 0, 0)};
+    QCOMPARE(fakes->colors->shownWith, startedAt);
 }
 
 void TestTileOpt::saveOffersDocumentsThenLastFolder() {

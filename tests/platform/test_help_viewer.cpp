@@ -111,6 +111,7 @@ private slots:
         QTest::newRow("first topic") << file << topic(1) << "Topic 1";
         QTest::newRow("last topic") << file << topic(4) << "Topic 4";
         QTest::newRow("back to an earlier one") << file << topic(2) << "Topic 2";
+        QTest::newRow("a topic the file lacks") << file << topic(9) << "Contents";
         // The help file shipped beside the program answers the menu entries' topics.
         const QString shipped = QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp");
         QTest::newRow("shipped file, contents") << shipped << contents() << "Varnel Help";
@@ -118,6 +119,13 @@ private slots:
         QTest::newRow("shipped file, Image > IE") << shipped << topic(2) << "Image > IE";
         QTest::newRow("shipped file, Delete Img") << shipped << topic(3) << "Delete Image (Delete Img)";
         QTest::newRow("shipped file, Create Image") << shipped << topic(4) << "Create Image";
+        // ... and the composer's controls' topics.
+        QTest::newRow("shipped file, Choose Picture") << shipped << topic(5) << "Choose Picture";
+        QTest::newRow("shipped file, Image Dimensions") << shipped << topic(6) << "Image Dimensions and Stretch Image";
+        QTest::newRow("shipped file, Base Image Offset") << shipped << topic(7) << "Base Image Offset";
+        QTest::newRow("shipped file, Keep Aspect Ratio") << shipped << topic(9) << "Keep Aspect Ratio";
+        QTest::newRow("shipped file, Background") << shipped << topic(10) << "Background";
+        QTest::newRow("shipped file, buttons") << shipped << topic(14) << "Create, Save and > Varnel";
     }
     void requestShowsItsTopicAtTheTop() {
         QFETCH(QString, helpFile);
@@ -128,6 +136,36 @@ private slots:
         QVERIFY(b);
         QVERIFY(QTest::qWaitForWindowExposed(b));
         QTRY_COMPARE(topLine(b), top);
+    }
+
+    // The topic lookup finds the topics the viewer can scroll to, and only those.
+    void topicsOfAHelpFile_data() {
+        QTest::addColumn<QString>("content");  // empty: no file at all
+        QTest::addColumn<QList<int>>("topics");
+        QTest::newRow("no file") << QString() << QList<int>{};
+        QTest::newRow("no topics") << "<html><body><a name=\"contents\"></a><p>Only contents.</p></body></html>"
+                                   << QList<int>{};
+        QTest::newRow("in file order, numbers with gaps")
+            << "<h2><a name=\"topic10\"></a>Ten</h2><p>x</p><h2><a name=\"topic2\"></a>Two</h2><p>y</p>"
+               "<h2><a name=\"topic14\"></a>Fourteen</h2>"
+            << QList<int>{10, 2, 14};
+        // Names that only look like topics are none; a link to a topic is no topic.
+        QTest::newRow("not topics")
+            << "<a name=\"topic\"></a>a<a name=\"topic0\"></a>b<a name=\"topic5x\"></a>c<a name=\"mytopic6\"></a>d"
+               "<a href=\"#topic7\">link</a><h2><a name=\"topic3\"></a>Three</h2>"
+            << QList<int>{3};
+    }
+    void topicsOfAHelpFile() {
+        QFETCH(QString, content);
+        QFETCH(QList<int>, topics);
+        const QString path = tmp.filePath("lookup.hlp");
+        QFile::remove(path);
+        if (!content.isNull()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content.toUtf8());
+        }
+        QCOMPARE(varnel::QtHelpViewer::topicsOf(path), topics);
     }
 
     // F1 in the composer opens help while the modal composer runs, and help
