@@ -129,7 +129,7 @@ QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QStrin
     QString installDefault;
     for (const Section& s : sections)
         if (s.name.startsWith("Install") && s.values.contains("Default") && installDefault.isEmpty())
-            installDefault = absolute(s.values.value("Default"), true);
+            installDefault = absolute(QDir::fromNativeSeparators(s.values.value("Default")), true);
 
     QList<FirefoxProfileEntry> profiles;
     for (const Section& s : sections) {
