@@ -150,11 +150,18 @@ QByteArray withPictureRule(const QByteArray* existing, const QString& pictureUrl
     // important marks Firefox's own theme; the picture starts at the bar's
     // top-left corner and repeats both ways, 1:1, as in Varnel's cool bar.
     const QByteArray block =
-        QByteArray(kBlockBegin) + flags(newFile, newFolder) + " */" + br + "#nav-bar#nav-bar#nav-bar {" + br +  //
+        QByteArray(kBlockBegin) + flags(newFile, newFolder) + " */" + br +  //
+        "#nav-bar#nav-bar#nav-bar {" + br +                                 //
         "  background-image: url(\"" + pictureUrl.toUtf8() + "\") !important;" + br +
-        "  background-repeat: repeat !important;" + br + "  background-position: left top !important;" + br +
-        "  background-size: auto !important;" + br + "  background-color: transparent !important;" + br + "}" + br +
-        kBlockEnd;
+        "  background-repeat: repeat !important;" + br +      //
+        "  background-position: left top !important;" + br +  //
+        "  background-size: auto !important;" + br +          //
+        "  background-color: transparent !important;" + br +
+        // The address and search fields are see-through until focused; they
+        // keep their focused look, so that their text stays readable over
+        // any picture.
+        "  --toolbar-field-background-color: var(--toolbar-field-background-color-focus, Field) !important;" + br +
+        "}" + br + kBlockEnd;
     return append(base, block);
 }
 
