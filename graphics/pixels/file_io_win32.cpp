@@ -289,18 +289,28 @@ std::FILE* openInputFile(const std::string& path) {
 
 namespace fileio {
 
-bool readAllOfStandardInput(std::vector<std::uint8_t>& bytes) {
+ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    if (in == INVALID_HANDLE_VALUE || in == nullptr) return false;
+    if (in == INVALID_HANDLE_VALUE || in == nullptr) return ReadResult::Failed;
+    // A file knows its size: refused at once.
+    LARGE_INTEGER size{}, at{}, zero{};
+    if (GetFileType(in) == FILE_TYPE_DISK && GetFileSizeEx(in, &size) &&
+        SetFilePointerEx(in, zero, &at, FILE_CURRENT) && size.QuadPart >= at.QuadPart &&
+        static_cast<std::uint64_t>(size.QuadPart - at.QuadPart) > limit)
+        return ReadResult::TooLarge;
     std::uint8_t chunk[64 * 1024];
     for (;;) {
+        // Never more than one byte beyond the limit, which is enough to know.
+        const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
         DWORD n = 0;
-        if (!ReadFile(in, chunk, sizeof chunk, &n, nullptr)) {
+        if (!ReadFile(in, chunk, want, &n, nullptr)) {
             // A pipe whose writer has gone: its end, as on other systems.
-            return GetLastError() == ERROR_BROKEN_PIPE;
+            return GetLastError() == ERROR_BROKEN_PIPE ? ReadResult::Ok : ReadResult::Failed;
         }
-        if (n == 0) return true;
+        if (n == 0) return ReadResult::Ok;
+        if (bytes.size() + n > bytes.capacity()) bytes.reserve(nextCapacity(bytes.size(), limit));
         bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > limit) return ReadResult::TooLarge;
     }
 }
 

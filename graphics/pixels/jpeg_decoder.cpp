@@ -79,8 +79,7 @@ void onOutputMessage(j_common_ptr) {}
 // Called as the decoder goes, a row of blocks at a time: stops a picture at the
 // first scan beyond the limit.
 void onProgress(j_common_ptr cinfo) {
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
-        stopDecoding(cinfo, kTooManyScans);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) stopDecoding(cinfo, kTooManyScans);
 }
 
 }  // namespace
@@ -170,9 +169,9 @@ int guardedFinish(Session* s) {
         // The buffers a picture within the pixel budget needs are allowed for;
         // a picture that needs more is refused as too large.
         if (s.cinfo.image_width > 0 && s.cinfo.image_height > 0)
-            throw Error(notEnoughMemoryFor(s.cinfo.image_width, s.cinfo.image_height),
-                        "the JPEG decoder would need more than " + std::to_string(kDecoderMemoryLimit >> 20) +
-                            " MiB for it");
+            throw Error(
+                notEnoughMemoryFor(s.cinfo.image_width, s.cinfo.image_height),
+                "the JPEG decoder would need more than " + std::to_string(kDecoderMemoryLimit >> 20) + " MiB for it");
         break;
     default: break;
     }
@@ -187,7 +186,7 @@ void check(const Session& s, int code) {
 
 FilePtr openInput(const std::string& path) {
     FilePtr f(openInputFile(path));
-    if (!f) throw Error(msg::cannotOpenFile(path));
+    if (!f) throw Error(msg::cannotOpenFile(path), lastReadFailureReason());
     return f;
 }
 

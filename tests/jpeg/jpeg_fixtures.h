@@ -116,7 +116,7 @@ struct HandJpeg {
         for (int c = 1; c <= components; ++c) frame += static_cast<char>(c), frame += '\x11', frame += '\0';
         marker(progressive ? 0xC2 : 0xC0, frame);
         QByteArray oneCode(17, '\0');
-        oneCode[1] = 1;  // one code of length 1 ...
+        oneCode[1] = 1;   // one code of length 1 ...
         oneCode += '\0';  // ... for symbol 0
         oneCode[0] = 0x00, marker(0xC4, oneCode);
         oneCode[0] = 0x10, marker(0xC4, oneCode);

@@ -479,8 +479,8 @@ void TestJpegConvert::decodingLimits_data() {
     QTest::newRow("101 scans") << scanBomb(64, 48, 1, 100) << QString::fromStdString(jpeg::tooManyScans());
     QTest::newRow("scan bomb: 10000 x 10000 grey, 3000 empty scans in 30 KB")
         << scanBomb(10000, 10000, 1, 3000) << QString::fromStdString(jpeg::tooManyScans());
-    QTest::newRow("scan bomb in colour, 5000 x 5000") << scanBomb(5000, 5000, 3, 3000)
-                                                       << QString::fromStdString(jpeg::tooManyScans());
+    QTest::newRow("scan bomb in colour, 5000 x 5000")
+        << scanBomb(5000, 5000, 3, 3000) << QString::fromStdString(jpeg::tooManyScans());
     QTest::newRow("some damaged parts") << restartStorm(200) << QString();
     QTest::newRow("damage beyond the limit") << restartStorm(5000) << QString::fromStdString(jpeg::tooManyWarnings());
 }
