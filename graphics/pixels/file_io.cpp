@@ -2,6 +2,7 @@
 // calls are in file_io_posix.cpp and file_io_win32.cpp.
 #include "graphics/pixels/file_io.h"
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <system_error>
@@ -26,7 +27,21 @@ StandardInputStore& standardInputStore() {
     return store;
 }
 
+std::atomic<bool> durableByDefault{true};
+std::atomic<bool> unnamedFilesAllowed{true};
+thread_local std::string lastReadFailure;
+
 }  // namespace
+
+void setOutputsDurable(bool durable) { durableByDefault.store(durable); }
+void setUnnamedTemporaryFiles(bool allowed) { unnamedFilesAllowed.store(allowed); }
+std::string lastReadFailureReason() { return lastReadFailure; }
+
+namespace fileio {
+bool outputsDurableByDefault() { return durableByDefault.load(); }
+bool unnamedTemporaryFilesAllowed() { return unnamedFilesAllowed.load(); }
+void setReadFailure(std::string reason) { lastReadFailure = std::move(reason); }
+}  // namespace fileio
 
 const std::vector<std::uint8_t>* standardInputBytes() {
     StandardInputStore& s = standardInputStore();

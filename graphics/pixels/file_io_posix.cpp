@@ -42,9 +42,7 @@ namespace {
 
 std::string systemText(int error) { return std::generic_category().message(error); }
 
-thread_local std::string lastReadFailure;
-
-void readFailed(int error) { lastReadFailure = error ? systemText(error) : std::string("Not a regular file"); }
+void readFailed(int error) { fileio::setReadFailure(error ? systemText(error) : std::string("Not a regular file")); }
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -108,9 +106,6 @@ int openReadable(const std::string& path) {
 }
 
 // ---- temporary names and interruptions --------------------------------------------
-
-std::atomic<bool> unnamedFilesAllowed{true};
-std::atomic<bool> durableByDefault{true};
 
 constexpr std::size_t kTemporaryNameSize = 24;  // ".vx" + 16 digits + ".tmp", and its end
 
@@ -194,10 +189,6 @@ bool canLinkUnnamedFiles() {
 
 }  // namespace
 
-void setUnnamedTemporaryFiles(bool allowed) { unnamedFilesAllowed.store(allowed); }
-void setOutputsDurable(bool durable) { durableByDefault.store(durable); }
-std::string lastReadFailureReason() { return lastReadFailure; }
-
 // ---- OutputFile -----------------------------------------------------------------
 
 struct OutputFile::State {
@@ -257,7 +248,7 @@ struct OutputFile::State {
             folder = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0) return fail();
 #ifdef O_TMPFILE
-        if (unnamedFilesAllowed.load() && canLinkUnnamedFiles()) {
+        if (fileio::unnamedTemporaryFilesAllowed() && canLinkUnnamedFiles()) {
             fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
             unnamed = fd >= 0;
         }
@@ -320,7 +311,7 @@ struct OutputFile::State {
     }
 };
 
-OutputFile::OutputFile(const std::string& target) : OutputFile(target, durableByDefault.load()) {}
+OutputFile::OutputFile(const std::string& target) : OutputFile(target, fileio::outputsDurableByDefault()) {}
 
 OutputFile::OutputFile(const std::string& target, bool durable) : s_(std::make_unique<State>()) {
     s_->name = target;

@@ -7,9 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace varnel::fileio {
+
+// The settings of setOutputsDurable() and setUnnamedTemporaryFiles().
+bool outputsDurableByDefault();
+bool unnamedTemporaryFilesAllowed();
+
+// Records why an input could not be opened, for lastReadFailureReason().
+void setReadFailure(std::string reason);
 
 enum class ReadResult { Ok, Failed, TooLarge };
 // Reads standard input to its end, but no more than `limit` bytes: TooLarge

@@ -39,7 +39,9 @@ constexpr long kDecoderMemoryLimit = static_cast<long>(kPixelBudget * 11);
 // write about ten (fourteen at most in our corpus); no picture needs a hundred.
 constexpr int kMaxScans = kScanLimit;
 // A damaged picture is finished with its gaps filled, warning by warning;
-// beyond this many warnings it is given up.
+// beyond this many warnings it is given up. Damaged photographs give up to a
+// few ten thousands (11,383 the worst of our corpus); each costs little, so
+// the limit only ends runs that would go on for ever.
 constexpr long kMaxWarnings = kWarningLimit;
 
 // Why the decoder was stopped, besides its own errors (whose numbers are

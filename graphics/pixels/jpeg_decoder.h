@@ -24,7 +24,7 @@
 namespace varnel::jpeg {
 
 inline constexpr int kScanLimit = 100;
-inline constexpr long kWarningLimit = 1000;
+inline constexpr long kWarningLimit = 100000;
 
 inline std::string tooManyScans() {
     return "Too many scans in the JPEG picture (more than " + std::to_string(kScanLimit) + ")";

@@ -150,11 +150,12 @@ inline QByteArray scanBomb(int width, int height, int components, int acScans) {
     return j.end();
 }
 
-// A small baseline picture (one row of 8 x 8 blocks per restart interval)
+// A grey baseline picture 4096 blocks wide, restarted after every block,
 // whose scan holds nothing but `markers` restart markers, all of them RST0:
 // the decoder steps over each wrong one with a warning about damaged data.
 inline QByteArray restartStorm(int markers) {
-    HandJpeg j(8, 8 * markers, 1, false, 1);
+    constexpr int kBlocksWide = 4096;
+    HandJpeg j(8 * kBlocksWide, 8 * ((markers + kBlocksWide - 1) / kBlocksWide), 1, false, 1);
     QByteArray data;
     for (int i = 0; i < markers; ++i) data += QByteArray("\xFF\xD0", 2);
     j.scan(1, 1, 0, 63, data);

@@ -481,8 +481,8 @@ void TestJpegConvert::decodingLimits_data() {
         << scanBomb(10000, 10000, 1, 3000) << QString::fromStdString(jpeg::tooManyScans());
     QTest::newRow("scan bomb in colour, 5000 x 5000")
         << scanBomb(5000, 5000, 3, 3000) << QString::fromStdString(jpeg::tooManyScans());
-    QTest::newRow("some damaged parts") << restartStorm(200) << QString();
-    QTest::newRow("damage beyond the limit") << restartStorm(5000) << QString::fromStdString(jpeg::tooManyWarnings());
+    QTest::newRow("some damaged parts") << restartStorm(20000) << QString();
+    QTest::newRow("damage beyond the limit") << restartStorm(120000) << QString::fromStdString(jpeg::tooManyWarnings());
 }
 
 void TestJpegConvert::decodingLimits() {
