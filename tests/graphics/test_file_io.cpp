@@ -420,10 +420,14 @@ void TestFileIo::interruptedWrite_data() {
 #ifndef _WIN32
     QTest::addColumn<QString>("temporary");  // "unnamed" where the system has such files, or "named"
     QTest::addColumn<int>("signal");
-    const std::pair<const char*, int> endings[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
-    for (const char* temporary : {"unnamed", "named"})
-        for (const auto& [name, number] : endings)
-            QTest::addRow("%s temporary file, %s", temporary, name) << QString(temporary) << number;
+    struct Ending {
+        QString name;
+        int number;
+    };
+    const Ending endings[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const QString temporary : {"unnamed", "named"})
+        for (const Ending& e : endings)
+            QTest::newRow(qPrintable(temporary + " temporary file, " + e.name)) << temporary << e.number;
     QTest::newRow("unnamed temporary file, SIGKILL") << "unnamed" << int(SIGKILL);
 #endif
 }
