@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,6 +179,7 @@ void TestFileIo::targetsWritten_data() {
     QTest::addColumn<Writer>("write");
     QTest::addColumn<Prepare>("prepare");
     QTest::addColumn<QString>("written");  // the file that receives the bytes
+    QTest::addColumn<bool>("named");       // temporary files with names from the start, as without O_TMPFILE
     const QByteArray old("old content");
     struct Case {
         const char* what;
@@ -239,13 +241,20 @@ void TestFileIo::targetsWritten_data() {
     };
     for (auto w = writers().begin(); w != writers().end(); ++w)
         for (const Case& c : cases)
-            QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written;
+            QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written << false;
+    // The way of systems without unnamed files, the same for every writer.
+    for (const Case& c : cases)
+        QTest::addRow("named temporary file, %s", c.what)
+            << writers().value("24-bit bitmap file") << c.prepare << c.written << true;
 }
 
 void TestFileIo::targetsWritten() {
     QFETCH(Writer, write);
     QFETCH(Prepare, prepare);
     QFETCH(QString, written);
+    QFETCH(bool, named);
+    setUnnamedTemporaryFiles(!named);
+    const auto restore = qScopeGuard([] { setUnnamedTemporaryFiles(true); });
     const bool deep = written == "deep";  // the target itself, below its first folder
     const QByteArray reference = referenceOf(write);
     QVERIFY(!reference.isEmpty());
