@@ -5,8 +5,9 @@
 // below: each sets the jump point and then calls into libjpeg, so the frames a
 // longjmp skips are libjpeg's own C frames and never one holding a C++ object
 // with a destructor. The guarded functions hand back the decoder's message
-// number; the C++ code around them turns it into an exception, and the
-// decompressor is destroyed by its owner on every path.
+// number (or the limit that stopped it, see onProgress and onMessage); the C++
+// code around them turns it into an exception, and the decompressor is
+// destroyed by its owner on every path.
 #include "graphics/pixels/jpeg_decoder.h"
 
 #include <jerror.h>
@@ -25,13 +26,13 @@ namespace {
 // ---------------------------------------------------------------------------
 // The decompressor and its error handling
 
-// Memory the decoder may take for its whole-picture buffers: the coefficients
-// of a progressive picture (2 bytes per sample, four full-size components at
-// most: 8 bytes per pixel) and the picture kept for two-pass colour reduction
-// (3 bytes per pixel), for the largest picture the pixel budget admits, with
-// room for the padding of its blocks and the rows around them. A picture that
-// would need more fails with "Not enough memory ..." instead of exhausting the
-// machine.
+// Memory the decoder may take for its whole-picture buffers, for the largest
+// picture the pixel budget admits: the coefficients of a progressive picture
+// take 2 bytes per sample, 8 bytes a pixel for four full-size components (CMYK
+// 4:4:4); a colour picture reduced to 256 colours in two passes keeps 6 of
+// coefficients and 3 of picture. 11 bytes a pixel leave room for the padding
+// of the blocks and the rows around them. A picture that would need more fails
+// with "Not enough memory ..." instead of exhausting the machine.
 constexpr long kDecoderMemoryLimit = static_cast<long>(kPixelBudget * 11);
 
 // Every scan of a progressive picture walks all its blocks, even a scan
@@ -39,9 +40,9 @@ constexpr long kDecoderMemoryLimit = static_cast<long>(kPixelBudget * 11);
 // write about ten (fourteen at most in our corpus); no picture needs a hundred.
 constexpr int kMaxScans = kScanLimit;
 // A damaged picture is finished with its gaps filled, warning by warning;
-// beyond this many warnings it is given up. Damaged photographs give up to a
-// few ten thousands (11,383 the worst of our corpus); each costs little, so
-// the limit only ends runs that would go on for ever.
+// beyond this many warnings it is given up. Damaged photographs give up to
+// about ten thousand (11,383 the worst of our test corpus); each costs little,
+// so the limit only ends runs that would go on for ever.
 constexpr long kMaxWarnings = kWarningLimit;
 
 // Why the decoder was stopped, besides its own errors (whose numbers are
