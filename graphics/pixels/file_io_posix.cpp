@@ -330,10 +330,13 @@ OutputFile::OutputFile(const std::string& target, bool durable) : s_(std::make_u
             s_->openDirect(target);
             return;
         }
-        const bool writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
-                              ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
-        if (!writable) {
+        // Read-only for everybody, or for this user (or on a read-only file system).
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
             s_->fail(EACCES);
+            return;
+        }
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            s_->fail();
             return;
         }
         // The file itself, wherever links lead: it is replaced, they stay.
