@@ -18,6 +18,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -91,8 +92,12 @@ private:
 // for a writer). Messages name the file as the caller wrote it: QFile's own
 // name has "/" separators on Windows too.
 std::uint64_t openRegularFile(QFile& f, const QString& path) {
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw Error(msg::cannotOpenFile(path.toStdString()));
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // The file layer's reason, in the words varnel-fx gives for its own inputs.
+        std::FILE* probe = openInputFile(path.toStdString());
+        if (probe) std::fclose(probe);
+        throw Error(msg::cannotOpenFile(path.toStdString()), probe ? std::string() : lastReadFailureReason());
+    }
     const qint64 size = f.size();
     if (size < 0) throw Error(msg::cannotOpenFile(path.toStdString()));
     return static_cast<std::uint64_t>(size);

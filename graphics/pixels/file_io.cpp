@@ -2,11 +2,15 @@
 // calls are in file_io_posix.cpp and file_io_win32.cpp.
 #include "graphics/pixels/file_io.h"
 
+#include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "core/error.h"
 #include "graphics/pixels/file_io_system.h"
+#include "graphics/pixels/pixel_budget.h"
 
 namespace varnel {
 
@@ -14,7 +18,7 @@ namespace {
 
 struct StandardInputStore {
     std::mutex mutex;
-    bool read = false, good = false;
+    bool read = false, good = false, tooLarge = false;
     std::vector<std::uint8_t> bytes;
 };
 
@@ -23,15 +27,33 @@ StandardInputStore& standardInputStore() {
     return store;
 }
 
+std::atomic<bool> durableByDefault{true};
+std::atomic<bool> unnamedFilesAllowed{true};
+thread_local std::string lastReadFailure;
+
 }  // namespace
+
+void setOutputsDurable(bool durable) { durableByDefault.store(durable); }
+void setUnnamedTemporaryFiles(bool allowed) { unnamedFilesAllowed.store(allowed); }
+std::string lastReadFailureReason() { return lastReadFailure; }
+
+namespace fileio {
+bool outputsDurableByDefault() { return durableByDefault.load(); }
+bool unnamedTemporaryFilesAllowed() { return unnamedFilesAllowed.load(); }
+void setReadFailure(std::string reason) { lastReadFailure = std::move(reason); }
+}  // namespace fileio
 
 const std::vector<std::uint8_t>* standardInputBytes() {
     StandardInputStore& s = standardInputStore();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.read) {
         s.read = true;
-        s.good = fileio::readAllOfStandardInput(s.bytes);
+        const fileio::ReadResult r = fileio::readAllOfStandardInput(s.bytes, kLargestPictureFile);
+        s.good = r == fileio::ReadResult::Ok;
+        s.tooLarge = r == fileio::ReadResult::TooLarge;
+        if (!s.good) s.bytes = {};
     }
+    if (s.tooLarge) throw Error(notEnoughMemoryForStandardInput());
     return s.good ? &s.bytes : nullptr;
 }
 
@@ -80,19 +102,19 @@ void copyFileBytes(const std::string& from, OutputFile& to) {
             if (f) std::fclose(f);
         }
     } in{openInputFile(from)};
-    if (!in.f) throw Error(msg::cannotOpenFile(from));
-    if (!to.ok()) throw Error(msg::cannotCreateFile(to.name()));
+    if (!in.f) throw Error(msg::cannotOpenFile(from), lastReadFailureReason());
+    if (!to.ok()) throw Error(msg::cannotCreateFile(to.name()), to.failure());
     static constexpr std::size_t kChunk = 256 * 1024;
     std::vector<std::uint8_t> buffer(kChunk);
     std::uint64_t at = 0;
     for (;;) {
         const std::size_t n = std::fread(buffer.data(), 1, kChunk, in.f);
         if (n == 0) {
-            if (std::ferror(in.f)) throw Error(msg::cannotOpenFile(from));
+            if (std::ferror(in.f)) throw Error(msg::cannotOpenFile(from), std::generic_category().message(errno));
             break;
         }
         to.write(at, buffer.data(), n);
-        if (!to.ok()) throw Error(msg::cannotCreateFile(to.name()));
+        if (!to.ok()) throw Error(msg::cannotCreateFile(to.name()), to.failure());
         at += n;
     }
     to.finish();
@@ -104,7 +126,7 @@ void copyFileBytes(const std::string& from, const std::string& to) {
     if (std::FILE* probe = openInputFile(from))
         std::fclose(probe);
     else
-        throw Error(msg::cannotOpenFile(from));
+        throw Error(msg::cannotOpenFile(from), lastReadFailureReason());
     OutputFile out(to);
     copyFileBytes(from, out);
 }

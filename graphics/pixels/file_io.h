@@ -9,9 +9,15 @@
 //   a regular file     it is replaced by a complete new file: the bytes go to a
 //                      temporary file created exclusively beside it (never
 //                      through anything already there), which is flushed to
-//                      the disk and then renamed over the target, taking over
-//                      its permissions. Until then, and on any failure, the
-//                      old file stays as it was and no temporary file is left;
+//                      the disk (a durable output, see below) and then takes
+//                      the target's place in one step, with its permissions.
+//                      Until then, and on any failure, the old file stays as
+//                      it was and no temporary file is left, also when the
+//                      program is ended by SIGINT, SIGTERM or SIGHUP (on Linux
+//                      the temporary file has no name until it is complete,
+//                      so not even SIGKILL leaves one). The temporary name is
+//                      short and of fixed length, so any target name the
+//                      system takes works;
 //   a symbolic link    followed: the file the link finally names is written as
 //                      above and the link stays a link (a link to nothing
 //                      creates the file it names);
@@ -23,11 +29,18 @@
 //                      a FIFO with a reader); a FIFO without a reader is
 //                      refused rather than waited for.
 // A refused or failed write is reported as "Cannot create file %s" with the
-// name as given.
+// name as given, and the system's reason as the error's detail ("Read-only
+// file system", "No space left on device").
+//
+// Durable outputs are flushed to the disk before they take their place, so
+// that a crash of the whole system leaves the old file or the complete new
+// one; the program's files are (its working files, the pictures it saves).
+// Outputs that are not skip that (about 5 ms for a small file): a crash of
+// the program still never leaves half a file, only a crash of the system may.
 //
 // Reading a file: only regular files (links followed) are read. A folder, a
 // FIFO or a device is refused as a file that cannot be opened, so that reading
-// never waits for a writer.
+// never waits for a writer; lastReadFailureReason() tells why.
 //
 // Names are UTF-8: the system's own bytes on Linux, converted to the wide
 // characters of the system's calls on Windows. On Windows a replaced file keeps
@@ -47,8 +60,10 @@ class OutputFile {
 public:
     struct StandardOutput {};
 
-    // Prepares writing `target` by the rules above; ok() tells whether it can be.
+    // Prepares writing `target` by the rules above; ok() tells whether it can
+    // be. Durable unless setOutputsDurable(false) said otherwise.
     explicit OutputFile(const std::string& target);
+    OutputFile(const std::string& target, bool durable);
     // Writes to standard output, directly, under the name "-".
     explicit OutputFile(StandardOutput);
     // Drops an uncommitted file: a temporary file is removed, the target untouched.
@@ -61,6 +76,9 @@ public:
 
     // False once preparing or writing the file has failed.
     bool ok() const;
+    // Why it failed, in the system's words; empty when it has not failed or
+    // the system did not say.
+    std::string failure() const;
 
     // Writes the bytes at the offset. Several threads may write distinct parts
     // at once. A device or pipe receives bytes in order as they become
@@ -70,7 +88,8 @@ public:
     // Completes the file (renaming it into place, or sending what was held);
     // false when anything failed.
     bool commit();
-    // commit(), raising "Cannot create file <name>" when it fails.
+    // commit(), raising "Cannot create file <name>" (with failure() as its
+    // detail) when it fails.
     void finish();
 
     struct State;
@@ -79,9 +98,22 @@ private:
     std::unique_ptr<State> s_;
 };
 
+// Whether outputs opened afterwards without saying are durable (they are
+// unless this said otherwise). varnel-fx's outputs are not.
+void setOutputsDurable(bool durable);
+
+// Whether temporary files may be unnamed where the system allows (they may
+// unless this said otherwise); tests turn them off to try the other way.
+void setUnnamedTemporaryFiles(bool allowed);
+
 // Opens a regular file for reading in binary mode; nullptr when it is missing,
 // unreadable or not a regular file. The caller closes it.
 std::FILE* openInputFile(const std::string& path);
+
+// Why the last input this thread could not open (openInputFile(), InputBytes)
+// was refused, in the system's words ("No such file or directory", "Is a
+// directory").
+std::string lastReadFailureReason();
 
 // The whole content of an input, read-only: a regular file (mapped into memory
 // where the system allows) or standard input (read to its end once; every later
@@ -90,6 +122,7 @@ class InputBytes {
 public:
     // A regular file; ok() is false when openInputFile() would refuse it.
     explicit InputBytes(const std::string& path);
+    // Standard input as standardInputBytes() reads it (and refuses it).
     static InputBytes standardInput();
     InputBytes(InputBytes&& other) noexcept;
     InputBytes& operator=(InputBytes&& other) noexcept;
@@ -112,14 +145,17 @@ private:
 };
 
 // The bytes of standard input, read to its end on the first call; nullptr when
-// it cannot be read.
+// it cannot be read. Standard input longer than the largest picture file the
+// pixel budget admits (kLargestPictureFile) is refused, on this call and every
+// later one, with "Not enough memory for more than N bytes of standard input",
+// as soon as the byte beyond that size arrives.
 const std::vector<std::uint8_t>* standardInputBytes();
 // True once standard input has been read through standardInputBytes().
 bool standardInputWasRead();
 
 // Copies the file byte for byte. Raises "Cannot open file <from>" when it cannot
-// be read and "Cannot create file <to>" when the copy cannot be written; the
-// target is replaced only by a complete copy.
+// be read and "Cannot create file <to>" when the copy cannot be written (the
+// system's reason as the detail); the target is replaced only by a complete copy.
 void copyFileBytes(const std::string& from, OutputFile& to);
 void copyFileBytes(const std::string& from, const std::string& to);
 

@@ -1,13 +1,31 @@
 // The file layer on POSIX systems (see file_io.h for the rules it keeps).
+//
+// A file that replaces another, or appears where nothing was, is written
+// where the system allows as an unnamed file in the target's folder (Linux's
+// O_TMPFILE): it has no name until it is complete, so that a program stopped
+// in any way, even by SIGKILL, leaves nothing behind. Only then is it linked
+// into the folder: straight under the target's name when that is free, or
+// under a short temporary name that is at once renamed over the target.
+// Elsewhere (other systems, file systems without unnamed files) the file is
+// written under such a temporary name from the start, and SIGINT, SIGTERM and
+// SIGHUP remove it before the program ends as they would have ended it.
+// Temporary names are short and of one length (".vx" and 16 hexadecimal
+// digits, ".tmp"), and every name is used relative to the folder, which is
+// opened once: a target whose own name is as long as a name may be, or whose
+// path is as long as a path may be, is written like any other.
 #include "graphics/pixels/file_io.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -22,10 +40,19 @@ namespace varnel {
 
 namespace {
 
+std::string systemText(int error) { return std::generic_category().message(error); }
+
+void readFailed(int error) { fileio::setReadFailure(error ? systemText(error) : std::string("Not a regular file")); }
+
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {};
     return path.substr(0, slash + 1);
+}
+
+std::string leafOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The name a chain of symbolic links ends at, for a name that does not resolve
@@ -40,6 +67,7 @@ std::string endOfLinks(std::string path) {
         link.resize(static_cast<std::size_t>(n));
         path = link.front() == '/' ? link : folderOf(path) + link;
     }
+    errno = ELOOP;
     return {};  // a loop of links
 }
 
@@ -47,6 +75,7 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
+        if (w == 0) errno = ENOSPC;
         if (w <= 0) return false;
         p += w, n -= static_cast<std::size_t>(w);
     }
@@ -54,19 +83,108 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
 }
 
 int openReadable(const std::string& path) {
-    if (path.empty()) return -1;
+    if (path.empty()) {
+        readFailed(ENOENT);
+        return -1;
+    }
     // Non-blocking, so that opening a FIFO does not wait for a writer; only
     // regular files are kept.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        readFailed(errno);
+        return -1;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        readFailed(S_ISDIR(st.st_mode) ? EISDIR : 0);
         ::close(fd);
         return -1;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
+}
+
+// ---- temporary names and interruptions --------------------------------------------
+
+constexpr std::size_t kTemporaryNameSize = 24;  // ".vx" + 16 digits + ".tmp", and its end
+
+void temporaryName(char (&name)[kTemporaryNameSize]) {
+    static std::atomic<std::uint64_t> counter{0};
+    // Another process's leftover or a name taken meanwhile only costs a retry.
+    const std::uint64_t mix = (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                              static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    std::snprintf(name, sizeof name, ".vx%016llx.tmp", static_cast<unsigned long long>(mix));
+}
+
+// The temporary names in use, for the signal handler to remove: plain data
+// it may read at any moment. A name is removed by its folder's descriptor and
+// itself, so the handler needs no path.
+struct PendingName {
+    std::atomic<int> state{0};  // kFree, kFilling or kInUse
+    int folder = -1;
+    char name[kTemporaryNameSize] = {};
+};
+enum { kFree = 0, kFilling = 1, kInUse = 2 };
+// More outputs than this at once (none of Varnel's commands writes more than
+// one) would go unprotected, not wrong.
+PendingName pendingNames[16];
+
+const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removePendingAndEnd(int signal) {
+    const int saved = errno;
+    for (PendingName& p : pendingNames)
+        if (p.state.load() == kInUse) ::unlinkat(p.folder, p.name, 0);
+    // Ended as the signal would have ended the program without us.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    errno = saved;
+}
+
+// Handlers only where the program left the signal's default (ending it) in
+// place: an ignored signal stays ignored, the program's own handler stays.
+void cleanOnSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int sig : kCleanedSignals) {
+            struct sigaction old {};
+            if (::sigaction(sig, nullptr, &old) != 0) continue;
+            if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+            struct sigaction sa {};
+            sa.sa_handler = removePendingAndEnd;
+            sigemptyset(&sa.sa_mask);
+            sa.sa_flags = SA_RESTART;
+            ::sigaction(sig, &sa, nullptr);
+        }
+    });
+}
+
+// Registers a temporary name for removal on a signal; the slot, or -1.
+int rememberPending(int folder, const char* name) {
+    cleanOnSignals();
+    for (int i = 0; i < static_cast<int>(std::size(pendingNames)); ++i) {
+        PendingName& p = pendingNames[i];
+        int expected = kFree;
+        if (!p.state.compare_exchange_strong(expected, kFilling)) continue;
+        p.folder = folder;
+        std::memcpy(p.name, name, kTemporaryNameSize);
+        p.state.store(kInUse);
+        return i;
+    }
+    return -1;
+}
+
+void forgetPending(int& slot) {
+    if (slot >= 0) pendingNames[slot].state.store(kFree);
+    slot = -1;
+}
+
+// Whether an unnamed file can be given a name through /proc/self/fd.
+bool canLinkUnnamedFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
 }
 
 }  // namespace
@@ -76,44 +194,81 @@ int openReadable(const std::string& path) {
 struct OutputFile::State {
     std::string name;
     bool ready = false;
+    bool durable = true;
     std::atomic<bool> failed{false};
+    std::atomic<int> error{0};  // the first failure's system error, 0 for none known
     int fd = -1;
 
-    // Replacing: the temporary file and the file it becomes.
+    // Replacing: the target's folder (open) and its name in it, and the
+    // temporary file: unnamed, or under `temp` (registered in `pending`).
     bool replacing = false;
-    std::string temp, final;
+    int folder = -1;
+    std::string leaf;
+    bool unnamed = false;
+    char temp[kTemporaryNameSize] = {};
+    int pending = -1;
 
     // Writing directly (a device, a pipe, standard output).
     bool closeFd = false;
     std::mutex mutex;
     fileio::InOrderBuffer ordered;
 
-    void fail() { failed.store(true, std::memory_order_relaxed); }
+    void fail(int e = errno) {
+        int none = 0;
+        error.compare_exchange_strong(none, e);
+        failed.store(true, std::memory_order_relaxed);
+    }
+
+    void removeTemporary() {
+        if (!unnamed && temp[0]) ::unlinkat(folder, temp, 0);
+        forgetPending(pending);
+        temp[0] = '\0';
+    }
+
+    bool openNamedTemporary() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temporaryName(temp);
+            // O_EXCL: never through a file or link already there.
+            fd = ::openat(folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd >= 0) {
+                pending = rememberPending(folder, temp);
+                return true;
+            }
+            if (errno != EEXIST) break;
+        }
+        temp[0] = '\0';
+        return false;
+    }
 
     void openTemporaryBeside(const std::string& target, const struct stat* existing) {
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = target + "." + std::to_string(static_cast<long long>(::getpid())) + "-" + std::to_string(counter++) +
-                   ".tmp";
-            // O_EXCL: never through a file or link already there.
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (fd < 0 && errno != EEXIST) break;
+        const std::string dir = folderOf(target);
+        leaf = leafOf(target);
+        folder = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 && errno == EACCES)  // a folder one may write but not list
+            folder = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) return fail();
+#ifdef O_TMPFILE
+        if (fileio::unnamedTemporaryFilesAllowed() && canLinkUnnamedFiles()) {
+            fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            unnamed = fd >= 0;
         }
-        if (fd < 0) return;
+#endif
+        // No unnamed files here: a named one, whose own failure is the one to report.
+        if (fd < 0 && !openNamedTemporary()) return fail();
         if (existing && ::fchmod(fd, existing->st_mode & 07777) != 0) {
+            fail();
             ::close(fd);
-            ::unlink(temp.c_str());
             fd = -1;
+            removeTemporary();
             return;
         }
-        final = target;
         replacing = true;
         ready = true;
     }
 
     void openDirect(const std::string& target) {
         fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return;  // a FIFO without a reader among others
+        if (fd < 0) return fail();  // a FIFO without a reader among others
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         closeFd = true;
@@ -125,24 +280,71 @@ struct OutputFile::State {
         if (!ordered.put(offset, p, n, [this](const std::uint8_t* q, std::size_t m) { return writeAll(fd, q, m); }))
             fail();
     }
+
+    // Gives the complete unnamed file the target's name; false with errno set.
+    bool linkUnnamed() {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        // Where the name is free, the file takes it directly.
+        if (::faccessat(folder, leaf.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            if (::linkat(AT_FDCWD, self, folder, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+            if (errno != EEXIST) return false;
+        }
+        // Otherwise under a temporary name, renamed over the target at once.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temporaryName(temp);
+            pending = rememberPending(folder, temp);
+            if (::linkat(AT_FDCWD, self, folder, temp, AT_SYMLINK_FOLLOW) == 0) {
+                unnamed = false;  // named now: removed like any temporary file on a failure
+                if (::renameat(folder, temp, folder, leaf.c_str()) != 0) return false;
+                temp[0] = '\0';
+                forgetPending(pending);
+                return true;
+            }
+            const int e = errno;
+            forgetPending(pending);
+            temp[0] = '\0';
+            errno = e;
+            if (e != EEXIST) return false;
+        }
+        return false;
+    }
 };
 
-OutputFile::OutputFile(const std::string& target) : s_(std::make_unique<State>()) {
+OutputFile::OutputFile(const std::string& target) : OutputFile(target, fileio::outputsDurableByDefault()) {}
+
+OutputFile::OutputFile(const std::string& target, bool durable) : s_(std::make_unique<State>()) {
     s_->name = target;
-    if (target.empty()) return;
+    s_->durable = durable;
+    if (target.empty()) {
+        s_->fail(ENOENT);
+        return;
+    }
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return;
+        if (S_ISDIR(st.st_mode)) {
+            s_->fail(EISDIR);
+            return;
+        }
         if (!S_ISREG(st.st_mode)) {
             s_->openDirect(target);
             return;
         }
-        const bool writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
-                              ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
-        if (!writable) return;
+        // Read-only for everybody, or for this user (or on a read-only file system).
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            s_->fail(EACCES);
+            return;
+        }
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            s_->fail();
+            return;
+        }
         // The file itself, wherever links lead: it is replaced, they stay.
         char* real = ::realpath(target.c_str(), nullptr);
-        if (!real) return;
+        if (!real) {
+            s_->fail();
+            return;
+        }
         const std::string final = real;
         std::free(real);
         struct stat again {};
@@ -155,9 +357,16 @@ OutputFile::OutputFile(const std::string& target) : s_(std::make_unique<State>()
         s_->openTemporaryBeside(final, &st);
         return;
     }
-    if (errno != ENOENT) return;
+    if (errno != ENOENT) {
+        s_->fail();
+        return;
+    }
     const std::string final = endOfLinks(target);
-    if (!final.empty()) s_->openTemporaryBeside(final, nullptr);
+    if (final.empty()) {
+        s_->fail();
+        return;
+    }
+    s_->openTemporaryBeside(final, nullptr);
 }
 
 OutputFile::OutputFile(StandardOutput) : s_(std::make_unique<State>()) {
@@ -167,18 +376,20 @@ OutputFile::OutputFile(StandardOutput) : s_(std::make_unique<State>()) {
 }
 
 OutputFile::~OutputFile() {
-    if (s_->fd < 0) return;
-    if (s_->replacing) {
-        ::close(s_->fd);
-        ::unlink(s_->temp.c_str());
-    } else if (s_->closeFd) {
-        ::close(s_->fd);
-    }
+    State& s = *s_;
+    if (s.fd >= 0 && (s.replacing || s.closeFd)) ::close(s.fd);
+    if (s.replacing) s.removeTemporary();
+    if (s.folder >= 0) ::close(s.folder);
 }
 
 const std::string& OutputFile::name() const { return s_->name; }
 
 bool OutputFile::ok() const { return s_->ready && !s_->failed.load(std::memory_order_relaxed); }
+
+std::string OutputFile::failure() const {
+    const int e = s_->error.load();
+    return e ? systemText(e) : std::string();
+}
 
 void OutputFile::write(std::uint64_t offset, const void* data, std::size_t size) {
     if (!ok() || size == 0) return;
@@ -187,7 +398,8 @@ void OutputFile::write(std::uint64_t offset, const void* data, std::size_t size)
     while (size > 0) {
         const ssize_t n = ::pwrite(s_->fd, p, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return s_->fail();
+        if (n == 0) return s_->fail(ENOSPC);
+        if (n < 0) return s_->fail();
         p += n, offset += static_cast<std::uint64_t>(n), size -= static_cast<std::size_t>(n);
     }
 }
@@ -197,25 +409,40 @@ bool OutputFile::commit() {
     if (!s.ready || s.fd < 0) return false;
     if (!s.replacing) {
         bool good = ok();
-        if (good) good = s.ordered.flush([&s](const std::uint8_t* q, std::size_t m) { return writeAll(s.fd, q, m); });
-        if (s.closeFd) good = ::close(s.fd) == 0 && good;
+        if (good) {
+            good = s.ordered.flush([&s](const std::uint8_t* q, std::size_t m) { return writeAll(s.fd, q, m); });
+            if (!good) s.fail();
+        }
+        if (s.closeFd && ::close(s.fd) != 0 && good) good = false, s.fail();
         s.fd = -1;
         s.ready = false;
         return good;
     }
-    // On the disk before it takes the target's place: a crash leaves either the
-    // old file or the complete new one.
-    bool good = ok() && ::fsync(s.fd) == 0;
-    good = ::close(s.fd) == 0 && good;
+    // A durable file is on the disk before it takes the target's place, so
+    // that a crash of the system leaves either the old file or the complete
+    // new one; any file takes its place in one step, so that a crash of the
+    // program never leaves half a file.
+    bool good = ok();
+    if (good && s.durable && ::fsync(s.fd) != 0) good = false, s.fail();
+    if (good && s.unnamed && !s.linkUnnamed()) good = false, s.fail();
+    if (::close(s.fd) != 0 && good) good = false, s.fail();
     s.fd = -1;
     s.ready = false;
-    if (good && ::rename(s.temp.c_str(), s.final.c_str()) == 0) return true;
-    ::unlink(s.temp.c_str());
+    if (good && !s.unnamed && s.temp[0] && ::renameat(s.folder, s.temp, s.folder, s.leaf.c_str()) != 0)
+        good = false, s.fail();
+    if (good) {
+        s.temp[0] = '\0';
+        forgetPending(s.pending);
+        // The new name itself on the disk too.
+        if (s.durable) ::fsync(s.folder);
+        return true;
+    }
+    s.removeTemporary();
     return false;
 }
 
 void OutputFile::finish() {
-    if (!commit()) throw Error(msg::cannotCreateFile(s_->name));
+    if (!commit()) throw Error(msg::cannotCreateFile(s_->name), failure());
 }
 
 // ---- reading ----------------------------------------------------------------------
@@ -230,14 +457,28 @@ std::FILE* openInputFile(const std::string& path) {
 
 namespace fileio {
 
-bool readAllOfStandardInput(std::vector<std::uint8_t>& bytes) {
+ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
+    // A file knows its size: refused or read at once.
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+        const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        if (at >= 0 && st.st_size >= at && static_cast<std::uint64_t>(st.st_size - at) > limit)
+            return ReadResult::TooLarge;
+        if (at >= 0 && st.st_size >= at) bytes.reserve(static_cast<std::size_t>(st.st_size - at) + 1);
+    }
     std::uint8_t chunk[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        // Never more than one byte beyond the limit, which is enough to know.
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
+        const ssize_t n = ::read(STDIN_FILENO, chunk, want);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
+        if (n < 0) return ReadResult::Failed;
+        if (n == 0) return ReadResult::Ok;
+        if (bytes.size() + static_cast<std::size_t>(n) > bytes.capacity())
+            bytes.reserve(nextCapacity(bytes.size(), limit));
         bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > limit) return ReadResult::TooLarge;
     }
 }
 

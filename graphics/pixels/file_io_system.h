@@ -7,12 +7,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace varnel::fileio {
 
-// Reads standard input to its end; false when reading fails.
-bool readAllOfStandardInput(std::vector<std::uint8_t>& bytes);
+// The settings of setOutputsDurable() and setUnnamedTemporaryFiles().
+bool outputsDurableByDefault();
+bool unnamedTemporaryFilesAllowed();
+
+// Records why an input could not be opened, for lastReadFailureReason().
+void setReadFailure(std::string reason);
+
+enum class ReadResult { Ok, Failed, TooLarge };
+// Reads standard input to its end, but no more than `limit` bytes: TooLarge
+// as soon as there is more.
+ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_t limit);
+
+// How much room to make for `have` bytes and more in a buffer that is never to
+// hold more than `limit` + 1 bytes: doubling, so that reading stays linear,
+// and straight to the most it may hold once doubling would come near that, so
+// that the last step copies half of it rather than all of it.
+inline std::size_t nextCapacity(std::size_t have, std::uint64_t limit) {
+    std::uint64_t wanted = std::max<std::uint64_t>(std::uint64_t(have) * 2, 1 << 20);
+    if (wanted > limit / 2) wanted = limit + 1;
+    return static_cast<std::size_t>(wanted);
+}
 
 // Blocks written at their offsets, possibly out of order (the rows of one
 // picture come from several threads), turned into the forward-only writes a

@@ -6,13 +6,28 @@
 // replaced file takes its place with ReplaceFileW, which keeps the old file's
 // attributes and access rights (as the POSIX side keeps its permissions);
 // a new file is moved into place with MoveFileExW. Both replace in one step.
+//
+// The temporary file has a short name of fixed length (".vx", 16 hexadecimal
+// digits, ".tmp") in the target's folder, so that it fits beside any name the
+// folder can hold. It is open for deletion by others meanwhile: a console's
+// Ctrl+C, Ctrl+Break or closing deletes every temporary file still being
+// written before the program ends (the system removes it as the program's
+// handle to it closes).
+//
+// Failures carry their reason in the same words as on other systems where
+// there are such words ("No such file or directory", "Permission denied"),
+// the system's own text otherwise.
 #include "graphics/pixels/file_io.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -32,6 +47,37 @@ namespace varnel {
 namespace {
 
 using win32::wide;
+
+// A failure: a POSIX error number where one says it (negative), or the
+// system's error code.
+using Failure = long;
+constexpr Failure posixFailure(int error) { return -static_cast<Failure>(error); }
+
+std::string reasonFor(Failure failure) {
+    int error = failure < 0 ? static_cast<int>(-failure) : 0;
+    switch (static_cast<DWORD>(failure < 0 ? 0 : failure)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: error = ENOENT; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: error = EACCES; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: error = ENOSPC; break;
+    case ERROR_WRITE_PROTECT: error = EROFS; break;
+    case ERROR_FILENAME_EXCED_RANGE: error = ENAMETOOLONG; break;
+    default: break;
+    }
+    if (error) return std::generic_category().message(error);
+    if (failure <= 0) return {};
+    std::string message = win32::systemMessage(static_cast<unsigned long>(failure));
+    if (!message.empty() && message.back() == '.') message.pop_back();
+    return message;
+}
+
+void readFailed(Failure failure) { fileio::setReadFailure(reasonFor(failure)); }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -88,12 +134,29 @@ bool writeAll(HANDLE h, const std::uint8_t* p, std::size_t n) {
 
 // A regular file opened for reading, or an invalid handle.
 HANDLE openReadable(const std::string& path) {
-    if (path.empty()) return INVALID_HANDLE_VALUE;
+    if (path.empty()) {
+        readFailed(posixFailure(ENOENT));
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::wstring name = wide(path);
     // Others may go on reading, writing, renaming or replacing it meanwhile, as
     // they may on other systems. A folder does not open without backup semantics.
-    Handle h(CreateFileW(wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr));
-    if (!h.valid() || GetFileType(h.h) != FILE_TYPE_DISK || isFolder(h.h)) return INVALID_HANDLE_VALUE;
+    Handle h(
+        CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        readFailed(folder ? posixFailure(EISDIR) : static_cast<Failure>(error));
+        return INVALID_HANDLE_VALUE;
+    }
+    if (GetFileType(h.h) != FILE_TYPE_DISK || isFolder(h.h)) {
+        if (GetFileType(h.h) == FILE_TYPE_DISK)
+            readFailed(posixFailure(EISDIR));
+        else
+            fileio::setReadFailure("Not a regular file");
+        return INVALID_HANDLE_VALUE;
+    }
     return h.release();
 }
 
@@ -101,12 +164,12 @@ HANDLE openReadable(const std::string& path) {
 // virus scanner, the search indexer, a picture viewer reading it): Windows then
 // refuses with "access denied" or a sharing violation. Such a hold is brief,
 // so the replacement is tried again for up to a second.
-bool putInPlace(const std::wstring& temp, const std::wstring& target, bool targetExists) {
+bool putInPlace(const std::wstring& temp, const std::wstring& target, bool targetExists, bool durable) {
     for (int attempt = 0;; ++attempt) {
         // ReplaceFileW gives the new file the old one's attributes and access rights.
         if (targetExists
                 ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+                : MoveFileExW(temp.c_str(), target.c_str(), durable ? MOVEFILE_WRITE_THROUGH : 0))
             return true;
         const DWORD error = GetLastError();
         if (targetExists && error == ERROR_FILE_NOT_FOUND) {
@@ -120,6 +183,56 @@ bool putInPlace(const std::wstring& temp, const std::wstring& target, bool targe
     }
 }
 
+// The temporary files being written, for the console handler to delete.
+std::mutex pendingMutex;
+std::list<std::wstring> pendingNames;
+
+BOOL WINAPI deletePendingOnEnd(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        for (const std::wstring& name : pendingNames) DeleteFileW(name.c_str());
+        break;
+    }
+    default: break;
+    }
+    return FALSE;  // the program then ends as it would have without us
+}
+
+std::list<std::wstring>::iterator rememberPending(const std::wstring& name) {
+    static std::once_flag once;
+    std::call_once(once, [] { SetConsoleCtrlHandler(deletePendingOnEnd, TRUE); });
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    return pendingNames.insert(pendingNames.end(), name);
+}
+
+void forgetPending(std::list<std::wstring>::iterator at) {
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    pendingNames.erase(at);
+}
+
+// The folder part of a name, its separator included ("" for a bare name).
+std::wstring folderOf(const std::wstring& name) {
+    const std::size_t end = name.find_last_of(L"\\/:");
+    return end == std::wstring::npos ? std::wstring() : name.substr(0, end + 1);
+}
+
+std::wstring temporaryName() {
+    static std::atomic<unsigned long long> counter{0};
+    // Another program's leftover or a name taken meanwhile only costs a retry.
+    const unsigned long long mix =
+        (static_cast<unsigned long long>(GetCurrentProcessId()) << 40) ^
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    std::wstring name = L".vx";
+    for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(mix >> shift) & 0xF];
+    return name + L".tmp";
+}
+
 }  // namespace
 
 // ---- OutputFile -----------------------------------------------------------------
@@ -127,29 +240,49 @@ bool putInPlace(const std::wstring& temp, const std::wstring& target, bool targe
 struct OutputFile::State {
     std::string name;
     bool ready = false;
+    bool durable = true;
     std::atomic<bool> failed{false};
+    std::atomic<Failure> failure{0};  // the first one, 0 for none known
     HANDLE handle = INVALID_HANDLE_VALUE;
 
     // Replacing: the temporary file, the file it becomes, and whether that one exists.
     bool replacing = false, targetExists = false;
     std::wstring temp, final;
+    bool pending = false;
+    std::list<std::wstring>::iterator pendingAt;
 
     // Writing directly (a device, a pipe, standard output).
     bool closeHandle = false;
     std::mutex mutex;
     fileio::InOrderBuffer ordered;
 
-    void fail() { failed.store(true, std::memory_order_relaxed); }
+    void fail(Failure why) {
+        Failure none = 0;
+        failure.compare_exchange_strong(none, why);
+        failed.store(true, std::memory_order_relaxed);
+    }
+    void fail() { fail(static_cast<Failure>(GetLastError())); }
+
+    void removeTemporary() {
+        if (!pending) return;
+        DeleteFileW(temp.c_str());
+        forgetPending(pendingAt);
+        pending = false;
+    }
 
     void openTemporaryBeside(const std::wstring& target, bool exists) {
-        static std::atomic<unsigned> counter{0};
+        const std::wstring folder = folderOf(target);
         for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-            temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
-            // CREATE_NEW: never through a file or link already there.
-            handle = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            temp = folder + temporaryName();
+            // CREATE_NEW: never through a file or link already there. Others
+            // may delete it meanwhile: the console handler does on Ctrl+C.
+            handle = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
         }
-        if (handle == INVALID_HANDLE_VALUE) return;
+        if (handle == INVALID_HANDLE_VALUE) return fail();
+        pendingAt = rememberPending(temp);
+        pending = true;
         final = target;
         targetExists = exists;
         replacing = true;
@@ -159,7 +292,7 @@ struct OutputFile::State {
     void openDirect(const std::wstring& target) {
         handle = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) return;
+        if (handle == INVALID_HANDLE_VALUE) return fail();
         closeHandle = true;
         ready = true;
     }
@@ -171,9 +304,15 @@ struct OutputFile::State {
     }
 };
 
-OutputFile::OutputFile(const std::string& target) : s_(std::make_unique<State>()) {
+OutputFile::OutputFile(const std::string& target) : OutputFile(target, fileio::outputsDurableByDefault()) {}
+
+OutputFile::OutputFile(const std::string& target, bool durable) : s_(std::make_unique<State>()) {
     s_->name = target;
-    if (target.empty()) return;
+    s_->durable = durable;
+    if (target.empty()) {
+        s_->fail(posixFailure(ENOENT));
+        return;
+    }
     const std::wstring name = wide(target);
     Handle existing(openToInspect(name));
     if (existing.valid()) {
@@ -183,27 +322,48 @@ OutputFile::OutputFile(const std::string& target) : s_(std::make_unique<State>()
             s_->openDirect(name);
             return;
         }
-        if (isFolder(existing.h)) return;
+        if (isFolder(existing.h)) {
+            s_->fail(posixFailure(EISDIR));
+            return;
+        }
         // The file itself, wherever links lead: it is replaced, they stay.
         const std::wstring final = finalName(existing.h);
+        if (final.empty()) {
+            s_->fail();
+            return;
+        }
         existing.close();
-        if (final.empty()) return;
         // Read-only (the attribute, or no right to write it for this user): refused.
         const DWORD attributes = GetFileAttributesW(final.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return;
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            s_->fail();
+            return;
+        }
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            s_->fail(posixFailure(EACCES));
+            return;
+        }
         if (!Handle(CreateFileW(final.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                 nullptr))
-                 .valid())
+                 .valid()) {
+            s_->fail();
             return;
+        }
         s_->openTemporaryBeside(final, true);
         return;
     }
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return;
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        s_->fail(static_cast<Failure>(error));
+        return;
+    }
     // Nothing there. A link to nothing is refused: finding the name it leads
     // to takes the link's own data, and replacing the link by a file would
     // break what its maker meant.
-    if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        s_->fail(posixFailure(ENOENT));
+        return;
+    }
     s_->openTemporaryBeside(name, false);
 }
 
@@ -214,18 +374,19 @@ OutputFile::OutputFile(StandardOutput) : s_(std::make_unique<State>()) {
 }
 
 OutputFile::~OutputFile() {
-    if (s_->handle == INVALID_HANDLE_VALUE) return;
-    if (s_->replacing) {
-        CloseHandle(s_->handle);
-        DeleteFileW(s_->temp.c_str());
-    } else if (s_->closeHandle) {
-        CloseHandle(s_->handle);
-    }
+    State& s = *s_;
+    if (s.handle != INVALID_HANDLE_VALUE && (s.replacing || s.closeHandle)) CloseHandle(s.handle);
+    s.removeTemporary();
 }
 
 const std::string& OutputFile::name() const { return s_->name; }
 
 bool OutputFile::ok() const { return s_->ready && !s_->failed.load(std::memory_order_relaxed); }
+
+std::string OutputFile::failure() const {
+    const Failure f = s_->failure.load();
+    return f ? reasonFor(f) : std::string();
+}
 
 void OutputFile::write(std::uint64_t offset, const void* data, std::size_t size) {
     if (!ok() || size == 0) return;
@@ -239,7 +400,8 @@ void OutputFile::write(std::uint64_t offset, const void* data, std::size_t size)
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
         DWORD n = 0;
-        if (!WriteFile(s_->handle, p, chunk, &n, &at) || n == 0) return s_->fail();
+        if (!WriteFile(s_->handle, p, chunk, &n, &at)) return s_->fail();
+        if (n == 0) return s_->fail(posixFailure(ENOSPC));
         p += n, offset += n, size -= n;
     }
 }
@@ -249,26 +411,36 @@ bool OutputFile::commit() {
     if (!s.ready || s.handle == INVALID_HANDLE_VALUE) return false;
     if (!s.replacing) {
         bool good = ok();
-        if (good)
+        if (good) {
             good = s.ordered.flush([&s](const std::uint8_t* q, std::size_t m) { return writeAll(s.handle, q, m); });
-        if (s.closeHandle) good = CloseHandle(s.handle) && good;
+            if (!good) s.fail();
+        }
+        if (s.closeHandle && !CloseHandle(s.handle) && good) good = false, s.fail();
         s.handle = INVALID_HANDLE_VALUE;
         s.ready = false;
         return good;
     }
-    // On the disk before it takes the target's place: a crash leaves either the
-    // old file or the complete new one.
-    bool good = ok() && FlushFileBuffers(s.handle);
-    good = CloseHandle(s.handle) && good;
+    // A durable file is on the disk before it takes the target's place, so
+    // that a crash of the system leaves either the old file or the complete
+    // new one; any file takes its place in one step, so that a crash of the
+    // program never leaves half a file.
+    bool good = ok();
+    if (good && s.durable && !FlushFileBuffers(s.handle)) good = false, s.fail();
+    if (!CloseHandle(s.handle) && good) good = false, s.fail();
     s.handle = INVALID_HANDLE_VALUE;
     s.ready = false;
-    good = good && putInPlace(s.temp, s.final, s.targetExists);
-    if (!good) DeleteFileW(s.temp.c_str());
-    return good;
+    if (good && !putInPlace(s.temp, s.final, s.targetExists, s.durable)) good = false, s.fail();
+    if (good) {
+        forgetPending(s.pendingAt);
+        s.pending = false;
+        return true;
+    }
+    s.removeTemporary();
+    return false;
 }
 
 void OutputFile::finish() {
-    if (!commit()) throw Error(msg::cannotCreateFile(s_->name));
+    if (!commit()) throw Error(msg::cannotCreateFile(s_->name), failure());
 }
 
 // ---- reading ----------------------------------------------------------------------
@@ -289,18 +461,28 @@ std::FILE* openInputFile(const std::string& path) {
 
 namespace fileio {
 
-bool readAllOfStandardInput(std::vector<std::uint8_t>& bytes) {
+ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    if (in == INVALID_HANDLE_VALUE || in == nullptr) return false;
+    if (in == INVALID_HANDLE_VALUE || in == nullptr) return ReadResult::Failed;
+    // A file knows its size: refused at once.
+    LARGE_INTEGER size{}, at{}, zero{};
+    if (GetFileType(in) == FILE_TYPE_DISK && GetFileSizeEx(in, &size) &&
+        SetFilePointerEx(in, zero, &at, FILE_CURRENT) && size.QuadPart >= at.QuadPart &&
+        static_cast<std::uint64_t>(size.QuadPart - at.QuadPart) > limit)
+        return ReadResult::TooLarge;
     std::uint8_t chunk[64 * 1024];
     for (;;) {
+        // Never more than one byte beyond the limit, which is enough to know.
+        const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
         DWORD n = 0;
-        if (!ReadFile(in, chunk, sizeof chunk, &n, nullptr)) {
+        if (!ReadFile(in, chunk, want, &n, nullptr)) {
             // A pipe whose writer has gone: its end, as on other systems.
-            return GetLastError() == ERROR_BROKEN_PIPE;
+            return GetLastError() == ERROR_BROKEN_PIPE ? ReadResult::Ok : ReadResult::Failed;
         }
-        if (n == 0) return true;
+        if (n == 0) return ReadResult::Ok;
+        if (bytes.size() + n > bytes.capacity()) bytes.reserve(nextCapacity(bytes.size(), limit));
         bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > limit) return ReadResult::TooLarge;
     }
 }
 

@@ -5,15 +5,19 @@
 // below: each sets the jump point and then calls into libjpeg, so the frames a
 // longjmp skips are libjpeg's own C frames and never one holding a C++ object
 // with a destructor. The guarded functions hand back the decoder's message
-// number; the C++ code around them turns it into an exception, and the
-// decompressor is destroyed by its owner on every path.
+// number (or the limit that stopped it, see onProgress and onMessage); the C++
+// code around them turns it into an exception, and the decompressor is
+// destroyed by its owner on every path.
 #include "graphics/pixels/jpeg_decoder.h"
+
+#include <jerror.h>
 
 #include <csetjmp>
 #include <string>
 
 #include "core/error.h"
 #include "graphics/pixels/file_io.h"
+#include "graphics/pixels/pixel_budget.h"
 
 namespace varnel::jpeg {
 
@@ -22,31 +26,64 @@ namespace {
 // ---------------------------------------------------------------------------
 // The decompressor and its error handling
 
-// Memory the decoder may take for its whole-picture buffers (progressive
-// pictures, two-pass colour reduction). A forged header announcing a gigantic
-// picture then fails with the decoder's own out-of-memory error instead of
-// exhausting the machine.
-constexpr long kDecoderMemoryLimit = 1L << 30;
+// Memory the decoder may take for its whole-picture buffers, for the largest
+// picture the pixel budget admits: the coefficients of a progressive picture
+// take 2 bytes per sample, 8 bytes a pixel for four full-size components (CMYK
+// 4:4:4); a colour picture reduced to 256 colours in two passes keeps 6 of
+// coefficients and 3 of picture. 11 bytes a pixel leave room for the padding
+// of the blocks and the rows around them. A picture that would need more fails
+// with "Not enough memory ..." instead of exhausting the machine.
+constexpr long kDecoderMemoryLimit = static_cast<long>(kPixelBudget * 11);
+
+// Every scan of a progressive picture walks all its blocks, even a scan
+// without data, so a small file of many scans would cost minutes. Encoders
+// write about ten (fourteen at most in our corpus); no picture needs a hundred.
+constexpr int kMaxScans = kScanLimit;
+// A damaged picture is finished with its gaps filled, warning by warning;
+// beyond this many warnings it is given up. Damaged photographs give up to
+// about ten thousand (11,383 the worst of our test corpus); each costs little,
+// so the limit only ends runs that would go on for ever.
+constexpr long kMaxWarnings = kWarningLimit;
+
+// Why the decoder was stopped, besides its own errors (whose numbers are
+// positive).
+enum Stop : int { kTooManyScans = -1, kTooManyWarnings = -2 };
 
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     int code;
+    char message[JMSG_LENGTH_MAX];
 };
 
-void onFatalError(j_common_ptr cinfo) {
+[[noreturn]] void stopDecoding(j_common_ptr cinfo, int code) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    err->code = err->pub.msg_code;
+    err->code = code;
     std::longjmp(err->jump, 1);
 }
 
+void onFatalError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->message[0] = '\0';
+    (*cinfo->err->format_message)(cinfo, err->message);
+    stopDecoding(cinfo, err->pub.msg_code);
+}
+
 // Warnings (corrupt data the decoder can step over, a premature end it pads)
-// are counted but neither shown nor fatal: the decoder finishes the picture.
+// are counted but neither shown nor fatal: the decoder finishes the picture,
+// unless there are too many of them.
 void onMessage(j_common_ptr cinfo, int level) {
-    if (level < 0) cinfo->err->num_warnings++;
+    if (level >= 0) return;
+    if (++cinfo->err->num_warnings > kMaxWarnings) stopDecoding(cinfo, kTooManyWarnings);
 }
 
 void onOutputMessage(j_common_ptr) {}
+
+// Called as the decoder goes, a row of blocks at a time: stops a picture at the
+// first scan beyond the limit.
+void onProgress(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) stopDecoding(cinfo, kTooManyScans);
+}
 
 }  // namespace
 
@@ -54,6 +91,7 @@ void onOutputMessage(j_common_ptr) {}
 struct Session {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    jpeg_progress_mgr progress;
 };
 
 namespace {
@@ -68,6 +106,8 @@ int guardedCreate(Session* s) {
     if (setjmp(s->err.jump)) return s->err.code;
     jpeg_create_decompress(&s->cinfo);
     s->cinfo.mem->max_memory_to_use = kDecoderMemoryLimit;
+    s->progress.progress_monitor = onProgress;
+    s->cinfo.progress = &s->progress;
     return 0;
 }
 
@@ -121,17 +161,35 @@ int guardedFinish(Session* s) {
     return 0;
 }
 
-[[noreturn]] void throwJpegError(int code) { throw Error("JPEG error #" + std::to_string(code)); }
+// The error for what stopped the decoder: its own error, with its message as
+// the detail, or one of our limits.
+[[noreturn]] void throwJpegError(const Session& s, int code) {
+    switch (code) {
+    case kTooManyScans: throw Error(tooManyScans());
+    case kTooManyWarnings: throw Error(tooManyWarnings());
+    case JERR_OUT_OF_MEMORY:
+    case JERR_NO_BACKING_STORE:
+        // The buffers a picture within the pixel budget needs are allowed for;
+        // a picture that needs more is refused as too large.
+        if (s.cinfo.image_width > 0 && s.cinfo.image_height > 0)
+            throw Error(
+                notEnoughMemoryFor(s.cinfo.image_width, s.cinfo.image_height),
+                "the JPEG decoder would need more than " + std::to_string(kDecoderMemoryLimit >> 20) + " MiB for it");
+        break;
+    default: break;
+    }
+    throw Error("JPEG error #" + std::to_string(code), s.err.message);
+}
 
-void check(int code) {
-    if (code != 0) throwJpegError(code);
+void check(const Session& s, int code) {
+    if (code != 0) throwJpegError(s, code);
 }
 
 }  // namespace
 
 FilePtr openInput(const std::string& path) {
     FilePtr f(openInputFile(path));
-    if (!f) throw Error(msg::cannotOpenFile(path));
+    if (!f) throw Error(msg::cannotOpenFile(path), lastReadFailureReason());
     return f;
 }
 
@@ -142,24 +200,24 @@ void SessionDeleter::operator()(Session* s) const {
 }
 
 Decoder::Decoder(std::FILE* file) : s_(new Session{}) {
-    check(guardedCreate(s_.get()));
-    check(guardedReadHeader(s_.get(), file));
+    check(*s_, guardedCreate(s_.get()));
+    check(*s_, guardedReadHeader(s_.get(), file));
 }
 
 Decoder::Decoder(const std::uint8_t* data, std::size_t size) : s_(new Session{}) {
-    check(guardedCreate(s_.get()));
-    check(guardedReadHeaderFromMemory(s_.get(), data, static_cast<unsigned long>(size)));
+    check(*s_, guardedCreate(s_.get()));
+    check(*s_, guardedReadHeaderFromMemory(s_.get(), data, static_cast<unsigned long>(size)));
 }
 
 jpeg_decompress_struct& Decoder::info() { return s_->cinfo; }
-void Decoder::start() { check(guardedStart(s_.get())); }
-void Decoder::readRows(JSAMPROW* rows, JDIMENSION count) { check(guardedReadRows(s_.get(), rows, count)); }
-void Decoder::skipRows(JDIMENSION count) { check(guardedSkipRows(s_.get(), count)); }
+void Decoder::start() { check(*s_, guardedStart(s_.get())); }
+void Decoder::readRows(JSAMPROW* rows, JDIMENSION count) { check(*s_, guardedReadRows(s_.get(), rows, count)); }
+void Decoder::skipRows(JDIMENSION count) { check(*s_, guardedSkipRows(s_.get(), count)); }
 bool Decoder::hasMultipleScans() {
     bool result = false;
-    check(guardedHasMultipleScans(s_.get(), &result));
+    check(*s_, guardedHasMultipleScans(s_.get(), &result));
     return result;
 }
-void Decoder::finish() { check(guardedFinish(s_.get())); }
+void Decoder::finish() { check(*s_, guardedFinish(s_.get())); }
 
 }  // namespace varnel::jpeg

@@ -1,7 +1,16 @@
 #pragma once
 // One libjpeg decompressor with its errors turned into exceptions: a decoder
 // error raises varnel::Error("JPEG error #N"), N being the decoder's own
-// message number. Shared by the conversion to bitmap files and the previews.
+// message number, with the decoder's message as its detail ("Not a JPEG file:
+// starts with 0x42 0x4d"). Shared by the conversion to bitmap files and the
+// previews, so that every way of reading a picture keeps the same limits:
+//   - at most kScanLimit scans: a picture with more is refused with
+//     tooManyScans() as soon as the first scan beyond the limit begins;
+//   - at most kWarningLimit warnings of damaged data stepped over
+//     (tooManyWarnings() beyond);
+//   - the memory the largest picture within the pixel budget needs; a picture
+//     that needs more is refused with "Not enough memory for a bitmap of W x H
+//     pixels".
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +22,16 @@
 #include <jpeglib.h>
 
 namespace varnel::jpeg {
+
+inline constexpr int kScanLimit = 100;
+inline constexpr long kWarningLimit = 100000;
+
+inline std::string tooManyScans() {
+    return "Too many scans in the JPEG picture (more than " + std::to_string(kScanLimit) + ")";
+}
+inline std::string tooManyWarnings() {
+    return "Too many damaged parts in the JPEG picture (more than " + std::to_string(kWarningLimit) + ")";
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }

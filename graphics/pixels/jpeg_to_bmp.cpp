@@ -231,7 +231,6 @@ void convert(const Source& src, OutputFile& out, bool reduceTo256Colors) {
     out.write(0, header.data(), header.size());
     const std::uint32_t s = split ? splitRow(ci) : L.height;
     std::atomic<bool> stop{false};
-    std::string tailError;
     std::exception_ptr tailFailure;
     std::jthread tail;  // joined on every way out of this function
     if (split) {
@@ -248,8 +247,6 @@ void convert(const Source& src, OutputFile& out, bool reduceTo256Colors) {
                     dec2.skipRows(s);
                     streamRows(dec2, L, s, L.height, out, &stop);
                     if (!stop) dec2.finish();
-                } catch (const Error& e) {
-                    tailError = e.what();
                 } catch (...) {
                     tailFailure = std::current_exception();
                 }
@@ -270,7 +267,6 @@ void convert(const Source& src, OutputFile& out, bool reduceTo256Colors) {
         }
         tail.join();
         if (tailFailure) std::rethrow_exception(tailFailure);
-        if (!tailError.empty()) throw Error(tailError);
     }
     input.file.reset();
     out.finish();

@@ -3,12 +3,17 @@
 // whether a chosen picture is used as it is. Paths are the system's own bytes.
 //
 // Errors are raised as varnel::Error with the texts the user sees:
-//   "Cannot open file %s"   the JPEG file cannot be opened (missing, a folder ...)
+//   "Cannot open file %s"   the JPEG file cannot be opened (missing, a folder ...;
+//                           the system's reason the detail)
 //   "JPEG error #%d"        the decoder refused the data; %d is the decoder's own
 //                           message number (a file that does not start with the
-//                           JPEG start-of-image marker gives JERR_NO_SOI's number)
+//                           JPEG start-of-image marker gives JERR_NO_SOI's number),
+//                           the decoder's message the error's detail
+//   "Too many scans in the JPEG picture (more than 100)", "Too many damaged
+//   parts in the JPEG picture (more than 100000)"
+//                           the decoder's limits (jpeg_decoder.h)
 //   "Cannot create file %s" the bitmap file cannot be written; %s is the target
-//                           path as passed in
+//                           path as passed in (the system's reason the detail)
 //   "Not enough memory for a bitmap of W x H pixels"
 //                           the picture is beyond the pixel budget
 //                           (graphics/pixels/pixel_budget.h); refused before

@@ -37,6 +37,17 @@ inline std::string notEnoughMemoryFor(std::int64_t width, std::int64_t height) {
     return "Not enough memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
+// The largest picture file the budget admits, with room to spare: every pixel
+// in 32 bits (the widest bitmap layout; a JPEG file is smaller) plus a
+// megabyte of headers, palette and markers. Standard input, whose size is not
+// known in advance, is read up to this size and refused beyond it.
+inline constexpr std::uint64_t kLargestPictureFile = kPixelBudget * 4 + (std::uint64_t(1) << 20);
+
+// The text for standard input beyond that size.
+inline std::string notEnoughMemoryForStandardInput() {
+    return "Not enough memory for more than " + std::to_string(kLargestPictureFile) + " bytes of standard input";
+}
+
 // Raises that error for a picture beyond the budget.
 inline void checkPixelBudget(std::int64_t width, std::int64_t height) {
     if (!fitsPixelBudget(width, height)) throw Error(notEnoughMemoryFor(width, height));

@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +29,17 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string notAFile(const struct stat& st) { return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a file"; }
+
+// A short temporary name of fixed length: ".vx", 16 hexadecimal digits, ".tmp".
+std::string shortName() {
+    static std::atomic<std::uint64_t> counter{0};
+    const std::uint64_t mix = (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                              static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    char name[24];
+    std::snprintf(name, sizeof name, ".vx%016llx.tmp", static_cast<unsigned long long>(mix));
+    return name;
+}
 
 bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
@@ -145,20 +160,53 @@ bool replaceFile(const std::string& target, const std::vector<std::uint8_t>& byt
         return false;
     }
 
+    // Where the system allows, the new file has no name until it is complete,
+    // so that nothing is left behind however the program ends; elsewhere it
+    // has a short name of fixed length in the folder, which fits beside any
+    // store file name.
     const std::string folder = folderOf(target);
-    std::string temp = target + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    bool unnamed = false;
+    int fd = -1;
+#ifdef O_TMPFILE
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        unnamed = fd >= 0;
+    }
+#endif
+    if (!unnamed) {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temp = folder + "/" + shortName();
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+    }
     if (fd < 0) {
         why = "cannot write in the folder " + folder + ": " + systemText(errno);
         return false;
     }
-    const bool written = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool written = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     int error = errno;
+    if (written && unnamed) {
+        // Named only now, under a short name at once renamed over the store file.
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        written = false;
+        for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+            temp = folder + "/" + shortName();
+            written = ::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!written && errno != EEXIST) break;
+        }
+        if (!written) {
+            error = errno;
+            temp.clear();
+        }
+    }
     const bool closed = ::close(fd) == 0;
     if (written && !closed) error = errno;
     if (!written || !closed) {
         why = "cannot write the file: " + systemText(error);
-        ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {

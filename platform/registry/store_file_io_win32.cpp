@@ -153,9 +153,14 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
         return false;
     }
 
+    // A short name of fixed length in the store's folder, so that it fits
+    // beside any store file name.
     static std::atomic<unsigned> counter{0};
-    const std::wstring temp =
-        target + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
+    const unsigned long long mix = (static_cast<unsigned long long>(GetCurrentProcessId()) << 20) ^ counter++;
+    std::wstring digits;
+    for (int shift = 44; shift >= 0; shift -= 4) digits += L"0123456789abcdef"[(mix >> shift) & 0xF];
+    const std::wstring folder = std::filesystem::path(target).parent_path().wstring();
+    const std::wstring temp = (folder.empty() ? std::wstring() : folder + L"\\") + L".vx" + digits + L".tmp";
     HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         why = "cannot write in the folder " + utf8(std::filesystem::path(target).parent_path().wstring()) + ": " +

@@ -215,8 +215,8 @@ void TestComposeCmd::refusals_data() {
                                  << "The background size 100 x 0 is not possible: width and height must be at least 1";
     QTest::newRow("merge divisor 0") << QStringList{"--mode", "5", "--merge", "0", "--size", "100x20"} << 1
                                      << "Division by zero";
-    QTest::newRow("missing picture file")
-        << QStringList{"--picture", "no-such-file.bmp"} << 1 << "Cannot open file no-such-file.bmp";
+    QTest::newRow("missing picture file") << QStringList{"--picture", "no-such-file.bmp"} << 1
+                                          << "Cannot open file no-such-file.bmp: No such file or directory";
     QTest::newRow("mode 8") << QStringList{"--mode", "8", "--size", "100x20"} << 2
                             << "--mode must be 0 to 7, not '8'" + usage;
     QTest::newRow("unknown mode name") << QStringList{"--mode", "plaid", "--size", "100x20"} << 2

@@ -30,6 +30,11 @@ using namespace varnel;
 
 namespace {
 
+// The reasons the file layer gives (the same words on every system).
+const QString kNoSuchFile = QStringLiteral("No such file or directory");
+const QString kPermissionDenied = QStringLiteral("Permission denied");
+const QString kIsAFolder = QStringLiteral("Is a directory");
+
 // A picture with its own colour in (nearly) every pixel.
 Bitmap colourPicture(int w, int h) {
     return support::picture24(w, h, [](int x, int y, int c) { return (x * 53 + y * 97 + c * 71) % 256; });
@@ -280,7 +285,8 @@ private slots:
         QTest::newRow("unknown command") << QStringList{"flop", in, out} << 2
                                          << "varnel-fx: unknown command 'flop' (try varnel-fx --help)";
         QTest::newRow("missing file") << QStringList{"flip", dir.filePath("none.bmp"), out} << 1
-                                      << "varnel-fx flip: Cannot open file " + dir.filePath("none.bmp");
+                                      << "varnel-fx flip: Cannot open file " + dir.filePath("none.bmp") + ": " +
+                                             kNoSuchFile;
         QTest::newRow("not a bitmap") << QStringList{"mirror-blend", text, out} << 1
                                       << "varnel-fx mirror-blend: Bitmap image is not valid";
         QTest::newRow("scale 0") << QStringList{"resample", "Hermite", "1", "3", in, out} << 1
@@ -288,9 +294,9 @@ private slots:
         QTest::newRow("divisor 0") << QStringList{"blend-edges", "0", in, out} << 1
                                    << "varnel-fx blend-edges: Division by zero";
         QTest::newRow("a read-only OUT") << QStringList{"flip", in, readOnly} << 1
-                                         << "varnel-fx flip: Cannot create file " + readOnly;
+                                         << "varnel-fx flip: Cannot create file " + readOnly + ": " + kPermissionDenied;
         QTest::newRow("a folder as OUT") << QStringList{"flip", in, dir.path()} << 1
-                                         << "varnel-fx flip: Cannot create file " + dir.path();
+                                         << "varnel-fx flip: Cannot create file " + dir.path() + ": " + kIsAFolder;
         QTest::newRow("resample beyond the pixel budget")
             << QStringList{"resample", "Box", "16384", "8193", in, out} << 1
             << "varnel-fx resample: Not enough memory for a bitmap of 16384 x 8193 pixels";
@@ -299,7 +305,7 @@ private slots:
         const QString fifo = dir.filePath("fifo.bmp");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QTest::newRow("a FIFO as IN") << QStringList{"flip", fifo, out} << 1
-                                      << "varnel-fx flip: Cannot open file " + fifo;
+                                      << "varnel-fx flip: Cannot open file " + fifo + ": Not a regular file";
 #endif
     }
     void errors() {

@@ -1,6 +1,6 @@
 // Writes the project's own seed inputs for the fuzz targets: small files of
 // every bitmap layout the reader knows, JPEG pictures of each kind the
-// conversion handles (large ones too, for split decoding), registry files in
+// conversion handles (large ones too, for split decoding; scan bombs), registry files in
 // both header formats with the constructs the store parses, and credits text.
 // Usage: make_seeds OUT-FOLDER (it fills OUT/bmp, OUT/jpeg, OUT/store, OUT/credits)
 #include <QByteArray>
@@ -168,6 +168,13 @@ void jpegSeeds() {
     // Headers without picture data: one the decoder pads to a megapixel, one beyond the budget.
     save("jpeg/megapixel-header-only.jpg", fixtures::jpegHeaderClaiming(1024, 1024));
     save("jpeg/header-beyond-budget.jpg", fixtures::jpegHeaderClaiming(60000, 60000));
+    // Scan bombs: thousands of scans without data, each of which walks every
+    // block, in a few bytes a scan. The first is as large as the target
+    // converts (it skips larger pictures to stay quick): a second of decoding
+    // without the scan limit, a few milliseconds with it. The second is the
+    // 30 KB file that took many seconds: the target reads only its header.
+    save("jpeg/scan-bomb-1448x1448.jpg", fixtures::scanBomb(1448, 1448, 1, 3000));
+    save("jpeg/scan-bomb-10000x10000.jpg", fixtures::scanBomb(10000, 10000, 1, 3000));
 }
 
 // A registry export file: UTF-16LE with its byte-order mark (format 5) or ANSI (REGEDIT4).

@@ -3,10 +3,14 @@
 // tool, the JPEG conversion and plain copies. A complete new file takes an
 // existing file's place (its permissions kept); links are followed and stay
 // links; read-only files and folders are refused; pipes are written directly.
-// Readers refuse anything but regular files at once.
+// Readers refuse anything but regular files at once. Names as long as the
+// system takes work; a write stopped by a signal leaves nothing behind.
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +25,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <csignal>
 #endif
 
 #include "core/error.h"
@@ -162,6 +169,8 @@ private slots:
     void pipeWithoutReader();
     void inputsThatAreNoFiles_data();
     void inputsThatAreNoFiles();
+    void interruptedWrite_data();
+    void interruptedWrite();
 };
 
 // Every writer replaces what is at the target, or writes through links to the
@@ -170,6 +179,7 @@ void TestFileIo::targetsWritten_data() {
     QTest::addColumn<Writer>("write");
     QTest::addColumn<Prepare>("prepare");
     QTest::addColumn<QString>("written");  // the file that receives the bytes
+    QTest::addColumn<bool>("named");       // temporary files with names from the start, as without O_TMPFILE
     const QByteArray old("old content");
     struct Case {
         const char* what;
@@ -205,6 +215,21 @@ void TestFileIo::targetsWritten_data() {
          },
          "sub/real.bmp"},
 #endif
+#ifndef _WIN32  // Windows limits a path to 260 characters unless a program says otherwise
+        {"a new name of 255 bytes", [](const QString& d) { return d + "/" + QString(251, 'n') + ".bmp"; },
+         QString(251, 'n') + ".bmp"},
+        {"an existing file whose path is 10 bytes short of the longest path",
+         [=](const QString& d) {
+             QString path = QDir(d).absolutePath();
+             const QString folder(200, 'f');
+             while (path.size() + 1 + folder.size() + 1 + 20 < PATH_MAX - 10) path += "/" + folder;
+             QDir().mkpath(path);
+             path += "/" + QString(PATH_MAX - 11 - path.size() - 1 - 4, 'e') + ".bmp";
+             support::writeFile(path, old);
+             return path;
+         },
+         "deep"},
+#endif
 #ifndef _WIN32  // only privileged users may make symbolic links on Windows
         {"a link to nothing",
          [](const QString& d) {
@@ -216,13 +241,21 @@ void TestFileIo::targetsWritten_data() {
     };
     for (auto w = writers().begin(); w != writers().end(); ++w)
         for (const Case& c : cases)
-            QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written;
+            QTest::addRow("%s, %s", qPrintable(w.key()), c.what) << w.value() << c.prepare << c.written << false;
+    // The way of systems without unnamed files, the same for every writer.
+    for (const Case& c : cases)
+        QTest::addRow("named temporary file, %s", c.what)
+            << writers().value("24-bit bitmap file") << c.prepare << c.written << true;
 }
 
 void TestFileIo::targetsWritten() {
     QFETCH(Writer, write);
     QFETCH(Prepare, prepare);
     QFETCH(QString, written);
+    QFETCH(bool, named);
+    setUnnamedTemporaryFiles(!named);
+    const auto restore = qScopeGuard([] { setUnnamedTemporaryFiles(true); });
+    const bool deep = written == "deep";  // the target itself, below its first folder
     const QByteArray reference = referenceOf(write);
     QVERIFY(!reference.isEmpty());
     QTemporaryDir dir;
@@ -231,7 +264,13 @@ void TestFileIo::targetsWritten() {
     const QString target = prepare(dir.path());
     QMap<QString, QString> expected = snapshot(dir.path());
     QCOMPARE(errorOf([&] { write(dir.path(), target); }), QString());
-    QCOMPARE(support::readFile(dir.filePath(written)), reference);
+    if (deep) {
+        written = QString(200, 'f') + "/";
+        // Only the target in the deepest folder: no temporary file beside it.
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(target).fileName()});
+    }
+    QCOMPARE(support::readFile(deep ? target : dir.filePath(written)), reference);
     // Nothing else changed: links are still the same links, no temporary file
     // is left, and a replaced file has the permissions it had.
     QMap<QString, QString> now = snapshot(dir.path());
@@ -379,6 +418,58 @@ void TestFileIo::inputsThatAreNoFiles() {
     withWatchdog(fifo, O_WRONLY, [&] { error = errorOf([&] { read(fifo); }); });
     QCOMPARE(error, "Cannot open file " + fifo);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{name});
+#endif
+}
+
+// A command stopped while it writes (Ctrl+C, `timeout`, a closed terminal)
+// leaves the target as it was and no temporary file: the signal handlers
+// remove a named temporary file, and an unnamed one (Linux) vanishes with the
+// program, even when it is killed outright.
+void TestFileIo::interruptedWrite_data() {
+#ifndef _WIN32
+    QTest::addColumn<QString>("temporary");  // "unnamed" where the system has such files, or "named"
+    QTest::addColumn<int>("signal");
+    struct Ending {
+        QString name;
+        int number;
+    };
+    const Ending endings[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const QString temporary : {"unnamed", "named"})
+        for (const Ending& e : endings)
+            QTest::newRow(qPrintable(temporary + " temporary file, " + e.name)) << temporary << e.number;
+    QTest::newRow("unnamed temporary file, SIGKILL") << "unnamed" << int(SIGKILL);
+#endif
+}
+
+void TestFileIo::interruptedWrite() {
+#ifdef _WIN32
+    QSKIP("no signals to send on Windows");
+#else
+    QFETCH(QString, temporary);
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.bmp");
+    QVERIFY(support::writeFile(target, "the old picture"));
+    const QMap<QString, QString> before = snapshot(dir.path());
+
+    QProcess writer;
+    writer.start(QStringLiteral(FILE_IO_WRITER_PATH), {target, temporary});
+    QVERIFY(writer.waitForStarted(10000));
+    while (!writer.canReadLine() && writer.state() == QProcess::Running) writer.waitForReadyRead(10000);
+    QCOMPARE(writer.readLine(), QByteArray("writing\n"));
+    // Midway: the temporary file has a short name of its own, or none at all.
+    QMap<QString, QString> midway = snapshot(dir.path());
+    if (temporary == "named") {
+        const QStringList added = QStringList(midway.keys()).filter(QRegularExpression("^\\.vx[0-9a-f]{16}\\.tmp$"));
+        QCOMPARE(added.size(), 1);
+        midway.remove(added.first());
+    }
+    QCOMPARE(midway, before);
+
+    QCOMPARE(::kill(static_cast<pid_t>(writer.processId()), signal), 0);
+    QVERIFY(writer.waitForFinished(10000));
+    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);  // ended by the signal, as without the handlers
+    QCOMPARE(snapshot(dir.path()), before);
 #endif
 }
 

@@ -87,6 +87,81 @@ inline QByteArray jpegHeaderClaiming(int width, int height) {
     return bytes.left(sos + sosLength);
 }
 
+// JPEG files put together marker by marker, for pictures whose cost lies in
+// their structure rather than their pixels: a few bytes describe a large,
+// flat picture. Every component is full size (4:4:4) and uses quantization
+// table 0 (all ones) and Huffman tables 0, whose one code (a single bit)
+// stands for "no difference" (DC) and "end of block" (AC).
+struct HandJpeg {
+    QByteArray bytes;
+
+    void marker(int code, const QByteArray& body = {}) {
+        bytes += '\xFF', bytes += static_cast<char>(code);
+        if (code == 0xD8 || code == 0xD9 || (code >= 0xD0 && code <= 0xD7)) return;
+        const int length = static_cast<int>(body.size()) + 2;
+        bytes += static_cast<char>(length >> 8), bytes += static_cast<char>(length);
+        bytes += body;
+    }
+    // SOI, the tables and a frame header (SOF0 baseline, SOF2 progressive);
+    // four components are CMYK, with an Adobe marker.
+    HandJpeg(int width, int height, int components, bool progressive, int restartInterval = 0) {
+        marker(0xD8);
+        if (components == 4) marker(0xEE, QByteArray("Adobe\0\x64\0\0\0\0\0", 12));
+        marker(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+        QByteArray frame(6, '\0');
+        frame[0] = 8;
+        frame[1] = static_cast<char>(height >> 8), frame[2] = static_cast<char>(height);
+        frame[3] = static_cast<char>(width >> 8), frame[4] = static_cast<char>(width);
+        frame[5] = static_cast<char>(components);
+        for (int c = 1; c <= components; ++c) frame += static_cast<char>(c), frame += '\x11', frame += '\0';
+        marker(progressive ? 0xC2 : 0xC0, frame);
+        QByteArray oneCode(17, '\0');
+        oneCode[1] = 1;   // one code of length 1 ...
+        oneCode += '\0';  // ... for symbol 0
+        oneCode[0] = 0x00, marker(0xC4, oneCode);
+        oneCode[0] = 0x10, marker(0xC4, oneCode);
+        if (restartInterval > 0)
+            marker(0xDD, QByteArray(1, static_cast<char>(restartInterval >> 8)) +
+                             QByteArray(1, static_cast<char>(restartInterval)));
+    }
+    // A scan header over the components [first, first + count) and the
+    // spectral range [ss, se], followed by `data`.
+    void scan(int first, int count, int ss, int se, const QByteArray& data = {}) {
+        QByteArray head(1, static_cast<char>(count));
+        for (int c = first; c < first + count; ++c) head += static_cast<char>(c), head += '\0';
+        head += static_cast<char>(ss), head += static_cast<char>(se), head += '\0';
+        marker(0xDA, head);
+        bytes += data;
+    }
+    QByteArray end() {
+        marker(0xD9);
+        return bytes;
+    }
+};
+
+// The scan bomb: a flat progressive picture of one DC scan (all components)
+// and `acScans` AC scans of its first component, all without data (the decoder
+// fills in what is missing): about 10 bytes a scan, each of which makes the
+// decoder walk every block of the picture.
+inline QByteArray scanBomb(int width, int height, int components, int acScans) {
+    HandJpeg j(width, height, components, true);
+    j.scan(1, components, 0, 0);
+    for (int i = 0; i < acScans; ++i) j.scan(1, 1, 1, 63);
+    return j.end();
+}
+
+// A grey baseline picture 4096 blocks wide, restarted after every block,
+// whose scan holds nothing but `markers` restart markers, all of them RST0:
+// the decoder steps over each wrong one with a warning about damaged data.
+inline QByteArray restartStorm(int markers) {
+    constexpr int kBlocksWide = 4096;
+    HandJpeg j(8 * kBlocksWide, 8 * ((markers + kBlocksWide - 1) / kBlocksWide), 1, false, 1);
+    QByteArray data;
+    for (int i = 0; i < markers; ++i) data += QByteArray("\xFF\xD0", 2);
+    j.scan(1, 1, 0, 63, data);
+    return j.end();
+}
+
 // A smooth colour picture with some detail.
 inline void colourPixel(int x, int y, JSAMPLE* p) {
     p[0] = static_cast<JSAMPLE>((x * 7 + y * 3) & 0xFF);

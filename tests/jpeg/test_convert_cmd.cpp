@@ -2,9 +2,11 @@
 // is, anything else goes through the JPEG conversion; an OUT named .png or .jpg
 // gets that picture in its format; "-" reads standard input and writes standard
 // output; errors are one line on standard error with a non-zero exit status.
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +36,10 @@ Result runFx(const QStringList& args, const QByteArray& input = {}) {
 }
 
 const QByteArray kNotABitmap("BM but not really a bitmap");
+
+// The reasons the file layer gives (the same words on every system).
+const QString kNoSuchFile = QStringLiteral("No such file or directory");
+const QString kIsAFolder = QStringLiteral("Is a directory");
 
 // Makes the input file at the path.
 using MakeInput = std::function<bool(const QString& path)>;
@@ -93,6 +99,8 @@ private slots:
     void standardStreams();
     void imageFormats_data();
     void imageFormats();
+    void standardInputBeyondTheLargestPicture_data();
+    void standardInputBeyondTheLargestPicture();
     void usage();
 };
 
@@ -121,14 +129,22 @@ void TestConvertCmd::refusals_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<MakeInput>("make");
     QTest::addColumn<QString>("error");  // %1: IN
+    // The decoder's message and the system's reason follow the text the window shows.
     QTest::newRow(".BMP goes through the decoder")
-        << "in.BMP" << MakeInput(someBytes) << QStringLiteral("JPEG error #%1").arg(JERR_NO_SOI);
-    QTest::newRow("missing JPEG") << "gone.jpg" << MakeInput(nothing) << "Cannot open file %1";
-    QTest::newRow("missing bitmap") << "gone.bmp" << MakeInput(nothing) << "Cannot open file %1";
+        << "in.BMP" << MakeInput(someBytes)
+        << QStringLiteral("JPEG error #%1: Not a JPEG file: starts with 0x42 0x4d").arg(JERR_NO_SOI);
+    QTest::newRow("missing JPEG") << "gone.jpg" << MakeInput(nothing) << "Cannot open file %1: " + kNoSuchFile;
+    QTest::newRow("missing bitmap") << "gone.bmp" << MakeInput(nothing) << "Cannot open file %1: " + kNoSuchFile;
+    QTest::newRow("a folder") << "folder.jpg" << MakeInput([](const QString& path) { return QDir().mkdir(path); })
+                              << "Cannot open file %1: " + kIsAFolder;
 #ifndef _WIN32  // Windows has no FIFOs in its folders
-    QTest::newRow("a FIFO named .jpg") << "pipe.jpg" << MakeInput(fifo) << "Cannot open file %1";
-    QTest::newRow("a FIFO named .bmp") << "pipe.bmp" << MakeInput(fifo) << "Cannot open file %1";
+    QTest::newRow("a FIFO named .jpg") << "pipe.jpg" << MakeInput(fifo) << "Cannot open file %1: Not a regular file";
+    QTest::newRow("a FIFO named .bmp") << "pipe.bmp" << MakeInput(fifo) << "Cannot open file %1: Not a regular file";
 #endif
+    QTest::newRow("a scan bomb: 10000 x 10000 grey, 3000 scans in 30 KB")
+        << "bomb.jpg"
+        << MakeInput([](const QString& path) { return support::writeFile(path, scanBomb(10000, 10000, 1, 3000)); })
+        << "Too many scans in the JPEG picture (more than 100)";
     QTest::newRow("a JPEG header claiming 20000 x 20000") << "huge.jpg" << MakeInput([](const QString& path) {
         const QByteArray header = jpegHeaderClaiming(20000, 20000);
         return !header.isEmpty() && support::writeFile(path, header);
@@ -166,7 +182,9 @@ void TestConvertCmd::standardStreams() {
     QCOMPARE(r.outBytes, expected);
 
     r = runFx({"convert", "-", out}, kNotABitmap);
-    QCOMPARE(r.err, QStringLiteral("varnel-fx convert: JPEG error #%1").arg(JERR_NO_SOI));
+    QCOMPARE(
+        r.err,
+        QStringLiteral("varnel-fx convert: JPEG error #%1: Not a JPEG file: starts with 0x42 0x4d").arg(JERR_NO_SOI));
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(readFile(out), expected);
 }
@@ -212,6 +230,38 @@ void TestConvertCmd::imageFormats() {
 }
 
 // A wrong number of files is refused with the wording every command uses.
+// Standard input is read up to the largest picture file the pixel budget
+// admits and refused beyond it, whatever follows (an endless stream among
+// others), before the memory runs out; nothing is written.
+void TestConvertCmd::standardInputBeyondTheLargestPicture_data() {
+    QTest::addColumn<QString>("input");  // %1: a folder for files
+    QTest::addColumn<qint64>("size");    // of a file made at `input`, -1 for none
+    const qint64 largest = 4 * (qint64(1) << 27) + (1 << 20);
+    QTest::newRow("a file one byte too large") << "%1/large" << largest + 1;
+#ifndef _WIN32
+    QTest::newRow("an endless stream") << "/dev/zero" << qint64(-1);
+#endif
+}
+
+void TestConvertCmd::standardInputBeyondTheLargestPicture() {
+    QFETCH(QString, input);
+    QFETCH(qint64, size);
+    QTemporaryDir dir;
+    input = input.arg(dir.path());
+    if (size >= 0) {
+        QFile f(input);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(size));  // sparse: costs no disk
+    }
+    QProcess p;
+    p.setStandardInputFile(input);
+    p.start(QStringLiteral(VARNEL_FX_PATH), {"convert", "-", dir.filePath("out.bmp")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()).trimmed(),
+             QStringLiteral("varnel-fx convert: Not enough memory for more than 537919488 bytes of standard input"));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(!QFile::exists(dir.filePath("out.bmp")));
+}
+
 void TestConvertCmd::usage() {
     const Result r = runFx({QStringLiteral("convert"), QStringLiteral("only-one")});
     QCOMPARE(r.exitCode, 2);

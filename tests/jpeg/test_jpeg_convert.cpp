@@ -20,6 +20,7 @@
 
 #include "core/error.h"
 #include "graphics/jpeg_convert.h"
+#include "graphics/pixels/jpeg_decoder.h"
 #include "tests/jpeg/jpeg_fixtures.h"
 #include "tests/support/bitmap_checks.h"
 #include "tests/support/files.h"
@@ -251,6 +252,8 @@ private slots:
     void fixtures();
     void pixelBudget_data();
     void pixelBudget();
+    void decodingLimits_data();
+    void decodingLimits();
     void truncatedPictureIsPadded_data();
     void truncatedPictureIsPadded();
     void reduceTo256Colors_data();
@@ -438,6 +441,11 @@ void TestJpegConvert::pixelBudget_data() {
     QTest::newRow("a 312-byte header claiming 20000 x 20000")
         << MakePicture([](const QString& jpg) { return support::writeFile(jpg, jpegHeaderClaiming(20000, 20000)); })
         << QSize(20000, 20000) << "Not enough memory for a bitmap of 20000 x 20000 pixels";
+    // The decoder keeps all the coefficients of a progressive picture: four
+    // full-size components take 8 bytes a pixel, 1 GiB here.
+    QTest::newRow("a progressive CMYK picture of exactly the budget, 4:4:4")
+        << MakePicture([](const QString& jpg) { return support::writeFile(jpg, scanBomb(16384, 8192, 4, 2)); })
+        << QSize(16384, 8192) << QString();
 }
 
 void TestJpegConvert::pixelBudget() {
@@ -461,6 +469,34 @@ void TestJpegConvert::pixelBudget() {
 
 // A file cut short converts: the decoder fills the missing rows and finishes,
 // exactly as a plain decode does, whichever part of the picture is missing.
+// A picture whose structure rather than its size would cost minutes (every scan
+// walks every block; every damaged part is stepped over) is refused at the
+// limit, in the conversion and the preview alike, the earlier file kept.
+void TestJpegConvert::decodingLimits_data() {
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("100 scans") << scanBomb(64, 48, 1, 99) << QString();
+    QTest::newRow("101 scans") << scanBomb(64, 48, 1, 100) << QString::fromStdString(jpeg::tooManyScans());
+    QTest::newRow("scan bomb: 10000 x 10000 grey, 3000 empty scans in 30 KB")
+        << scanBomb(10000, 10000, 1, 3000) << QString::fromStdString(jpeg::tooManyScans());
+    QTest::newRow("scan bomb in colour, 5000 x 5000")
+        << scanBomb(5000, 5000, 3, 3000) << QString::fromStdString(jpeg::tooManyScans());
+    QTest::newRow("some damaged parts") << restartStorm(20000) << QString();
+    QTest::newRow("damage beyond the limit") << restartStorm(120000) << QString::fromStdString(jpeg::tooManyWarnings());
+}
+
+void TestJpegConvert::decodingLimits() {
+    QFETCH(QByteArray, jpeg);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath("in.jpg"), bmpPath = dir.filePath("ImgFromJpg.bmp");
+    QVERIFY(writeFile(jpg, jpeg));
+    QVERIFY(writeFile(bmpPath, "earlier"));
+    QCOMPARE(convertError(jpg, bmpPath), error);
+    if (!error.isEmpty()) QCOMPARE(readFile(bmpPath), QByteArray("earlier"));
+    QCOMPARE(loadJpegPreview(jpg, QSize(160, 160)).isNull(), !error.isEmpty());
+}
+
 void TestJpegConvert::truncatedPictureIsPadded_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("kept");  // share of the file kept

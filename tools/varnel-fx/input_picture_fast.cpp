@@ -19,7 +19,8 @@ InputPicture::InputPicture(const std::string& name)
     const MappedBmp24& file = d_->file;
     switch (file.status()) {
     case MappedBmp24::Status::Ok: rows_ = file.rows(); return;
-    case MappedBmp24::Status::CannotOpen: throw Error(msg::cannotOpenFile(name));
+    case MappedBmp24::Status::CannotOpen:
+        throw Error(msg::cannotOpenFile(name), isStandardStream(name) ? std::string() : lastReadFailureReason());
     case MappedBmp24::Status::TooLarge: throw Error(notEnoughMemoryFor(file.rows().width, file.rows().height));
     case MappedBmp24::Status::OtherLayout: throw NeedsFullProgram{};
     }

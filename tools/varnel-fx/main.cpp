@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "varnel-fx %s: %s (usage: %s)\n", c.name, e.what(), doc.usage().c_str());
             return kExitUsage;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "varnel-fx %s: %s\n", c.name, e.what());
+            std::fprintf(stderr, "varnel-fx %s: %s\n", c.name, varnel::fullText(e).c_str());
             return kExitError;
         }
     }

@@ -6,9 +6,11 @@
 
 #include <unistd.h>
 
+#include "graphics/pixels/file_io.h"
+
 namespace varnel::fx::sys {
 
-void prepareProgram(int&, char**&) {}
+void prepareProgram(int&, char**&) { setOutputsDurable(false); }
 
 std::string ownFolder() {
     std::string self(4096, '\0');

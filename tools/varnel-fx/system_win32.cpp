@@ -18,6 +18,7 @@
 
 #include "core/command_line.h"
 #include "core/win32_text.h"
+#include "graphics/pixels/file_io.h"
 
 namespace varnel::fx::sys {
 
@@ -47,6 +48,7 @@ void prepareProgram(int& argc, char**& argv) {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    setOutputsDurable(false);
 }
 
 std::string ownFolder() {
