@@ -100,7 +100,7 @@ void BrowsersMenu::send(const QList<Profile>& profiles) {
             browsers::send(p, image, sources_.dataFolder);
             sent << p.title();
         } catch (const Error& e) {
-            failed << p.title() + ": " + QString::fromUtf8(e.what());
+            failed << p.title() + ": " + QString::fromStdString(fullText(e));
         }
     }
     refresh();
@@ -114,7 +114,7 @@ void BrowsersMenu::remove(const QList<Profile>& profiles) {
         try {
             browsers::remove(p, sources_.dataFolder);
         } catch (const Error& e) {
-            failed << p.title() + ": " + QString::fromUtf8(e.what());
+            failed << p.title() + ": " + QString::fromStdString(fullText(e));
         }
     }
     refresh();

@@ -123,7 +123,7 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
     QDir().mkpath(QFileInfo(pemPath).absolutePath());
     QFile::setPermissions(QFileInfo(pemPath).absolutePath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    OutputFile out(pemPath.toStdString());
+    OutputFile out(pemPath.toStdString(), true);
     out.write(0, data, size_t(size));
     const bool written = out.commit();
     BIO_free(bio);

@@ -46,10 +46,14 @@ std::optional<QByteArray> readIfThere(const QString& path) {
     return bytes;
 }
 
+// The browsers' settings are the user's: flushed to the disk before they
+// replace the old files, as Varnel's own settings are.
 void writeFile(const QString& path, const QByteArray& bytes) {
-    OutputFile out(path.toStdString());  // the file layer takes UTF-8 names
+    OutputFile out(path.toStdString(), true);  // the file layer takes UTF-8 names
     out.write(0, bytes.constData(), size_t(bytes.size()));
-    if (!out.commit()) fail(QStringLiteral("Cannot create file %1").arg(shown(path)));
+    if (out.commit()) return;
+    const QString reason = QString::fromStdString(out.failure());
+    fail(QStringLiteral("Cannot create file %1%2").arg(shown(path), reason.isEmpty() ? QString() : ": " + reason));
 }
 
 void removeFile(const QString& path) {

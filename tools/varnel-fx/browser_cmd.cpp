@@ -101,7 +101,7 @@ int onEach(const QList<Profile>& profiles, const char* done, Work work) {
             work(p);
             std::printf("%s %s\n", done, line(p).c_str());
         } catch (const Error& e) {
-            std::fprintf(stderr, "varnel-fx browser: %s: %s\n", p.title().toUtf8().constData(), e.what());
+            std::fprintf(stderr, "varnel-fx browser: %s: %s\n", p.title().toUtf8().constData(), fullText(e).c_str());
             status = kExitError;
         }
     }
