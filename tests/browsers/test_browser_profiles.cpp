@@ -9,10 +9,7 @@ using namespace varnel::browsers;
 
 namespace {
 
-void makeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QVERIFY(support::writeFile(path, bytes));
-}
+void makeFile(const QString& path, const QByteArray& bytes) { QVERIFY(support::makeFile(path, bytes)); }
 
 QStringList titles(const Discovery& d) {
     QStringList list;

@@ -62,12 +62,12 @@ struct Verdict {
     bool repeatsRight = false, repeatsDown = false;
 
     bool showsPicture() const {
-        return top >= 0 && topIsFirstRow && matched >= 300 && mismatched * 50 <= matched && repeatsRight &&
-               repeatsDown;
+        return top >= 0 && topIsFirstRow && matched >= 300 && mismatched * 50 <= matched && repeatsRight && repeatsDown;
     }
     QString text() const {
-        return QStringLiteral("painted %1, top row %2 (picture row 0 there: %3), %4 matching and %5 wrong samples, "
-                              "repeats right %6, down %7")
+        return QStringLiteral(
+                   "painted %1, top row %2 (picture row 0 there: %3), %4 matching and %5 wrong samples, "
+                   "repeats right %6, down %7")
             .arg(painted)
             .arg(top)
             .arg(topIsFirstRow)
@@ -115,29 +115,7 @@ Verdict examine(const QImage& shot) {
     return v;
 }
 
-void makeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QVERIFY(support::writeFile(path, bytes));
-}
-
-// The files and folders under `root` that Varnel may touch, with their bytes.
-QMap<QString, QByteArray> snapshot(const QString& root, const QStringList& names) {
-    QMap<QString, QByteArray> all;
-    for (const QString& name : names) {
-        const QFileInfo top(root + "/" + name);
-        if (top.isFile()) all.insert(name, support::readFile(top.filePath()));
-        if (!top.isDir()) continue;
-        all.insert(name, "<folder>");
-        QDirIterator it(top.filePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            all.insert(QDir(root).relativeFilePath(path),
-                       it.fileInfo().isDir() ? QByteArray("<folder>") : support::readFile(path));
-        }
-    }
-    return all;
-}
+void makeFile(const QString& path, const QByteArray& bytes) { QVERIFY(support::makeFile(path, bytes)); }
 
 // An X screen of the test's own: Xvfb picks a free display and names it.
 class Screen {
@@ -238,13 +216,24 @@ class TestRealBrowsers : public QObject {
 
     QStringList browserArguments(const QString& browser, const QString& profile) const {
         if (browser == "firefox")
-            return {"--no-remote", "--new-instance", "--profile", profile, "--width", QString::number(kScreenWidth),
-                    "--height", QString::number(kScreenHeight), "about:blank"};
-        QStringList args{"--user-data-dir=" + profile, "--no-first-run", "--no-default-browser-check",
-                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                         "--disable-gpu", "--password-store=basic", "--test-type", "--ozone-platform=x11",
+            return {"--no-remote", "--new-instance",
+                    "--profile",   profile,
+                    "--width",     QString::number(kScreenWidth),
+                    "--height",    QString::number(kScreenHeight),
+                    "about:blank"};
+        QStringList args{"--user-data-dir=" + profile,
+                         "--no-first-run",
+                         "--no-default-browser-check",
+                         "--disable-background-networking",
+                         "--disable-component-update",
+                         "--disable-sync",
+                         "--disable-gpu",
+                         "--password-store=basic",
+                         "--test-type",
+                         "--ozone-platform=x11",
                          "--window-position=0,0",
-                         QStringLiteral("--window-size=%1,%2").arg(kScreenWidth).arg(kScreenHeight), "about:blank"};
+                         QStringLiteral("--window-size=%1,%2").arg(kScreenWidth).arg(kScreenHeight),
+                         "about:blank"};
         // Chromium refuses to run as root inside its sandbox; the tests run as root in CI.
         if (::geteuid() == 0) args.prepend("--no-sandbox");
         return args;
@@ -344,7 +333,7 @@ private slots:
                      "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n");
             touched = {"user.js", "chrome"};
         }
-        const QMap<QString, QByteArray> before = snapshot(profile, touched);
+        const QMap<QString, QByteArray> before = support::treeSnapshot(profile, touched);
         const QString picture = tmp->filePath("position picture.bmp");
         QVERIFY(positionPicture().save(picture, "BMP"));
 
@@ -383,7 +372,7 @@ private slots:
             runTool({"browser", "remove", "--browser", browser, "--profile", profile});
         }
         look(browser, profile, Expect::DefaultLook, QString(QTest::currentDataTag()) + " removed");
-        QCOMPARE(snapshot(profile, touched), before);
+        QCOMPARE(support::treeSnapshot(profile, touched), before);
     }
 };
 

@@ -16,23 +16,7 @@ using namespace varnel::browsers;
 
 namespace {
 
-void makeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QVERIFY(support::writeFile(path, bytes));
-}
-
-// Every file and folder under root, with the files' bytes.
-QMap<QString, QByteArray> snapshot(const QString& root) {
-    QMap<QString, QByteArray> all;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        all.insert(QDir(root).relativeFilePath(path),
-                   it.fileInfo().isDir() ? QByteArray("<folder>") : support::readFile(path));
-    }
-    return all;
-}
+void makeFile(const QString& path, const QByteArray& bytes) { QVERIFY(support::makeFile(path, bytes)); }
 
 // A picture whose every pixel differs from its neighbours.
 QImage testPicture(int w, int h) {
@@ -166,7 +150,7 @@ void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
     makeFile(vivaldi + "/Local State", "{}");
     const QString data = root.filePath("data");
 
-    const QMap<QString, QByteArray> before = snapshot(home);
+    const QMap<QString, QByteArray> before = support::treeSnapshot(home);
     const Discovery found = findProfiles({home, home + "/.config", {}});
     QCOMPARE(found.profiles.size(), 4);
     const QImage picture = testPicture(37, 11);
@@ -179,13 +163,13 @@ void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
     for (const Profile& p : found.profiles) send(p, picture, data);
     QCOMPARE(support::readFile(ff + "/a.default-release/chrome/userChrome.css").count("begin"), 1);
     QCOMPARE(QDir(chromium + "/External Extensions").entryList(QDir::Files).size(), 2);
-    QVERIFY(snapshot(home) != before);
+    QVERIFY(support::treeSnapshot(home) != before);
 
     for (const Profile& p : found.profiles) {
         remove(p, data);
         QVERIFY(!isSent(p));
     }
-    QCOMPARE(snapshot(home), before);
+    QCOMPARE(support::treeSnapshot(home), before);
     // The packages went with their entries; the key stays for the next send.
     QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files), QStringList{"key.pem"});
     QCOMPARE(QFileInfo(data + "/chromium-theme/key.pem").permissions() & 0x0077, QFileDevice::Permissions());
@@ -285,14 +269,14 @@ void TestToolbarDelivery::refusedSendChangesNothing() {
     if (damage == "open comment") makeFile(profile + "/chrome/userChrome.css", "a {}\n/* open");
     if (damage == "chrome file") makeFile(profile + "/chrome", "");
     if (damage == "extensions file") makeFile(profile + "/External Extensions", "");
-    const QMap<QString, QByteArray> before = snapshot(profile);
+    const QMap<QString, QByteArray> before = support::treeSnapshot(profile);
     try {
         send(profileAt(profile, nullptr), testPicture(4, 4), root.filePath("data"));
         QFAIL("sent");
     } catch (const varnel::Error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
     }
-    QCOMPARE(snapshot(profile), before);
+    QCOMPARE(support::treeSnapshot(profile), before);
 }
 
 void TestToolbarDelivery::exports() {

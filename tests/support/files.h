@@ -2,8 +2,13 @@
 // Whole files for the tests.
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -37,6 +42,39 @@ inline std::FILE* openStream(const QString& path, const char* mode) {
 inline QString writeFileIn(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
     const QString path = folder.filePath(name);
     return writeFile(path, bytes) ? path : QString();
+}
+
+// Writes the bytes as the file's whole content, making its folder first.
+inline bool makeFile(const QString& path, const QByteArray& bytes) {
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && writeFile(path, bytes);
+}
+
+// Every file and folder under `root` (only those named, with what is inside
+// them, when `names` is given), by path relative to root: a file with its
+// bytes, a folder as "<folder>". Two snapshots are equal when nothing under
+// root was added, removed or changed.
+inline QMap<QString, QByteArray> treeSnapshot(const QString& root, const QStringList& names = {}) {
+    QMap<QString, QByteArray> all;
+    auto take = [&](const QFileInfo& info) {
+        all.insert(QDir(root).relativeFilePath(info.filePath()),
+                   info.isDir() ? QByteArray("<folder>") : readFile(info.filePath()));
+    };
+    const QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    QStringList tops;
+    if (names.isEmpty()) tops << root;
+    for (const QString& name : names) {
+        const QFileInfo top(root + "/" + name);
+        if (top.exists()) take(top);
+        if (top.isDir()) tops << top.filePath();
+    }
+    for (const QString& top : tops) {
+        QDirIterator it(top, filters, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            take(it.fileInfo());
+        }
+    }
+    return all;
 }
 
 }  // namespace support
