@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "about/about_box.h"
-#include "app/varnel_form.h"
+#include "app/main_window.h"
 #include "composer/tile_opt.h"
 #include "platform/application.h"
 #include "platform/help_viewer.h"
@@ -56,7 +56,7 @@ private slots:
         testing::Fakes fakes;
         Application app(fakes.services());
         app.setExeName(tmp.filePath("Varnel"));
-        TForm1 form(app, nullptr);
+        MainWindow form(app, nullptr);
         TTileOpt composer(app, &form, &form);
         TAboutBox about(app);
 

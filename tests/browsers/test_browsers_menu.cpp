@@ -5,7 +5,7 @@
 #include <QMenuBar>
 
 #include "app/browsers_menu.h"
-#include "app/varnel_form.h"
+#include "app/main_window.h"
 #include "browsers/toolbar_delivery.h"
 #include "platform/registry/registry_store.h"
 #include "platform/testing/fakes.h"
@@ -19,7 +19,7 @@ class TestBrowsersMenu : public QObject {
     std::unique_ptr<QTemporaryDir> tmp;
     testing::Fakes fakes;
     std::unique_ptr<Application> app;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     QString home, firefoxProfile, chromiumData, picture;
 
     BrowsersMenu* menu() const { return form->browsersMenu(); }
@@ -50,7 +50,7 @@ private slots:
         app = std::make_unique<Application>(fakes.services());
         app->setTitle(QStringLiteral("Varnel"));
         app->setExeName(tmp->filePath("Varnel"));
-        form = std::make_unique<TForm1>(*app, registry::makeFileStore(tmp->filePath("registry.reg").toStdString()));
+        form = std::make_unique<MainWindow>(*app, registry::makeFileStore(tmp->filePath("registry.reg").toStdString()));
         useHome(home);
     }
     void cleanup() {
@@ -60,15 +60,15 @@ private slots:
     }
 
     void placedBeforeHelpOnOneRow() {
-        const QList<QAction*> bar = form->MainMenu1->actions();
+        const QList<QAction*> bar = form->mainMenu->actions();
         const qsizetype at = bar.indexOf(menu()->menuAction());
         QVERIFY(at > 0);
-        QCOMPARE(bar.at(at + 1), form->Help1->menuAction());
+        QCOMPARE(bar.at(at + 1), form->helpMenu->menuAction());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         // All titles on the bar's one row.
-        const int top = form->MainMenu1->actionGeometry(bar.first()).top();
-        for (QAction* a : bar) QCOMPARE(form->MainMenu1->actionGeometry(a).top(), top);
+        const int top = form->mainMenu->actionGeometry(bar.first()).top();
+        for (QAction* a : bar) QCOMPARE(form->mainMenu->actionGeometry(a).top(), top);
         QCOMPARE(form->centralWidget()->size(), QSize(465, 75));
     }
 

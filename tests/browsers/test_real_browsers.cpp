@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/browsers_menu.h"
-#include "app/varnel_form.h"
+#include "app/main_window.h"
 #include "browsers/toolbar_delivery.h"
 #include "platform/registry/registry_store.h"
 #include "platform/testing/fakes.h"
@@ -62,12 +62,12 @@ struct Verdict {
     bool repeatsRight = false, repeatsDown = false;
 
     bool showsPicture() const {
-        return top >= 0 && topIsFirstRow && matched >= 300 && mismatched * 50 <= matched && repeatsRight &&
-               repeatsDown;
+        return top >= 0 && topIsFirstRow && matched >= 300 && mismatched * 50 <= matched && repeatsRight && repeatsDown;
     }
     QString text() const {
-        return QStringLiteral("painted %1, top row %2 (picture row 0 there: %3), %4 matching and %5 wrong samples, "
-                              "repeats right %6, down %7")
+        return QStringLiteral(
+                   "painted %1, top row %2 (picture row 0 there: %3), %4 matching and %5 wrong samples, "
+                   "repeats right %6, down %7")
             .arg(painted)
             .arg(top)
             .arg(topIsFirstRow)
@@ -238,13 +238,24 @@ class TestRealBrowsers : public QObject {
 
     QStringList browserArguments(const QString& browser, const QString& profile) const {
         if (browser == "firefox")
-            return {"--no-remote", "--new-instance", "--profile", profile, "--width", QString::number(kScreenWidth),
-                    "--height", QString::number(kScreenHeight), "about:blank"};
-        QStringList args{"--user-data-dir=" + profile, "--no-first-run", "--no-default-browser-check",
-                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                         "--disable-gpu", "--password-store=basic", "--test-type", "--ozone-platform=x11",
+            return {"--no-remote", "--new-instance",
+                    "--profile",   profile,
+                    "--width",     QString::number(kScreenWidth),
+                    "--height",    QString::number(kScreenHeight),
+                    "about:blank"};
+        QStringList args{"--user-data-dir=" + profile,
+                         "--no-first-run",
+                         "--no-default-browser-check",
+                         "--disable-background-networking",
+                         "--disable-component-update",
+                         "--disable-sync",
+                         "--disable-gpu",
+                         "--password-store=basic",
+                         "--test-type",
+                         "--ozone-platform=x11",
                          "--window-position=0,0",
-                         QStringLiteral("--window-size=%1,%2").arg(kScreenWidth).arg(kScreenHeight), "about:blank"};
+                         QStringLiteral("--window-size=%1,%2").arg(kScreenWidth).arg(kScreenHeight),
+                         "about:blank"};
         // Chromium refuses to run as root inside its sandbox; the tests run as root in CI.
         if (::geteuid() == 0) args.prepend("--no-sandbox");
         return args;
@@ -350,12 +361,12 @@ private slots:
 
         testing::Fakes fakes;
         std::unique_ptr<Application> app;
-        std::unique_ptr<TForm1> form;
+        std::unique_ptr<MainWindow> form;
         if (throughMenu) {
             app = std::make_unique<Application>(fakes.services());
             app->setTitle(QStringLiteral("Varnel"));
             app->setExeName(tmp->filePath("Varnel"));
-            form = std::make_unique<TForm1>(*app, registry::makeFileStore(tmp->filePath("reg.reg").toStdString()));
+            form = std::make_unique<MainWindow>(*app, registry::makeFileStore(tmp->filePath("reg.reg").toStdString()));
             BrowsersMenu::Sources s = form->browsersMenu()->sources();
             s.places = [home] { return browsers::Places{home, home + "/.config", {}}; };
             s.dataFolder = tmp->filePath("data");

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "app/varnel_form.h"
+#include "app/main_window.h"
 #include "composer/tile_opt.h"
 #include "platform/registry/registry_store.h"
 #include "platform/testing/fakes.h"
@@ -63,7 +63,7 @@ private slots:
         QVERIFY(QDir(userData).removeRecursively());
         app.setExeName(root.filePath("prefix/bin/Varnel"));
         std::shared_ptr<registry::Store> store = registry::makeFileStore(root.filePath("registry.reg").toStdString());
-        TForm1 form(app, store);
+        MainWindow form(app, store);
         TTileOpt composer(app, &form, &form);
 
         const QString folder = QDir::toNativeSeparators(installed ? userData + '/' : root.filePath("prefix/bin/"));
@@ -72,13 +72,13 @@ private slots:
         // A JPEG becomes the conversion file in the working folder, and the
         // browser's setting names it there.
         fakes.files->answers = {photo};
-        form.OpenAction->trigger();
+        form.browseAction->trigger();
         QCOMPARE(form.GetCurrentPicture(), folder + "ImgFromJpg.bmp");
         QVERIFY(QFileInfo(folder + "ImgFromJpg.bmp").isFile());
-        form.ShowinIEAction->trigger();
-        auto key = store->openKey(registry::Root::CurrentUser, TForm1::kToolbarKey);
+        form.sendAction->trigger();
+        auto key = store->openKey(registry::Root::CurrentUser, MainWindow::kToolbarKey);
         QVERIFY(key);
-        QCOMPARE(QString::fromStdString(key->readString(TForm1::kBackBitmap)), folder + "ImgFromJpg.bmp");
+        QCOMPARE(QString::fromStdString(key->readString(MainWindow::kBackBitmap)), folder + "ImgFromJpg.bmp");
 
         // The composer's working files.
         composer.FormActivate();
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(composer.foreGndFile(), folder + "ForeGnd.bmp");
         QVERIFY(QFileInfo(folder + "ForeGnd.bmp").isFile());
 
-        form.actHelp->trigger();
+        form.helpAction->trigger();
         QCOMPARE(fakes.help->requests.size(), size_t(1));
         QCOMPARE(fakes.help->requests[0].file, QDir::toNativeSeparators(root.filePath(helpFile)));
 
