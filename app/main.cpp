@@ -7,7 +7,7 @@
 
 #include "app/picture_dialog.h"
 #include "app/main_window.h"
-#include "composer/tile_opt.h"
+#include "composer/composer_dialog.h"
 #include "platform/application.h"
 #include "platform/registry/registry_store.h"
 
@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
     qapp.setWindowIcon(window.windowIcon());
 
     // The composer dialog: created hidden, reused by every "Create Image".
-    varnel::TTileOpt tileOpt(app, &window, &window);
-    window.setComposer(&tileOpt);
-    window.setComposerButtons(tileOpt.BtnLoad, tileOpt.BtnTileBack);
+    varnel::ComposerDialog composer(app, &window, &window);
+    window.setComposer(&composer);
+    window.setComposerButtons(composer.loadButton(), composer.tileButton());
 
     window.show();
     return qapp.exec();

@@ -157,9 +157,9 @@ void MainWindow::bindActions() {
     }
 }
 
-void MainWindow::setComposerButtons(QObject* btnLoad, QObject* btnTileBack) {
-    btnLoad_ = btnLoad;
-    btnTileBack_ = btnTileBack;
+void MainWindow::setComposerButtons(QObject* loadButton, QObject* tileButton) {
+    composerLoadButton_ = loadButton;
+    composerTileButton_ = tileButton;
 }
 
 void MainWindow::setWebAddress(const QString& address) {
@@ -220,7 +220,7 @@ void MainWindow::readToolbarPicture() {
     const QString path = QString::fromStdString(text);
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         loadPreview(path);
-        SetCurrentPicture(path);
+        setCurrentPicture(path);
     }
 }
 
@@ -232,14 +232,14 @@ void MainWindow::loadPreview(const QString& path) {
 
 void MainWindow::clearPreview() { coolBar->clearPicture(); }
 
-void MainWindow::SetCurrentPicture(const QString& path) {
+void MainWindow::setCurrentPicture(const QString& path) {
     currentPicture_ = !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
-void MainWindow::ShowPicture(const QString& path) {
+void MainWindow::showPicture(const QString& path) {
     if (path.isEmpty()) return;
     const QString file = path;  // `path` may be currentPicture_ itself, which the next line may clear
-    SetCurrentPicture(file);
+    setCurrentPicture(file);
     loadPreview(file);
 }
 
@@ -259,7 +259,7 @@ void MainWindow::deletePicture() {
     // reported.
     Finally clear{[this] {
         clearPreview();
-        SetCurrentPicture(QString());
+        setCurrentPicture(QString());
     }};
     if (!store_) return;
     std::unique_ptr<registry::Key> key = store_->createKey(registry::Root::CurrentUser, kToolbarKey);
@@ -279,10 +279,10 @@ void MainWindow::preparePicture(const QString& path, QString& result) {
     result = target;
 }
 
-QString MainWindow::BrowsePicture(QObject* sender) {
+QString MainWindow::choosePicture(QObject* requester) {
     QString path;
-    const bool tileButton = sender && sender == btnTileBack_;
-    const bool composerButton = tileButton || (sender && sender == btnLoad_);
+    const bool tileButton = requester && requester == composerTileButton_;
+    const bool composerButton = tileButton || (requester && requester == composerLoadButton_);
     IFileDialog& dlg = openPictureDialog();
     dlg.setFilter(tileButton ? kBitmapFilter : kPictureFilter);
     if (!dlg.execute(this)) return path;
@@ -290,14 +290,14 @@ QString MainWindow::BrowsePicture(QObject* sender) {
     QString prepared;
     preparePicture(chosen, prepared);
     currentPicture_ = prepared;
-    if (!composerButton) ShowPicture(currentPicture_);
+    if (!composerButton) showPicture(currentPicture_);
     setWindowTitle(QStringLiteral("Varnel: Current IE Image = ") + fileNamePart(toolbarPicture_));
     path = currentPicture_;
     dlg.setInitialDir(folderPart(chosen));
     return path;
 }
 
-void MainWindow::browsePicture() { BrowsePicture(nullptr); }
+void MainWindow::browsePicture() { choosePicture(nullptr); }
 
 void MainWindow::sendToBrowser() {
     QString result;

@@ -60,11 +60,11 @@ public:
     void openWebPage();
 
     // ---- picture state
-    QString GetCurrentPicture() const override { return currentPicture_; }
-    void SetCurrentPicture(const QString& path) override;
-    void ShowPicture(const QString& path) override;
+    QString currentPicture() const override { return currentPicture_; }
+    void setCurrentPicture(const QString& path) override;
+    void showPicture(const QString& path) override;
     void writeToolbarPicture();
-    QString BrowsePicture(QObject* sender) override;
+    QString choosePicture(QObject* requester) override;
     // Gives a bitmap path for `path` in `result`, converting a JPEG picture to the
     // conversion file first; leaves `result` untouched when `path` is empty.
     void preparePicture(const QString& path, QString& result);
@@ -74,7 +74,7 @@ public:
     // The picture open dialog, one for the whole run, shared with the composer.
     IFileDialog& openPictureDialog() { return *openPictureDialog_; }
     // The composer's two browse buttons, told apart by identity.
-    void setComposerButtons(QObject* btnLoad, QObject* btnTileBack);
+    void setComposerButtons(QObject* loadButton, QObject* tileButton);
     // The composer dialog shown by "Create Image".
     void setComposer(QDialog* dlg) { composer_ = dlg; }
     // The Browsers menu, between "Create Image" and "Help".
@@ -113,8 +113,8 @@ private:
     std::unique_ptr<IFileDialog> openPictureDialog_;
     QString currentPicture_;
     QString toolbarPicture_;
-    QPointer<QObject> btnLoad_;
-    QPointer<QObject> btnTileBack_;
+    QPointer<QObject> composerLoadButton_;
+    QPointer<QObject> composerTileButton_;
     QPointer<QDialog> composer_;
     QString webAddress_ = kDefaultWebAddress;
     BrowsersMenu* browsersMenu_ = nullptr;

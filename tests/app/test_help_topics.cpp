@@ -12,7 +12,7 @@
 
 #include "about/about_box.h"
 #include "app/main_window.h"
-#include "composer/tile_opt.h"
+#include "composer/composer_dialog.h"
 #include "platform/application.h"
 #include "platform/help_viewer.h"
 #include "platform/testing/fakes.h"
@@ -57,7 +57,7 @@ private slots:
         Application app(fakes.services());
         app.setExeName(tmp.filePath("Varnel"));
         MainWindow form(app, nullptr);
-        TTileOpt composer(app, &form, &form);
+        ComposerDialog composer(app, &form, &form);
         TAboutBox about(app);
 
         const QString helpFile = QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp");

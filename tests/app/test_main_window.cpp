@@ -263,7 +263,7 @@ private slots:
         if (key) store->setValue(inTmp(value).toStdString(), type);
         startApp();
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
-        QCOMPARE(form->GetCurrentPicture(), inTmp(shown));
+        QCOMPARE(form->currentPicture(), inTmp(shown));
         QCOMPARE(preview(), previewSize);
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QVERIFY(!store->value() || store->writes == 0);                     // the read never writes
@@ -286,7 +286,7 @@ private slots:
             hex + "00\r\n\r\n");
         f.close();
         startApp(reg::makeFileStore(f.fileName().toStdString()));
-        QCOMPARE(form->GetCurrentPicture(), literal);
+        QCOMPARE(form->currentPicture(), literal);
         QCOMPARE(preview(), QSize(40, 20));
         QVERIFY(errors().empty());
     }
@@ -626,10 +626,10 @@ private slots:
         store->refuseWrite = refuseWrite;
         boxes->shown.clear();
         bool clearedBeforeBox = false;
-        boxes->onShow = [&] { clearedBeforeBox = form->GetCurrentPicture().isEmpty() && preview().isEmpty(); };
+        boxes->onShow = [&] { clearedBeforeBox = form->currentPicture().isEmpty() && preview().isEmpty(); };
 
         form->deleteAction->trigger();
-        QCOMPARE(form->GetCurrentPicture(), QString());
+        QCOMPARE(form->currentPicture(), QString());
         QCOMPARE(preview(), QSize());
         QCOMPARE(store->value(), std::optional<std::string>(refuseCreate || refuseWrite ? pic.toStdString() : ""));
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
@@ -691,7 +691,7 @@ private slots:
         const QString pic = bitmapFile(current);
         store->setValue(pic.toStdString());
         startApp();
-        QCOMPARE(form->GetCurrentPicture(), pic);
+        QCOMPARE(form->currentPicture(), pic);
         store->keys.clear();
         store->refuseCreate = refuseCreate;
         store->refuseWrite = refuseWrite;
@@ -752,10 +752,10 @@ private slots:
         startApp(reg::makeFileStore(file.toStdString()));
         QVERIFY(errors().empty());  // the start-up read stays silent
         const QString pic = bitmapFile("pic.bmp");
-        form->ShowPicture(pic);
+        form->showPicture(pic);
 
         bool clearedBeforeBox = false;
-        boxes->onShow = [&] { clearedBeforeBox = form->GetCurrentPicture().isEmpty() && preview().isEmpty(); };
+        boxes->onShow = [&] { clearedBeforeBox = form->currentPicture().isEmpty() && preview().isEmpty(); };
         {
             std::optional<support::AsOrdinaryUser> ordinary;
             if (asOrdinaryUser) ordinary.emplace();
@@ -771,7 +771,7 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
         // "Image > IE" leaves the preview; "Delete Image" clears it before the error.
         QCOMPARE(preview(), send ? QSize(40, 20) : QSize());
-        QCOMPARE(form->GetCurrentPicture(), send ? pic : QString());
+        QCOMPARE(form->currentPicture(), send ? pic : QString());
         QCOMPARE(clearedBeforeBox, !send);
         QCOMPARE(form->toolbarPicture(), send ? pic : QString());
         QCOMPARE(support::readFile(file), before);
@@ -809,7 +809,7 @@ private slots:
         startApp();
         fakes.files->answers = {first, photo};
         form->browseAction->trigger();
-        QCOMPARE(form->GetCurrentPicture(), first);  // a ".bmp" is used in place
+        QCOMPARE(form->currentPicture(), first);  // a ".bmp" is used in place
         QCOMPARE(preview(), QSize(30, 10));
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
         QCOMPARE(fakes.files->shown[0].filter, MainWindow::kPictureFilter);
@@ -818,7 +818,7 @@ private slots:
         form->sendAction->trigger();  // sends pic.bmp
         form->browseAction->trigger();
         const QString converted = app->programFolder() + "ImgFromJpg.bmp";
-        QCOMPARE(form->GetCurrentPicture(), converted);
+        QCOMPARE(form->currentPicture(), converted);
         QCOMPARE(preview(), QSize(48, 32));
         // The caption names the picture sent last, not the one just chosen.
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
@@ -830,30 +830,30 @@ private slots:
 
         // Cancel: nothing changes.
         form->browseAction->trigger();
-        QCOMPARE(form->GetCurrentPicture(), converted);
+        QCOMPARE(form->currentPicture(), converted);
         QCOMPARE(form->openPictureDialog().initialDir(), MainWindow::folderPart(photo));
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
     }
 
     void browseFromTheComposer() {
         const QString shown = bitmapFile("shown.bmp");
-        QObject btnLoad, btnTileBack;
+        QObject loadButton, tileButton;
         store->setValue(shown.toStdString());
         startApp();
-        form->setComposerButtons(&btnLoad, &btnTileBack);
+        form->setComposerButtons(&loadButton, &tileButton);
         const QString missing = path("sub/tile.bmp");  // the composer tests the file itself
         fakes.files->answers = {missing, std::nullopt};
-        QCOMPARE(form->BrowsePicture(&btnTileBack), missing);
+        QCOMPARE(form->choosePicture(&tileButton), missing);
         QCOMPARE(fakes.files->shown[0].filter, MainWindow::kBitmapFilter);
-        QCOMPARE(form->GetCurrentPicture(), missing);
+        QCOMPARE(form->currentPicture(), missing);
         QCOMPARE(preview(), QSize(40, 20));  // no preview for the composer's buttons
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
         QCOMPARE(form->openPictureDialog().initialDir(), MainWindow::folderPart(missing));
 
-        QCOMPARE(form->BrowsePicture(&btnLoad), QString());  // cancelled
+        QCOMPARE(form->choosePicture(&loadButton), QString());  // cancelled
         QCOMPARE(fakes.files->shown[1].filter, MainWindow::kPictureFilter);
         QCOMPARE(fakes.files->shown[1].initialDir, MainWindow::folderPart(missing));
-        QCOMPARE(form->GetCurrentPicture(), missing);
+        QCOMPARE(form->currentPicture(), missing);
         QVERIFY(errors().empty());
 
         // "Image > IE" now sends the tile picture, though the preview shows another.
@@ -912,7 +912,7 @@ private slots:
         form->browseAction->trigger();
 
         QCOMPARE(errors(), std::vector<QString>{fill(error)});
-        QCOMPARE(form->GetCurrentPicture(), fill(current));
+        QCOMPARE(form->currentPicture(), fill(current));
         QCOMPARE(preview(), QSize(12, 12));
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
         QCOMPARE(form->openPictureDialog().initialDir(), QString());
@@ -930,7 +930,7 @@ private slots:
         form->browseAction->trigger();
 
         QVERIFY(errors().empty());
-        QCOMPARE(form->GetCurrentPicture(), conversion);
+        QCOMPARE(form->currentPicture(), conversion);
         QCOMPARE(preview(), QSize(48, 32));
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
         QCOMPARE(form->openPictureDialog().initialDir(), MainWindow::folderPart(file));

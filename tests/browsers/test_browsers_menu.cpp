@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(chromium->text(), QStringLiteral("Chromium (Me)"));
         QVERIFY(!firefox->isChecked() && !chromium->isChecked());
 
-        form->SetCurrentPicture(picture);
+        form->setCurrentPicture(picture);
         firefox->trigger();
         QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::reminder({"Firefox (default)"})});
         QVERIFY(fakes.messages->errors().empty());
@@ -111,7 +111,7 @@ private slots:
         // A Firefox stylesheet Varnel cannot add to: Chromium still gets the picture.
         QDir().mkpath(firefoxProfile + "/chrome");
         QVERIFY(support::writeFile(firefoxProfile + "/chrome/userChrome.css", "a { /* open"));
-        form->SetCurrentPicture(picture);
+        form->setCurrentPicture(picture);
         menu()->sendToAllAction()->trigger();
         QCOMPARE(fakes.messages->errors().size(), size_t(1));
         QVERIFY(fakes.messages->errors()[0].startsWith("Firefox (default): userChrome.css: "));
@@ -121,7 +121,7 @@ private slots:
     }
 
     void withoutPictureOrBrowser() {
-        form->SetCurrentPicture(QString());
+        form->setCurrentPicture(QString());
         menu()->entryFor(firefoxProfile)->trigger();
         QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::kNoPicture});
         QVERIFY(!QFile::exists(firefoxProfile + "/chrome"));
@@ -135,7 +135,7 @@ private slots:
     }
 
     void exportsTheme() {
-        form->SetCurrentPicture(picture);
+        form->setCurrentPicture(picture);
         BrowsersMenu::Sources s = menu()->sources();
         s.chooseExportFolder = [this](QWidget*) { return tmp->filePath("out"); };
         menu()->setSources(s);

@@ -371,7 +371,7 @@ private slots:
             s.places = [home] { return browsers::Places{home, home + "/.config", {}}; };
             s.dataFolder = tmp->filePath("data");
             form->browsersMenu()->setSources(s);
-            form->SetCurrentPicture(picture);
+            form->setCurrentPicture(picture);
             emit form->browsersMenu()->aboutToShow();
             QAction* entry = form->browsersMenu()->entryFor(profile);
             QVERIFY(entry && !entry->isChecked());

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "composer/tile_opt.h"
+#include "composer/composer_dialog.h"
 #include "platform/registry/registry_store.h"
 #include "platform/testing/fakes.h"
 
@@ -64,7 +64,7 @@ private slots:
         app.setExeName(root.filePath("prefix/bin/Varnel"));
         std::shared_ptr<registry::Store> store = registry::makeFileStore(root.filePath("registry.reg").toStdString());
         MainWindow form(app, store);
-        TTileOpt composer(app, &form, &form);
+        ComposerDialog composer(app, &form, &form);
 
         const QString folder = QDir::toNativeSeparators(installed ? userData + '/' : root.filePath("prefix/bin/"));
         QCOMPARE(app.workingFolder(), folder);
@@ -73,7 +73,7 @@ private slots:
         // browser's setting names it there.
         fakes.files->answers = {photo};
         form.browseAction->trigger();
-        QCOMPARE(form.GetCurrentPicture(), folder + "ImgFromJpg.bmp");
+        QCOMPARE(form.currentPicture(), folder + "ImgFromJpg.bmp");
         QVERIFY(QFileInfo(folder + "ImgFromJpg.bmp").isFile());
         form.sendAction->trigger();
         auto key = store->openKey(registry::Root::CurrentUser, MainWindow::kToolbarKey);
@@ -81,9 +81,9 @@ private slots:
         QCOMPARE(QString::fromStdString(key->readString(MainWindow::kBackBitmap)), folder + "ImgFromJpg.bmp");
 
         // The composer's working files.
-        composer.FormActivate();
-        QCOMPARE(composer.backGndFile(), folder + "BackGnd.bmp");
-        QCOMPARE(composer.foreGndFile(), folder + "ForeGnd.bmp");
+        composer.prepareOpening();
+        QCOMPARE(composer.backgroundFile(), folder + "BackGnd.bmp");
+        QCOMPARE(composer.pictureFile(), folder + "ForeGnd.bmp");
         QVERIFY(QFileInfo(folder + "ForeGnd.bmp").isFile());
 
         form.helpAction->trigger();
