@@ -89,7 +89,7 @@ MainWindow::MainWindow(Application& app, std::shared_ptr<registry::Store> store,
     coolBar->attachToBand(addressPanel, 1);
     bindActions();
     addBrowsersMenu();
-    aboutDialog = new TAboutBoxDlg(app_, this);
+    aboutDialog = new AboutDialog(app_, this);
     configureMainAboutBox(*aboutDialog);
 
     // Only the address panel shows tooltips.
@@ -194,7 +194,7 @@ void MainWindow::openWebPage() {
     app_.shell().open(this, webAddress_);
 }
 
-void MainWindow::showAbout() { aboutDialog->Execute(); }
+void MainWindow::showAbout() { aboutDialog->exec(); }
 
 void MainWindow::createImage() {
     // The composer takes the hint line while it is open; it comes back here

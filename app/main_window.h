@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "about/about_dlg.h"
+#include "about/about_dialog.h"
 #include "app/browsers_menu.h"
 #include "composer/picture_host.h"
 #include "platform/application.h"
@@ -81,7 +81,7 @@ public:
     BrowsersMenu* browsersMenu() const { return browsersMenu_; }
     // What "About Varnel" runs: the about dialog, configured with the
     // program's texts.
-    TAboutBoxDlg* aboutDialog = nullptr;
+    AboutDialog* aboutDialog = nullptr;
     // The maker's web page: the form's and the panel's hint, the panel's caption
     // and tooltip, and the only address the panel opens. The form file
     // leaves them empty; the window sets them from kDefaultWebAddress.

@@ -58,7 +58,7 @@ private slots:
         app.setExeName(tmp.filePath("Varnel"));
         MainWindow form(app, nullptr);
         ComposerDialog composer(app, &form, &form);
-        TAboutBox about(app);
+        AboutBox about(app);
 
         const QString helpFile = QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp");
         const QList<int> topicList = QtHelpViewer::topicsOf(helpFile);
