@@ -71,9 +71,9 @@ int child(const char* mode, int argc, char** argv) {
         varnel::Application app;
         app.setTitle(QStringLiteral("Varnel"));
         QTemporaryDir dir;
-        varnel::MainWindow form(app, varnel::registry::makeFileStore(dir.filePath("registry.reg").toStdString()));
-        form.installEventFilter(&watch);
-        form.show();
+        varnel::MainWindow window(app, varnel::registry::makeFileStore(dir.filePath("registry.reg").toStdString()));
+        window.installEventFilter(&watch);
+        window.show();
         qapp.exec();
     }
     std::printf("%lld\n", static_cast<long long>(watch.nanos));

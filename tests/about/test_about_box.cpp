@@ -107,8 +107,8 @@ private slots:
     void versionFromFile_data();
     void versionFromFile();
     void versionFromMissingFile();
-    void formCreateAndVersionText();
-    void formActivate();
+    void programFileAndVersionText();
+    void openingLaysOutTheComments();
     void dragLimits_data();
     void dragLimits();
     void dragWithMouse();
@@ -126,15 +126,15 @@ private slots:
     void fontDrawingPassesOverSymbolFaces();
 
     // dialog component
-    void movieSpeed_data();
-    void movieSpeed();
+    void creditsSpeed_data();
+    void creditsSpeed();
     void osTexts_data();
     void osTexts();
     void memoryText();
     void diskWalk_data();
     void diskWalk();
-    void executeWithoutMovie();
-    void executeWithMovie();
+    void execWithoutCredits();
+    void execWithCredits();
     void executeResult();
     void runningSystem();
 };
@@ -205,40 +205,40 @@ void TestAboutBox::versionFromMissingFile() {
     QCOMPARE(untouched, VersionRecord{});
 }
 
-void TestAboutBox::formCreateAndVersionText() {
+void TestAboutBox::programFileAndVersionText() {
     QTemporaryDir dir;
     app->setExeName(writeFileIn(dir, QStringLiteral("My Prog.exe"), thisProgramWithVersion(2, 5, 12, 304)));
     {
-        AboutBox form(*app);
-        QCOMPARE(form.productName->text(), QStringLiteral("My Prog.exe"));
-        QCOMPARE(form.releaseNumber->text(), QStringLiteral("12"));
-        QCOMPARE(form.buildNumber->text(), QStringLiteral("304"));
-        QCOMPARE(form.versionText(), QStringLiteral("2.5"));
+        AboutBox aboutBox(*app);
+        QCOMPARE(aboutBox.productName->text(), QStringLiteral("My Prog.exe"));
+        QCOMPARE(aboutBox.releaseNumber->text(), QStringLiteral("12"));
+        QCOMPARE(aboutBox.buildNumber->text(), QStringLiteral("304"));
+        QCOMPARE(aboutBox.versionText(), QStringLiteral("2.5"));
         // Labels size themselves to their captions.
-        QCOMPARE(form.productName->size(), form.productName->sizeHint());
+        QCOMPARE(aboutBox.productName->size(), aboutBox.productName->sizeHint());
     }
     // A program file without version information shows zeros.
     app->setExeName(writeFileIn(dir, QStringLiteral("bare"), QByteArray(64, 'x')));
-    AboutBox form(*app);
-    QCOMPARE(form.releaseNumber->text(), QStringLiteral("0"));
-    QCOMPARE(form.buildNumber->text(), QStringLiteral("0"));
-    QCOMPARE(form.versionText(), QStringLiteral("0.0"));
+    AboutBox aboutBox(*app);
+    QCOMPARE(aboutBox.releaseNumber->text(), QStringLiteral("0"));
+    QCOMPARE(aboutBox.buildNumber->text(), QStringLiteral("0"));
+    QCOMPARE(aboutBox.versionText(), QStringLiteral("0.0"));
 }
 
-void TestAboutBox::formActivate() {
-    AboutBox form(*app);
-    QCOMPARE(form.size(), QSize(292, 378));
-    QCOMPARE(form.commentsFrame->geometry(), QRect(5, 159, 282, 131));
-    form.prepareOpening();
-    QCOMPARE(form.commentsFrame->x(), 4);
-    QCOMPARE(form.commentsView->width(), 264);
-    QCOMPARE(form.comments->width(), 264);
-    QCOMPARE(form.comments->x(), 0);
+void TestAboutBox::openingLaysOutTheComments() {
+    AboutBox aboutBox(*app);
+    QCOMPARE(aboutBox.size(), QSize(292, 378));
+    QCOMPARE(aboutBox.commentsFrame->geometry(), QRect(5, 159, 282, 131));
+    aboutBox.prepareOpening();
+    QCOMPARE(aboutBox.commentsFrame->x(), 4);
+    QCOMPARE(aboutBox.commentsView->width(), 264);
+    QCOMPARE(aboutBox.comments->width(), 264);
+    QCOMPARE(aboutBox.comments->x(), 0);
     // A collapsed box gives width 0, not a negative one.
-    form.commentsFrame->resize(0, form.commentsFrame->height());
-    form.prepareOpening();
-    QCOMPARE(form.commentsView->width(), 0);
-    QCOMPARE(form.comments->width(), 0);
+    aboutBox.commentsFrame->resize(0, aboutBox.commentsFrame->height());
+    aboutBox.prepareOpening();
+    QCOMPARE(aboutBox.commentsView->width(), 0);
+    QCOMPARE(aboutBox.comments->width(), 0);
 }
 
 void TestAboutBox::dragLimits_data() {
@@ -262,22 +262,22 @@ void TestAboutBox::dragLimits() {
     QFETCH(int, startY);
     QFETCH(int, y);
     QFETCH(int, expected);
-    AboutBox form(*app);
-    QCOMPARE(form.commentsView->height(), 123);
-    QCOMPARE(form.comments->height(), 350);
-    form.comments->move(0, top);
-    form.dragStartY = startY;
-    form.dragControl(form.comments, 10, y);
-    QCOMPARE(form.comments->y(), expected);
+    AboutBox aboutBox(*app);
+    QCOMPARE(aboutBox.commentsView->height(), 123);
+    QCOMPARE(aboutBox.comments->height(), 350);
+    aboutBox.comments->move(0, top);
+    aboutBox.dragStartY = startY;
+    aboutBox.dragControl(aboutBox.comments, 10, y);
+    QCOMPARE(aboutBox.comments->y(), expected);
 }
 
 void TestAboutBox::dragWithMouse() {
-    AboutBox form(*app);
-    QLabel* c = form.comments;
+    AboutBox aboutBox(*app);
+    QLabel* c = aboutBox.comments;
     QVERIFY(!QApplication::overrideCursor());
     // Left button: the text follows the pointer and the hand cursor shows until release.
     sendMouse(c, QEvent::MouseButtonPress, {20, 100}, Qt::LeftButton, Qt::LeftButton);
-    QCOMPARE(form.dragStartY, 100);
+    QCOMPARE(aboutBox.dragStartY, 100);
     QVERIFY(QApplication::overrideCursor());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
     sendMouse(c, QEvent::MouseMove, {20, 60}, Qt::NoButton, Qt::LeftButton);
@@ -309,18 +309,18 @@ void TestAboutBox::dragWithMouse() {
 }
 
 void TestAboutBox::reportText() {
-    AboutBox form(*app);
-    form.osName = QStringLiteral("Windows NT");
-    form.osVersion = QStringLiteral("5.1   Build : 2600");
-    form.memoryInfo = QStringLiteral("Tot: 65536 KB     Avl: 20480 KB");
-    form.diskInfo = QStringLiteral("C: 1500 MB  D: 20 MB  ");
-    form.diskInfoMore = QStringLiteral("G: 7 MB  ");
+    AboutBox aboutBox(*app);
+    aboutBox.osName = QStringLiteral("Windows NT");
+    aboutBox.osVersion = QStringLiteral("5.1   Build : 2600");
+    aboutBox.memoryInfo = QStringLiteral("Tot: 65536 KB     Avl: 20480 KB");
+    aboutBox.diskInfo = QStringLiteral("C: 1500 MB  D: 20 MB  ");
+    aboutBox.diskInfoMore = QStringLiteral("G: 7 MB  ");
     const QString expected = QStringLiteral(
         "You are probably Running Windows NT\n\rVersion Info: 5.1   Build : 2600\n\r"
         "Free Memory: Tot: 65536 KB     Avl: 20480 KB\n\rFree Hard disk Space: \n\r"
         "C: 1500 MB  D: 20 MB  \n\rG: 7 MB  ");
-    QCOMPARE(form.systemReport(), expected);
-    form.reportButton->click();
+    QCOMPARE(aboutBox.systemReport(), expected);
+    aboutBox.reportButton->click();
     QCOMPARE(fakes.messages->shown.size(), size_t(1));
     QCOMPARE(fakes.messages->shown[0].error, false);
     QCOMPARE(fakes.messages->shown[0].title, QStringLiteral("Varnel"));
@@ -329,35 +329,35 @@ void TestAboutBox::reportText() {
 
 void TestAboutBox::links() {
     app->setExeName(QStringLiteral("/opt/x/my prog&cc=a@b.exe"));
-    AboutBox form(*app);
-    click(form.webLink);
+    AboutBox aboutBox(*app);
+    click(aboutBox.webLink);
     QCOMPARE(fakes.shell->opened, std::vector<QString>{AboutBox::webAddress()});
     QVERIFY(AboutBox::webAddress().startsWith(QLatin1String("https://")));
-    QCOMPARE(form.webLink->toolTip(), AboutBox::webAddress());
-    QCOMPARE(form.mailLink->toolTip(), AboutBox::mailAddress());
-    QCOMPARE(form.contactText->toolTip(), AboutBox::webAddress() + "\n" + AboutBox::webAddress2());
+    QCOMPARE(aboutBox.webLink->toolTip(), AboutBox::webAddress());
+    QCOMPARE(aboutBox.mailLink->toolTip(), AboutBox::mailAddress());
+    QCOMPARE(aboutBox.contactText->toolTip(), AboutBox::webAddress() + "\n" + AboutBox::webAddress2());
     QVERIFY(fakes.messages->shown.empty());
 
     // The mail link: the file name is encoded, so it cannot add fields.
     fakes.shell->opened.clear();
-    click(form.mailLink);
+    click(aboutBox.mailLink);
     const QString mail = "mailto:" + AboutBox::mailAddress() + "?subject=my%20prog%26cc%3Da%40b.exe";
     QCOMPARE(fakes.shell->opened, std::vector<QString>{mail});
     QVERIFY(fakes.messages->shown.empty());
 
     // Without a mail program: one error per click.
     fakes.shell->result = false;
-    click(form.mailLink);
-    click(form.mailLink);
+    click(aboutBox.mailLink);
+    click(aboutBox.mailLink);
     QCOMPARE(fakes.messages->errors(),
              (std::vector<QString>{"An Error occurred with Mail!", "An Error occurred with Mail!"}));
     // The web link reports nothing.
-    click(form.webLink);
+    click(aboutBox.webLink);
     QCOMPARE(fakes.messages->errors().size(), size_t(2));
     // A press without release over the label is no click.
     const size_t opened = fakes.shell->opened.size();
-    sendMouse(form.webLink, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(form.webLink, QEvent::MouseButtonRelease, {500, 2}, Qt::LeftButton, Qt::NoButton);
+    sendMouse(aboutBox.webLink, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(aboutBox.webLink, QEvent::MouseButtonRelease, {500, 2}, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(fakes.shell->opened.size(), opened);
 }
 
@@ -387,11 +387,11 @@ void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
     const auto back = qScopeGuard([&] { useShell(fakes.shell); });
     const auto opened = [&] { return int(support::readFile(log).count('\n')); };
 
-    AboutBox form(*app);
-    click(form.webLink);
+    AboutBox aboutBox(*app);
+    click(aboutBox.webLink);
     QTRY_COMPARE(opened(), 1);
-    click(form.mailLink);
-    click(form.mailLink);
+    click(aboutBox.mailLink);
+    click(aboutBox.mailLink);
     QTRY_COMPARE(fakes.messages->errors().size(), size_t(2));
     QCOMPARE(opened(), 3);
     QCOMPARE(fakes.messages->errors(),
@@ -414,8 +414,8 @@ void TestAboutBox::addressesMustBeSafe() {
     QCOMPARE(AboutBox::mailAddress(), mail);
     QVERIFY(AboutBox::setWebAddress(QStringLiteral("https://other.example.org/page")));
     QVERIFY(AboutBox::setMailAddress(QStringLiteral("other@example.org")));
-    AboutBox form(*app);
-    click(form.webLink);
+    AboutBox aboutBox(*app);
+    click(aboutBox.webLink);
     QCOMPARE(fakes.shell->opened.back(), QStringLiteral("https://other.example.org/page"));
     QVERIFY(AboutBox::setWebAddress(web));
     QVERIFY(AboutBox::setMailAddress(mail));
@@ -442,14 +442,14 @@ void TestAboutBox::tiledBackground() {
     QFETCH(QColor, bottomRight);
     QImage tile(100, 100, QImage::Format_RGB888);
     tile.fill(QColor(10, 200, 30));
-    AboutBox form(*app);
-    form.tileBackground = tiled;
-    form.setBackgroundBrush(QBrush(QPixmap::fromImage(tile)));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.grab();  // paints once: the paint handler sets the header picture
-    const QImage shot = form.grab().toImage();
-    QCOMPARE(form.headerPicture->geometry(), header);
+    AboutBox aboutBox(*app);
+    aboutBox.tileBackground = tiled;
+    aboutBox.setBackgroundBrush(QBrush(QPixmap::fromImage(tile)));
+    aboutBox.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aboutBox));
+    aboutBox.grab();  // paints once: the paint handler sets the header picture
+    const QImage shot = aboutBox.grab().toImage();
+    QCOMPARE(aboutBox.headerPicture->geometry(), header);
     QCOMPARE(shot.pixelColor(1, 1), topLeft);
     QCOMPARE(shot.pixelColor(290, 376), bottomRight);
 }
@@ -481,8 +481,8 @@ void TestAboutBox::faceStandIns() {
     QFETCH(QString, standIn);
     if (QFontInfo(QFont(face)).family() == face) QSKIP("the designed face is installed");
     if (!QFontDatabase::families().contains(standIn)) QSKIP("the stand-in face is not installed (fonts-liberation)");
-    AboutBox form(*app);
-    const auto* w = form.findChild<QWidget*>(component);
+    AboutBox aboutBox(*app);
+    const auto* w = aboutBox.findChild<QWidget*>(component);
     QVERIFY(w);
     QCOMPARE(w->font().families().value(0), face);
     QCOMPARE(QFontInfo(w->font()).family(), standIn);
@@ -492,8 +492,8 @@ void TestAboutBox::linkTextShowsWhole() {
     if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")) &&
         QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family() != QStringLiteral("MS Sans Serif"))
         QSKIP("neither MS Sans Serif nor its stand-in Liberation Sans is installed");
-    AboutBox form(*app);
-    const QLabel* link = form.contactText;
+    AboutBox aboutBox(*app);
+    const QLabel* link = aboutBox.contactText;
     QCOMPARE(link->geometry(), QRect(7, 313, 288, 26));
     // Wrapped in its box, the text needs no more than the box's height ...
     QTextLayout layout(link->text(), link->font());
@@ -509,13 +509,13 @@ void TestAboutBox::linkTextShowsWhole() {
     layout.endLayout();
     QVERIFY2(height <= link->height(), qPrintable(QString::number(height)));
     // ... and the box reaching past the form's edge, no line may run into it.
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QImage shot = form.grab().toImage();
+    aboutBox.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aboutBox));
+    const QImage shot = aboutBox.grab().toImage();
     bool inkAtEdge = false;
     bool inkOnSecondLine = false;
     for (int y = link->y(); y < link->y() + link->height(); ++y) {
-        for (int x = form.width() - 3; x < form.width(); ++x) inkAtEdge |= qGray(shot.pixel(x, y)) < 160;
+        for (int x = aboutBox.width() - 3; x < aboutBox.width(); ++x) inkAtEdge |= qGray(shot.pixel(x, y)) < 160;
         if (y >= link->y() + link->height() / 2)
             for (int x = link->x(); x < link->x() + 40; ++x) inkOnSecondLine |= qGray(shot.pixel(x, y)) < 160;
     }
@@ -526,17 +526,17 @@ void TestAboutBox::linkTextShowsWhole() {
 // Where the "Symbol" face is a symbol-encoded one, the code of the copyright
 // sign is one of its own pictures: the sign is drawn in a text face.
 void TestAboutBox::copyrightSignInATextFace() {
-    AboutBox form(*app);
-    QCOMPARE(form.copyrightSign->text(), QString(QChar(0x00A9)));
-    const QRawFont face = QRawFont::fromFont(form.copyrightSign->font());
+    AboutBox aboutBox(*app);
+    QCOMPARE(aboutBox.copyrightSign->text(), QString(QChar(0x00A9)));
+    const QRawFont face = QRawFont::fromFont(aboutBox.copyrightSign->font());
     QVERIFY(face.supportsCharacter(0x00A9));
     QVERIFY2(!QFontDatabase::writingSystems(face.familyName()).contains(QFontDatabase::Symbol),
              qPrintable(face.familyName()));
     // That of the copyright line beside it, where that face has the sign.
-    const QRawFont line = QRawFont::fromFont(form.copyrightCaption->font());
+    const QRawFont line = QRawFont::fromFont(aboutBox.copyrightCaption->font());
     if (line.supportsCharacter(0x00A9)) QCOMPARE(face.familyName(), line.familyName());
-    QCOMPARE(form.copyrightSign->font().pixelSize(), form.copyrightCaption->font().pixelSize());
-    QVERIFY(form.copyrightSign->font().bold());
+    QCOMPARE(aboutBox.copyrightSign->font().pixelSize(), aboutBox.copyrightCaption->font().pixelSize());
+    QVERIFY(aboutBox.copyrightSign->font().bold());
 }
 
 void TestAboutBox::fontDrawingPassesOverSymbolFaces_data() {
@@ -565,7 +565,7 @@ void TestAboutBox::fontDrawingPassesOverSymbolFaces() {
     if (f) QCOMPARE(f->pixelSize(), 13);
 }
 
-void TestAboutBox::movieSpeed_data() {
+void TestAboutBox::creditsSpeed_data() {
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("stored");
     QTest::newRow("0") << 0 << 50;
@@ -577,7 +577,7 @@ void TestAboutBox::movieSpeed_data() {
     QTest::newRow("40") << 40 << 40;
 }
 
-void TestAboutBox::movieSpeed() {
+void TestAboutBox::creditsSpeed() {
     QFETCH(int, value);
     QFETCH(int, stored);
     AboutDialog box(*app);
@@ -667,7 +667,7 @@ void TestAboutBox::diskWalk() {
     QCOMPARE(b, more);
 }
 
-void TestAboutBox::executeWithoutMovie() {
+void TestAboutBox::execWithoutCredits() {
     auto sys = std::make_shared<FakeSystem>();
     sys->drives = {{3, 1500ll << 20}, {4, -1}, {5, 10ll << 20}};
     AboutDialog box(*app);
@@ -676,42 +676,42 @@ void TestAboutBox::executeWithoutMovie() {
     box.setCreditsText({"unused"});
     QPointer<AboutBox> seen;
     support::ModalWatchdog watchdog;
-    box.setBeforeShow([&](AboutBox& form) {
-        seen = &form;
+    box.setBeforeShow([&](AboutBox& aboutBox) {
+        seen = &aboutBox;
         // Shown: the activation handler has set the widths. The form is closed
         // (with its close button) however the checks end.
-        QTimer::singleShot(0, &form, [&form] {
-            const auto close = qScopeGuard([&form] { form.closeButton->click(); });
-            QVERIFY(form.isVisible());
-            QVERIFY(form.isModal());
-            QCOMPARE(form.comments->width(), 264);
+        QTimer::singleShot(0, &aboutBox, [&aboutBox] {
+            const auto close = qScopeGuard([&aboutBox] { aboutBox.closeButton->click(); });
+            QVERIFY(aboutBox.isVisible());
+            QVERIFY(aboutBox.isModal());
+            QCOMPARE(aboutBox.comments->width(), 264);
         });
-        QVERIFY(!form.tileBackground);
-        QVERIFY(!form.findChild<CreditsScroller*>());
-        QCOMPARE(form.commentsFrame->width(), 282);
-        QCOMPARE(form.comments->width(), 277);
-        QCOMPARE(form.commentsView->width(), 282);
-        QVERIFY(form.dragHint->width() > 0);
-        QCOMPARE(form.osName, QStringLiteral("Windows NT"));
-        QCOMPARE(form.osVersion, QStringLiteral("5.1   Build : 2600"));
-        QCOMPARE(form.memoryInfo, QStringLiteral("Tot: 65536 KB     Avl: 20480 KB"));
-        QCOMPARE(form.diskInfo, QStringLiteral("C: 1500 MB  "));
-        QCOMPARE(form.diskInfoMore, QString());
-        QCOMPARE(form.productName->text(), QStringLiteral("Varnel"));
-        QCOMPARE(form.versionNumber->text(), form.versionText());
-        QCOMPARE(form.versionNumber->text(), QStringLiteral(VARNEL_VERSION_NUMBERS).section('.', 0, 1));
-        QCOMPARE(form.copyright->text(), box.copyright());
+        QVERIFY(!aboutBox.tileBackground);
+        QVERIFY(!aboutBox.findChild<CreditsScroller*>());
+        QCOMPARE(aboutBox.commentsFrame->width(), 282);
+        QCOMPARE(aboutBox.comments->width(), 277);
+        QCOMPARE(aboutBox.commentsView->width(), 282);
+        QVERIFY(aboutBox.dragHint->width() > 0);
+        QCOMPARE(aboutBox.osName, QStringLiteral("Windows NT"));
+        QCOMPARE(aboutBox.osVersion, QStringLiteral("5.1   Build : 2600"));
+        QCOMPARE(aboutBox.memoryInfo, QStringLiteral("Tot: 65536 KB     Avl: 20480 KB"));
+        QCOMPARE(aboutBox.diskInfo, QStringLiteral("C: 1500 MB  "));
+        QCOMPARE(aboutBox.diskInfoMore, QString());
+        QCOMPARE(aboutBox.productName->text(), QStringLiteral("Varnel"));
+        QCOMPARE(aboutBox.versionNumber->text(), aboutBox.versionText());
+        QCOMPARE(aboutBox.versionNumber->text(), QStringLiteral(VARNEL_VERSION_NUMBERS).section('.', 0, 1));
+        QCOMPARE(aboutBox.copyright->text(), box.copyright());
         QCOMPARE(
-            form.comments->text(),
+            aboutBox.comments->text(),
             QStringLiteral(
                 "\nVarnel, the toolbar picture editor from Keltmoor.\n\nVisit Keltmoor for Tools, Themes and More."));
-        QCOMPARE(form.windowTitle(), "About " + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QCOMPARE(aboutBox.windowTitle(), "About " + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     });
     QCOMPARE(box.exec(), false);
     QVERIFY(seen.isNull());  // destroyed again
 }
 
-void TestAboutBox::executeWithMovie() {
+void TestAboutBox::execWithCredits() {
     AboutDialog box(*app);
     configureMainAboutBox(box);
     box.setSystemInfo(std::make_shared<FakeSystem>());
@@ -729,9 +729,9 @@ void TestAboutBox::executeWithMovie() {
     box.setCreditsText({"[center][size=14]Varnel", "", "by Keltmoor"});
     QPointer<CreditsScroller> scroller;
     support::ModalWatchdog watchdog;
-    box.setBeforeShow([&](AboutBox& form) {
-        QTimer::singleShot(0, &form, [&form, &scroller] {
-            const auto close = qScopeGuard([&form] { form.close(); });
+    box.setBeforeShow([&](AboutBox& aboutBox) {
+        QTimer::singleShot(0, &aboutBox, [&aboutBox, &scroller] {
+            const auto close = qScopeGuard([&aboutBox] { aboutBox.close(); });
             QVERIFY(scroller);
             QVERIFY(scroller->timerRunning());
             const int start = scroller->scrollPos();
@@ -739,10 +739,10 @@ void TestAboutBox::executeWithMovie() {
             QVERIFY(scroller->timerEnabled());
             QCOMPARE(scroller->frame().pixelColor(0, 0), QColor(0x99, 0x66, 0x33));
         });
-        QVERIFY(form.tileBackground);
-        scroller = form.findChild<CreditsScroller*>();
+        QVERIFY(aboutBox.tileBackground);
+        scroller = aboutBox.findChild<CreditsScroller*>();
         QVERIFY(scroller);
-        QCOMPARE(scroller->parentWidget(), &form);
+        QCOMPARE(scroller->parentWidget(), &aboutBox);
         QCOMPARE(scroller->geometry(), QRect(5, 159, 282, 131));
         QCOMPARE(scroller->scrollText(), box.creditsText());
         QCOMPARE(scroller->backColor(), Color(0x336699));
@@ -752,10 +752,10 @@ void TestAboutBox::executeWithMovie() {
         QCOMPARE(scroller->defaultFont(), f);
         QCOMPARE(scroller->shadowColor(), colors::gray);
         QCOMPARE(scroller->endText(), QStringLiteral("The End"));
-        QCOMPARE(form.commentsFrame->width(), 0);
-        QCOMPARE(form.dragHint->width(), 0);
-        QCOMPARE(form.comments->width(), 0);
-        QCOMPARE(form.commentsView->width(), 0);
+        QCOMPARE(aboutBox.commentsFrame->width(), 0);
+        QCOMPARE(aboutBox.dragHint->width(), 0);
+        QCOMPARE(aboutBox.comments->width(), 0);
+        QCOMPARE(aboutBox.commentsView->width(), 0);
     });
     QCOMPARE(box.exec(), false);
     QVERIFY(scroller.isNull());
@@ -765,10 +765,10 @@ void TestAboutBox::executeResult() {
     support::ModalWatchdog watchdog;
     AboutDialog box(*app);
     box.setSystemInfo(std::make_shared<FakeSystem>());
-    box.setBeforeShow([](AboutBox& form) { QTimer::singleShot(0, &form, [&form] { form.accept(); }); });
+    box.setBeforeShow([](AboutBox& aboutBox) { QTimer::singleShot(0, &aboutBox, [&aboutBox] { aboutBox.accept(); }); });
     QCOMPARE(box.exec(), true);
     // Each call builds everything afresh.
-    box.setBeforeShow([](AboutBox& form) { QTimer::singleShot(0, &form, [&form] { form.reject(); }); });
+    box.setBeforeShow([](AboutBox& aboutBox) { QTimer::singleShot(0, &aboutBox, [&aboutBox] { aboutBox.reject(); }); });
     QCOMPARE(box.exec(), false);
 }
 

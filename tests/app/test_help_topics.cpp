@@ -56,8 +56,8 @@ private slots:
         testing::Fakes fakes;
         Application app(fakes.services());
         app.setExeName(tmp.filePath("Varnel"));
-        MainWindow form(app, nullptr);
-        ComposerDialog composer(app, &form, &form);
+        MainWindow window(app, nullptr);
+        ComposerDialog composer(app, &window, &window);
         AboutBox about(app);
 
         const QString helpFile = QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp");
@@ -65,7 +65,7 @@ private slots:
         const QSet<int> topics(topicList.begin(), topicList.end());
         QCOMPARE(topics.size(), topicList.size());  // no topic written twice
 
-        const QMap<int, QString> mainContexts = helpContexts(&form);
+        const QMap<int, QString> mainContexts = helpContexts(&window);
         const QMap<int, QString> composerContexts = helpContexts(&composer);
         // The walk finds what the menu and the composer's controls are known to carry.
         QCOMPARE(keysOf(mainContexts), (QSet<int>{1, 2, 3, 4}));

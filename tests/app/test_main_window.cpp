@@ -131,26 +131,27 @@ bool writeNothing(const QString&) { return true; }
 
 // How the hint line is reached: the pointer over a widget, a menu title
 // highlighted, or an entry of the Help menu hovered.
-using Hover = std::function<void(MainWindow& form, Application& app)>;
+using Hover = std::function<void(MainWindow& window, Application& app)>;
 
 Hover overWidget(const char* name) {
-    return [name](MainWindow& form, Application& app) { app.hintFromWidget(form.findChild<QWidget*>(name)); };
+    return [name](MainWindow& window, Application& app) { app.hintFromWidget(window.findChild<QWidget*>(name)); };
 }
 
 // Highlighted as from the keyboard, the pointer resting elsewhere.
 Hover menuTitle(const std::function<QAction*(MainWindow&)>& title) {
-    return [title](MainWindow& form, Application&) {
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.mainMenu->setActiveAction(title(form));
+    return [title](MainWindow& window, Application&) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.mainMenu->setActiveAction(title(window));
     };
 }
 Hover menuTitle(const char* name) {
-    return menuTitle([name](MainWindow& form) { return form.findChild<QAction*>(name); });
+    return menuTitle([name](MainWindow& window) { return window.findChild<QAction*>(name); });
 }
 
 Hover helpMenuEntry(const char* name) {
-    return [name](MainWindow& form, Application&) { emit form.helpMenu->hovered(form.findChild<QAction*>(name)); };
+    return
+        [name](MainWindow& window, Application&) { emit window.helpMenu->hovered(window.findChild<QAction*>(name)); };
 }
 
 // A cool-bar band dragged by its grip to a point of the bar.
@@ -187,7 +188,7 @@ class TestMainWindow : public QObject {
     std::shared_ptr<WatchedBoxes> boxes;
     std::unique_ptr<Application> app;
     std::shared_ptr<FakeStore> store;
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> window;
 
     QString path(const QString& name) const { return QDir::toNativeSeparators(tmp->filePath(name)); }
     // A file in the test's folder; no path for an empty name.
@@ -209,9 +210,9 @@ class TestMainWindow : public QObject {
         app = std::make_unique<Application>(fakes.services());
         app->setTitle(QStringLiteral("Varnel"));
         app->setExeName(tmp->filePath("Varnel"));
-        form = std::make_unique<MainWindow>(*app, s ? s : store);
+        window = std::make_unique<MainWindow>(*app, s ? s : store);
     }
-    QSize preview() const { return form->coolBar->hasPicture() ? form->coolBar->picture().size() : QSize(); }
+    QSize preview() const { return window->coolBar->hasPicture() ? window->coolBar->picture().size() : QSize(); }
     std::vector<QString> errors() const { return boxes->errors(); }
 
 private slots:
@@ -221,7 +222,7 @@ private slots:
         store = std::make_shared<FakeStore>();
     }
     void cleanup() {
-        form.reset();
+        window.reset();
         app.reset();
         QCOMPARE(store->openKeys, 0);  // every command closes its key
         tmp.reset();
@@ -262,8 +263,8 @@ private slots:
         QDir(tmp->path()).mkdir("folder.bmp");
         if (key) store->setValue(inTmp(value).toStdString(), type);
         startApp();
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
-        QCOMPARE(form->currentPicture(), inTmp(shown));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(window->currentPicture(), inTmp(shown));
         QCOMPARE(preview(), previewSize);
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QVERIFY(!store->value() || store->writes == 0);                     // the read never writes
@@ -286,7 +287,7 @@ private slots:
             hex + "00\r\n\r\n");
         f.close();
         startApp(reg::makeFileStore(f.fileName().toStdString()));
-        QCOMPARE(form->currentPicture(), literal);
+        QCOMPARE(window->currentPicture(), literal);
         QCOMPARE(preview(), QSize(40, 20));
         QVERIFY(errors().empty());
     }
@@ -295,9 +296,9 @@ private slots:
 
     void captionsAndHelpContexts() {
         startApp();
-        QCOMPARE(form->centralWidget()->size(), QSize(465, 75));
-        QCOMPARE(form->pos(), QPoint(192, 112));
-        const QList<QAction*> bar = form->mainMenu->actions();
+        QCOMPARE(window->centralWidget()->size(), QSize(465, 75));
+        QCOMPARE(window->pos(), QPoint(192, 112));
+        const QList<QAction*> bar = window->mainMenu->actions();
         QStringList menu;
         QList<int> contexts;
         for (QAction* a : bar) {
@@ -307,12 +308,12 @@ private slots:
         QCOMPARE(menu, (QStringList{"Browse Image", "Image > IE", "Delete Img", "Create Image", "Browsers", "Help"}));
         QCOMPARE(contexts, (QList<int>{1, 2, 3, 4, 0, 0}));
         QStringList help;
-        for (QAction* a : form->helpMenu->actions()) help << a->text();
+        for (QAction* a : window->helpMenu->actions()) help << a->text();
         QCOMPARE(help, (QStringList{"About Varnel", "Help me"}));
         QStringList buttons;
         int x = 0;
-        for (QToolButton* b :
-             {form->browseButton, form->sendButton, form->aboutButton, form->deleteButton, form->createButton}) {
+        for (QToolButton* b : {window->browseButton, window->sendButton, window->aboutButton, window->deleteButton,
+                               window->createButton}) {
             buttons << b->text();
             QCOMPARE(b->geometry(), QRect(x, 0, 74, 36));
             QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
@@ -339,7 +340,7 @@ private slots:
         QTest::newRow("menu Delete Img") << menuTitle("deleteEntry") << "Delete the picture from IE!";
         QTest::newRow("menu Create Image")
             << menuTitle("createEntry") << " Create a new bitmap, use choosen Image on  individual background!";
-        QTest::newRow("menu Help") << menuTitle([](MainWindow& form) { return form.helpMenu->menuAction(); }) << "";
+        QTest::newRow("menu Help") << menuTitle([](MainWindow& window) { return window.helpMenu->menuAction(); }) << "";
         QTest::newRow("menu Help me") << helpMenuEntry("helpEntry") << "";
         QTest::newRow("menu About Varnel") << helpMenuEntry("aboutEntry") << "About Varnel";
     }
@@ -348,45 +349,45 @@ private slots:
         QFETCH(QString, shown);
         startApp();
         app->setHint(QStringLiteral("something else"));
-        QCOMPARE(form->addressPanel->text(), QStringLiteral("something else"));
-        hover(*form, *app);
-        QCOMPARE(form->addressPanel->text(), shown);
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("something else"));
+        hover(*window, *app);
+        QCOMPARE(window->addressPanel->text(), shown);
     }
 
     void menuTitleUnderTheRestingPointerIsNoHighlight() {
         // The toolkit lights up the title under the pointer; only a title
         // highlighted for choosing puts its hint in the panel.
         startApp();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QMenuBar* bar = form->mainMenu;
-        QWindow* window = form->windowHandle();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QMenuBar* bar = window->mainMenu;
+        QWindow* handle = window->windowHandle();
         const auto pointTo = [&](QAction* title) {
             const QPoint at = bar->actionGeometry(title).center();
             QCursor::setPos(bar->mapToGlobal(at));
-            QTest::mouseMove(window, bar->mapTo(form.get(), at));
+            QTest::mouseMove(handle, bar->mapTo(window.get(), at));
         };
         app->setHint(QStringLiteral("before"));
-        pointTo(form->browseEntry);
+        pointTo(window->browseEntry);
         if (QApplication::widgetAt(QCursor::pos()) != bar) QSKIP("this platform plug-in does not track the pointer");
-        QTRY_COMPARE(bar->activeAction(), form->browseEntry);
-        QCOMPARE(form->addressPanel->text(), QStringLiteral("before"));
+        QTRY_COMPARE(bar->activeAction(), window->browseEntry);
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("before"));
         app->processIdle();
-        QCOMPARE(form->addressPanel->text(),
+        QCOMPARE(window->addressPanel->text(),
                  MainWindow::kDefaultWebAddress);  // the pointer is over the window's bare menu bar
-        pointTo(form->createEntry);
-        QTRY_COMPARE(bar->activeAction(), form->createEntry);
-        QCOMPARE(form->addressPanel->text(), MainWindow::kDefaultWebAddress);
+        pointTo(window->createEntry);
+        QTRY_COMPARE(bar->activeAction(), window->createEntry);
+        QCOMPARE(window->addressPanel->text(), MainWindow::kDefaultWebAddress);
         app->processIdle();
-        QCOMPARE(form->addressPanel->text(), MainWindow::kDefaultWebAddress);
-        pointTo(form->browseEntry);
-        const QPoint at = bar->mapTo(form.get(), bar->actionGeometry(form->browseEntry).center());
+        QCOMPARE(window->addressPanel->text(), MainWindow::kDefaultWebAddress);
+        pointTo(window->browseEntry);
+        const QPoint at = bar->mapTo(window.get(), bar->actionGeometry(window->browseEntry).center());
         // Pressed, the title is highlighted for choosing.
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
-        QCOMPARE(form->addressPanel->text(), QStringLiteral("Look for a suitable Bitmap."));
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("Look for a suitable Bitmap."));
         app->processIdle();
-        QCOMPARE(form->addressPanel->text(), QStringLiteral("Look for a suitable Bitmap."));
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);  // "Browse Image": the dialog is cancelled
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("Look for a suitable Bitmap."));
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);  // "Browse Image": the dialog is cancelled
         QCOMPARE(fakes.files->shown.size(), size_t(1));
     }
 
@@ -402,13 +403,13 @@ private slots:
             }
         } composer;
         composer.app = app.get();
-        form->setComposer(&composer);
+        window->setComposer(&composer);
         app->setHint(QStringLiteral("before"));
-        form->createAction->trigger();
+        window->createAction->trigger();
         QVERIFY(composer.seen.contains(QStringLiteral("composer hint")));
-        QCOMPARE(form->addressPanel->text(), QStringLiteral("before"));
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("before"));
         app->setHint(QStringLiteral("after"));
-        QCOMPARE(form->addressPanel->text(), QStringLiteral("after"));
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("after"));
     }
 
     // F1 on a highlighted menu title asks for that title's help topic, once
@@ -424,21 +425,21 @@ private slots:
         QFETCH(QString, title);
         QFETCH(int, topic);
         startApp();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->mainMenu->setActiveAction(form->browseEntry);
-        QTest::keyClick(form->mainMenu, Qt::Key_F1);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->mainMenu->setActiveAction(window->browseEntry);
+        QTest::keyClick(window->mainMenu, Qt::Key_F1);
         QVERIFY(fakes.help->requests.empty());
 
-        form->helpAction->trigger();
+        window->helpAction->trigger();
         const QString helpFile = app->programFolder() + "Varnel.hlp";
         QCOMPARE(app->helpFile(), helpFile);
         QCOMPARE(fakes.help->requests.size(), size_t(1));
         QCOMPARE(fakes.help->requests[0].topic, -1);  // the contents
         QCOMPARE(fakes.help->requests[0].file, helpFile);
 
-        form->mainMenu->setActiveAction(form->findChild<QAction*>(title));
-        QTest::keyClick(form->mainMenu, Qt::Key_F1);
+        window->mainMenu->setActiveAction(window->findChild<QAction*>(title));
+        QTest::keyClick(window->mainMenu, Qt::Key_F1);
         QCOMPARE(fakes.help->requests.size(), size_t(2));
         QCOMPARE(fakes.help->requests.back().topic, topic);
         QCOMPARE(fakes.help->requests.back().file, helpFile);
@@ -447,18 +448,18 @@ private slots:
 
     void panelOpensOnlyTheWebAddress() {
         startApp();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QTest::mouseClick(form->addressPanel, Qt::LeftButton);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::mouseClick(window->addressPanel, Qt::LeftButton);
         // Whatever the panel shows, the click opens the configured page.
         app->setHint(QStringLiteral("calc.exe"));
-        QTest::mouseClick(form->addressPanel, Qt::LeftButton);
+        QTest::mouseClick(window->addressPanel, Qt::LeftButton);
         QCOMPARE(fakes.shell->opened,
                  (std::vector<QString>{MainWindow::kDefaultWebAddress, MainWindow::kDefaultWebAddress}));
         // Where the desktop cannot open it, the panel reports nothing: the
         // browser is the one to tell.
         fakes.shell->result = false;
-        QTest::mouseClick(form->addressPanel, Qt::LeftButton);
+        QTest::mouseClick(window->addressPanel, Qt::LeftButton);
         QCOMPARE(fakes.shell->opened.size(), size_t(3));
         QVERIFY(boxes->shown.empty());
     }
@@ -468,13 +469,13 @@ private slots:
     void coolBarBandsMoveUnderAnAnchoredPicture() {
         store->setValue(bitmapFile("pic.bmp", 465, 73).toStdString());
         startApp();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        CoolBar* bar = form->coolBar;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        CoolBar* bar = window->coolBar;
         QCOMPARE(bar->rowCount(), 2);
         QCOMPARE(bar->bandRect(0), QRect(0, 0, 465, 40));
         QCOMPARE(bar->bandRect(1), QRect(0, 40, 465, 27));
-        QCOMPARE(form->addressBar->geometry(), QRect(9, 40, 448, 25));
+        QCOMPARE(window->addressBar->geometry(), QRect(9, 40, 448, 25));
         const QImage picture = bar->picture();
         const auto drag = [bar](int band, QPoint to) {
             const QPoint grip = bar->bandRect(band).topLeft() + QPoint(CoolBar::kGripWidth / 2, 10);
@@ -499,8 +500,8 @@ private slots:
         QCOMPARE(bar->bandRect(0).left(), 0);
         QCOMPARE(bar->bandRect(1).left(), bar->bandRect(0).right() + 1);
         QCOMPARE(bar->bandRect(1).right(), 464);
-        QCOMPARE(form->addressBar->pos(), bar->bandRect(1).topLeft() + QPoint(CoolBar::kGripWidth, 0));
-        QCOMPARE(form->commandBar->width(), bar->bandRect(0).width() - CoolBar::kGripWidth);  // cut off at its band
+        QCOMPARE(window->addressBar->pos(), bar->bandRect(1).topLeft() + QPoint(CoolBar::kGripWidth, 0));
+        QCOMPARE(window->commandBar->width(), bar->bandRect(0).width() - CoolBar::kGripWidth);  // cut off at its band
         QVERIFY(pictureInPlace());
 
         // Sideways: the boundary follows the pointer, sizing both bands.
@@ -521,7 +522,7 @@ private slots:
         QCOMPARE(bar->rowCount(), 2);
         QCOMPARE(bar->bandRect(0), QRect(0, 0, 465, 40));
         QCOMPARE(bar->bandRect(1), QRect(0, 40, 465, 27));
-        QCOMPARE(form->addressBar->geometry(), QRect(9, 40, 448, 25));
+        QCOMPARE(window->addressBar->geometry(), QRect(9, 40, 448, 25));
         // Above the first row: band 2 on top.
         drag(1, QPoint(100, -5));
         QCOMPARE(bar->bandRow(1), 0);
@@ -567,10 +568,10 @@ private slots:
         QFETCH(BandDrags, drags);
         QFETCH(QRect, panel);
         startApp();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        CoolBar* bar = form->coolBar;
-        QLabel* p = form->addressPanel;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        CoolBar* bar = window->coolBar;
+        QLabel* p = window->addressPanel;
         for (const BandDrag& d : drags) dragBand(bar, d.band, d.to);
         if (panel.isNull()) {
             QVERIFY(p->isHidden());
@@ -582,7 +583,8 @@ private slots:
         QCOMPARE(bar->pos(), QPoint(0, 0));
         QVERIFY(bar->bandRect(1).contains(p->geometry()));
         QVERIFY(!p->geometry().intersects(bar->bandRect(0)));
-        const QRect label(form->addressLabel->mapTo(form->centralWidget(), QPoint(0, 0)), form->addressLabel->size());
+        const QRect label(window->addressLabel->mapTo(window->centralWidget(), QPoint(0, 0)),
+                          window->addressLabel->size());
         QCOMPARE(p->y(), label.y() + 4);
         QVERIFY(p->x() >= label.x() + 55);
         // It stays above the bar, and a click on it still opens the web page.
@@ -597,7 +599,7 @@ private slots:
         const QString file = tmp->filePath("registry.reg");
         auto fileStore = std::shared_ptr<reg::Store>(reg::makeFileStore(file.toStdString()));
         startApp(fileStore);
-        form->deleteAction->trigger();
+        window->deleteAction->trigger();
         auto key = fileStore->openKey(reg::Root::CurrentUser, MainWindow::kToolbarKey);
         QVERIFY(key);
         QCOMPARE(key->readString(MainWindow::kBackBitmap), std::string());
@@ -620,23 +622,23 @@ private slots:
         const QString pic = bitmapFile("pic.bmp");
         store->setValue(pic.toStdString());
         startApp();
-        form->sendAction->trigger();  // sends pic.bmp: the caption names it
-        QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));
+        window->sendAction->trigger();  // sends pic.bmp: the caption names it
+        QCOMPARE(window->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));
         store->refuseCreate = refuseCreate;
         store->refuseWrite = refuseWrite;
         boxes->shown.clear();
         bool clearedBeforeBox = false;
-        boxes->onShow = [&] { clearedBeforeBox = form->currentPicture().isEmpty() && preview().isEmpty(); };
+        boxes->onShow = [&] { clearedBeforeBox = window->currentPicture().isEmpty() && preview().isEmpty(); };
 
-        form->deleteAction->trigger();
-        QCOMPARE(form->currentPicture(), QString());
+        window->deleteAction->trigger();
+        QCOMPARE(window->currentPicture(), QString());
         QCOMPARE(preview(), QSize());
         QCOMPARE(store->value(), std::optional<std::string>(refuseCreate || refuseWrite ? pic.toStdString() : ""));
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QVERIFY(boxes->messages().empty());
-        QCOMPARE(clearedBeforeBox, !error.isEmpty());                        // the error box shows the cleared window
-        QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));  // the caption stays
-        QCOMPARE(form->toolbarPicture(), pic);
+        QCOMPARE(clearedBeforeBox, !error.isEmpty());                          // the error box shows the cleared window
+        QCOMPARE(window->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));  // the caption stays
+        QCOMPARE(window->toolbarPicture(), pic);
     }
 
     // ---- "Image > IE" ------------------------------------------------------------------
@@ -644,11 +646,11 @@ private slots:
     void sendWithoutPictureWritesEmptyText() {
         store->setValue(bitmapFile("old.bmp").toStdString());
         startApp();
-        form->deleteAction->trigger();
+        window->deleteAction->trigger();
         boxes->shown.clear();
-        form->sendAction->trigger();
+        window->sendAction->trigger();
         QCOMPARE(store->value(), std::optional<std::string>(""));
-        QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= "));
+        QCOMPARE(window->windowTitle(), QStringLiteral("IE Pic <= "));
         QCOMPARE(boxes->shown.size(), size_t(1));
         const auto& box = boxes->shown[0];
         QVERIFY(!box.error);
@@ -691,17 +693,17 @@ private slots:
         const QString pic = bitmapFile(current);
         store->setValue(pic.toStdString());
         startApp();
-        QCOMPARE(form->currentPicture(), pic);
+        QCOMPARE(window->currentPicture(), pic);
         store->keys.clear();
         store->refuseCreate = refuseCreate;
         store->refuseWrite = refuseWrite;
-        form->sendAction->trigger();
+        window->sendAction->trigger();
         QCOMPARE(store->value(),
                  written.isEmpty() ? std::nullopt : std::optional<std::string>(inTmp(written).toStdString()));
-        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(window->windowTitle(), caption);
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QCOMPARE(boxes->messages().size(), size_t(confirmed));
-        QCOMPARE(form->toolbarPicture(), inTmp(toolbar));
+        QCOMPARE(window->toolbarPicture(), inTmp(toolbar));
         QVERIFY(!QFile::exists(app->programFolder() + "ImgFromJpg.bmp"));
     }
 
@@ -752,15 +754,15 @@ private slots:
         startApp(reg::makeFileStore(file.toStdString()));
         QVERIFY(errors().empty());  // the start-up read stays silent
         const QString pic = bitmapFile("pic.bmp");
-        form->showPicture(pic);
+        window->showPicture(pic);
 
         bool clearedBeforeBox = false;
-        boxes->onShow = [&] { clearedBeforeBox = form->currentPicture().isEmpty() && preview().isEmpty(); };
+        boxes->onShow = [&] { clearedBeforeBox = window->currentPicture().isEmpty() && preview().isEmpty(); };
         {
             std::optional<support::AsOrdinaryUser> ordinary;
             if (asOrdinaryUser) ordinary.emplace();
             QVERIFY(!ordinary || ordinary->ok());
-            (send ? form->sendAction : form->deleteAction)->trigger();
+            (send ? window->sendAction : window->deleteAction)->trigger();
         }
         QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -768,12 +770,12 @@ private slots:
         const QString text = "Cannot open the registry key '" + key + "' in " + file + ": " + reason + ".";
         QCOMPARE(errors(), std::vector<QString>{text});
         QVERIFY(boxes->messages().empty());  // no reminder
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel"));
         // "Image > IE" leaves the preview; "Delete Image" clears it before the error.
         QCOMPARE(preview(), send ? QSize(40, 20) : QSize());
-        QCOMPARE(form->currentPicture(), send ? pic : QString());
+        QCOMPARE(window->currentPicture(), send ? pic : QString());
         QCOMPARE(clearedBeforeBox, !send);
-        QCOMPARE(form->toolbarPicture(), send ? pic : QString());
+        QCOMPARE(window->toolbarPicture(), send ? pic : QString());
         QCOMPARE(support::readFile(file), before);
     }
 
@@ -808,20 +810,20 @@ private slots:
         const QString photo = jpegFile("photo.jpg", 48, 32);
         startApp();
         fakes.files->answers = {first, photo};
-        form->browseAction->trigger();
-        QCOMPARE(form->currentPicture(), first);  // a ".bmp" is used in place
+        window->browseAction->trigger();
+        QCOMPARE(window->currentPicture(), first);  // a ".bmp" is used in place
         QCOMPARE(preview(), QSize(30, 10));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
         QCOMPARE(fakes.files->shown[0].filter, MainWindow::kPictureFilter);
         QCOMPARE(fakes.files->shown[0].initialDir, QString());
 
-        form->sendAction->trigger();  // sends pic.bmp
-        form->browseAction->trigger();
+        window->sendAction->trigger();  // sends pic.bmp
+        window->browseAction->trigger();
         const QString converted = app->programFolder() + "ImgFromJpg.bmp";
-        QCOMPARE(form->currentPicture(), converted);
+        QCOMPARE(window->currentPicture(), converted);
         QCOMPARE(preview(), QSize(48, 32));
         // The caption names the picture sent last, not the one just chosen.
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
         // The second showing opens where the first choice was made, with its name.
         QCOMPARE(fakes.files->shown[1].initialDir, MainWindow::folderPart(first));
         QCOMPARE(fakes.files->shown[1].fileName, first);
@@ -829,10 +831,10 @@ private slots:
         QVERIFY(errors().empty());
 
         // Cancel: nothing changes.
-        form->browseAction->trigger();
-        QCOMPARE(form->currentPicture(), converted);
-        QCOMPARE(form->openPictureDialog().initialDir(), MainWindow::folderPart(photo));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
+        window->browseAction->trigger();
+        QCOMPARE(window->currentPicture(), converted);
+        QCOMPARE(window->openPictureDialog().initialDir(), MainWindow::folderPart(photo));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
     }
 
     void browseFromTheComposer() {
@@ -840,25 +842,25 @@ private slots:
         QObject loadButton, tileButton;
         store->setValue(shown.toStdString());
         startApp();
-        form->setComposerButtons(&loadButton, &tileButton);
+        window->setComposerButtons(&loadButton, &tileButton);
         const QString missing = path("sub/tile.bmp");  // the composer tests the file itself
         fakes.files->answers = {missing, std::nullopt};
-        QCOMPARE(form->choosePicture(&tileButton), missing);
+        QCOMPARE(window->choosePicture(&tileButton), missing);
         QCOMPARE(fakes.files->shown[0].filter, MainWindow::kBitmapFilter);
-        QCOMPARE(form->currentPicture(), missing);
+        QCOMPARE(window->currentPicture(), missing);
         QCOMPARE(preview(), QSize(40, 20));  // no preview for the composer's buttons
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
-        QCOMPARE(form->openPictureDialog().initialDir(), MainWindow::folderPart(missing));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
+        QCOMPARE(window->openPictureDialog().initialDir(), MainWindow::folderPart(missing));
 
-        QCOMPARE(form->choosePicture(&loadButton), QString());  // cancelled
+        QCOMPARE(window->choosePicture(&loadButton), QString());  // cancelled
         QCOMPARE(fakes.files->shown[1].filter, MainWindow::kPictureFilter);
         QCOMPARE(fakes.files->shown[1].initialDir, MainWindow::folderPart(missing));
-        QCOMPARE(form->currentPicture(), missing);
+        QCOMPARE(window->currentPicture(), missing);
         QVERIFY(errors().empty());
 
         // "Image > IE" now sends the tile picture, though the preview shows another.
         store->refuseWrite = false;
-        form->sendAction->trigger();
+        window->sendAction->trigger();
         QCOMPARE(store->value(), std::optional<std::string>(missing.toStdString()));
     }
 
@@ -909,13 +911,13 @@ private slots:
             return text.replace("%1", file).replace("%2", conversion).replace("%3", old);
         };
         fakes.files->answers = {file};
-        form->browseAction->trigger();
+        window->browseAction->trigger();
 
         QCOMPARE(errors(), std::vector<QString>{fill(error)});
-        QCOMPARE(form->currentPicture(), fill(current));
+        QCOMPARE(window->currentPicture(), fill(current));
         QCOMPARE(preview(), QSize(12, 12));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
-        QCOMPARE(form->openPictureDialog().initialDir(), QString());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(window->openPictureDialog().initialDir(), QString());
         QVERIFY(!QFile::exists(conversion));
     }
 
@@ -927,13 +929,13 @@ private slots:
         startApp();
         const QString conversion = app->programFolder() + "ImgFromJpg.bmp";
         fakes.files->answers = {file};
-        form->browseAction->trigger();
+        window->browseAction->trigger();
 
         QVERIFY(errors().empty());
-        QCOMPARE(form->currentPicture(), conversion);
+        QCOMPARE(window->currentPicture(), conversion);
         QCOMPARE(preview(), QSize(48, 32));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
-        QCOMPARE(form->openPictureDialog().initialDir(), MainWindow::folderPart(file));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
+        QCOMPARE(window->openPictureDialog().initialDir(), MainWindow::folderPart(file));
         QVERIFY(QFile::exists(conversion));
     }
 };

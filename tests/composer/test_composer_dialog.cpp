@@ -70,7 +70,7 @@ private slots:
     void init();
     void cleanup();
 
-    void formAndFirstOpening();
+    void layoutAndFirstOpening();
     void openingTakesTheMainWindowsPicture();
     void tallNewPictureKeepsTypedHeightUntilLeft();
     void noPictureKeepsTheSourcePicture();
@@ -164,7 +164,7 @@ QString TestComposerDialog::picture(const QString& name, int width, int height) 
     return path;
 }
 
-void TestComposerDialog::formAndFirstOpening() {
+void TestComposerDialog::layoutAndFirstOpening() {
     QCOMPARE(dlg->windowTitle(), QString("Tiled or not Tiled ..."));
     QCOMPARE(dlg->size(), QSize(620, 425));
     QCOMPARE(dlg->minimumSize(), QSize(620, 425));

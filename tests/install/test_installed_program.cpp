@@ -63,8 +63,8 @@ private slots:
         QVERIFY(QDir(userData).removeRecursively());
         app.setExeName(root.filePath("prefix/bin/Varnel"));
         std::shared_ptr<registry::Store> store = registry::makeFileStore(root.filePath("registry.reg").toStdString());
-        MainWindow form(app, store);
-        ComposerDialog composer(app, &form, &form);
+        MainWindow window(app, store);
+        ComposerDialog composer(app, &window, &window);
 
         const QString folder = QDir::toNativeSeparators(installed ? userData + '/' : root.filePath("prefix/bin/"));
         QCOMPARE(app.workingFolder(), folder);
@@ -72,10 +72,10 @@ private slots:
         // A JPEG becomes the conversion file in the working folder, and the
         // browser's setting names it there.
         fakes.files->answers = {photo};
-        form.browseAction->trigger();
-        QCOMPARE(form.currentPicture(), folder + "ImgFromJpg.bmp");
+        window.browseAction->trigger();
+        QCOMPARE(window.currentPicture(), folder + "ImgFromJpg.bmp");
         QVERIFY(QFileInfo(folder + "ImgFromJpg.bmp").isFile());
-        form.sendAction->trigger();
+        window.sendAction->trigger();
         auto key = store->openKey(registry::Root::CurrentUser, MainWindow::kToolbarKey);
         QVERIFY(key);
         QCOMPARE(QString::fromStdString(key->readString(MainWindow::kBackBitmap)), folder + "ImgFromJpg.bmp");
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(composer.pictureFile(), folder + "ForeGnd.bmp");
         QVERIFY(QFileInfo(folder + "ForeGnd.bmp").isFile());
 
-        form.helpAction->trigger();
+        window.helpAction->trigger();
         QCOMPARE(fakes.help->requests.size(), size_t(1));
         QCOMPARE(fakes.help->requests[0].file, QDir::toNativeSeparators(root.filePath(helpFile)));
 
