@@ -14,7 +14,7 @@
 
 #include "about/text_font.h"
 #include "platform/application.h"
-#include "ui_aboutbox.h"
+#include "ui_about_box.h"
 #include "varnel_maker.h"
 
 // The pictures of the about box live in this library's resource file.
@@ -57,32 +57,32 @@ int drawnPixelSize(const QString& face, int px) {
 
 }  // namespace
 
-TAboutBox::TAboutBox(Application& app, QWidget* parent)
-    : QDialog(parent), app_(app), ui_(std::make_unique<Ui::TAboutBox>()) {
+AboutBox::AboutBox(Application& app, QWidget* parent)
+    : QDialog(parent), app_(app), ui_(std::make_unique<Ui::AboutBox>()) {
     initAboutResources();
     ui_->setupUi(this);
-    Image1 = ui_->Image1;
-    ProductName = ui_->ProductName;
-    Copyright = ui_->Copyright;
-    Bevel1 = ui_->Bevel1;
-    Label5 = ui_->Label5;
-    Label7 = ui_->Label7;
-    Label8 = ui_->Label8;
-    URLlink = ui_->URLlink;
-    Label9 = ui_->Label9;
-    BuildL = ui_->BuildL;
-    Build = ui_->Build;
-    ReleaseLbl = ui_->ReleaseLbl;
-    Release = ui_->Release;
-    SpeedButton1 = ui_->SpeedButton1;
-    VersNo = ui_->VersNo;
-    ProgramIcon2 = ui_->ProgramIcon2;
-    Label10 = ui_->Label10;
-    Label11 = ui_->Label11;
-    SpeedButton2 = ui_->SpeedButton2;
-    Panel2 = ui_->Panel2;
-    Panel1 = ui_->Panel1;
-    Comments = ui_->Comments;
+    headerPicture = ui_->headerPicture;
+    productName = ui_->productName;
+    copyright = ui_->copyright;
+    headerRule = ui_->headerRule;
+    copyrightSign = ui_->copyrightSign;
+    copyrightCaption = ui_->copyrightCaption;
+    versionCaption = ui_->versionCaption;
+    contactText = ui_->contactText;
+    dragHint = ui_->dragHint;
+    buildCaption = ui_->buildCaption;
+    buildNumber = ui_->buildNumber;
+    releaseCaption = ui_->releaseCaption;
+    releaseNumber = ui_->releaseNumber;
+    closeButton = ui_->closeButton;
+    versionNumber = ui_->versionNumber;
+    programIcon = ui_->programIcon;
+    webLink = ui_->webLink;
+    mailLink = ui_->mailLink;
+    reportButton = ui_->reportButton;
+    commentsFrame = ui_->commentsFrame;
+    commentsView = ui_->commentsView;
+    comments = ui_->comments;
 
     // Fixed-size dialog border: no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -108,9 +108,9 @@ TAboutBox::TAboutBox(Application& app, QWidget* parent)
     // for the sign differs between the faces of that name; so the sign is the
     // Unicode character, drawn in the face of the copyright line beside it,
     // or in another text face where that one lacks it.
-    Label5->setText(QString(QChar(static_cast<char16_t>(kCopyrightSign))));
-    QFont lineFont = Label7->font();
-    QFont plainFont = QApplication::font(Label5);
+    copyrightSign->setText(QString(QChar(static_cast<char16_t>(kCopyrightSign))));
+    QFont lineFont = copyrightCaption->font();
+    QFont plainFont = QApplication::font(copyrightSign);
     plainFont.setPixelSize(lineFont.pixelSize());
     plainFont.setBold(lineFont.bold());
     std::optional<QFont> signFont = fontDrawing(kCopyrightSign, {lineFont, plainFont});
@@ -123,51 +123,52 @@ TAboutBox::TAboutBox(Application& app, QWidget* parent)
         }
         signFont = fontDrawing(kCopyrightSign, faces);
     }
-    Label5->setFont(signFont.value_or(lineFont));
+    copyrightSign->setFont(signFont.value_or(lineFont));
     // Labels size themselves to their captions.
     for (QLabel* l : findChildren<QLabel*>())
-        if (l != Image1 && l != ProgramIcon2 && l != Comments && !l->wordWrap()) l->adjustSize();
+        if (l != headerPicture && l != programIcon && l != comments && !l->wordWrap()) l->adjustSize();
 
     applyLinkTooltips();
-    for (QWidget* w : {static_cast<QWidget*>(Comments), static_cast<QWidget*>(Label10), static_cast<QWidget*>(Label11)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(comments), static_cast<QWidget*>(webLink), static_cast<QWidget*>(mailLink)})
         w->installEventFilter(this);
     // Handlers run under the application's guard: an error ends the handler and shows the error box.
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { app_.guard([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { app_.guard([this] { SpeedButton2Click(); }); });
+    connect(closeButton, &QToolButton::clicked, this, [this] { app_.guard([this] { close(); }); });
+    connect(reportButton, &QToolButton::clicked, this, [this] { app_.guard([this] { showSystemReport(); }); });
 
-    FormCreate();
+    showProgramFile();
 }
 
-TAboutBox::~TAboutBox() {
+AboutBox::~AboutBox() {
     if (handCursor_) QApplication::restoreOverrideCursor();
 }
 
-void TAboutBox::applyLinkTooltips() {
+void AboutBox::applyLinkTooltips() {
     const Addresses& a = addresses();
-    URLlink->setToolTip(a.web + QLatin1Char('\n') + a.web2);
-    Label10->setToolTip(a.web);
-    Label11->setToolTip(a.mail);
+    contactText->setToolTip(a.web + QLatin1Char('\n') + a.web2);
+    webLink->setToolTip(a.web);
+    mailLink->setToolTip(a.mail);
 }
 
 // ---- addresses ---------------------------------------------------------------
 
-QString TAboutBox::webAddress() { return addresses().web; }
-QString TAboutBox::webAddress2() { return addresses().web2; }
-QString TAboutBox::mailAddress() { return addresses().mail; }
+QString AboutBox::webAddress() { return addresses().web; }
+QString AboutBox::webAddress2() { return addresses().web2; }
+QString AboutBox::mailAddress() { return addresses().mail; }
 
-bool TAboutBox::setWebAddress(const QString& address) {
+bool AboutBox::setWebAddress(const QString& address) {
     if (!isWebAddress(address)) return false;
     addresses().web = address;
     return true;
 }
 
-bool TAboutBox::setWebAddress2(const QString& address) {
+bool AboutBox::setWebAddress2(const QString& address) {
     if (!isWebAddress(address)) return false;
     addresses().web2 = address;
     return true;
 }
 
-bool TAboutBox::setMailAddress(const QString& address) {
+bool AboutBox::setMailAddress(const QString& address) {
     if (!isMailAddress(address)) return false;
     addresses().mail = address;
     return true;
@@ -175,104 +176,105 @@ bool TAboutBox::setMailAddress(const QString& address) {
 
 // ---- version -------------------------------------------------------------------
 
-void TAboutBox::FileInfo(const QString& fileName, VersionRecord& record) { readVersionRecord(fileName, record); }
+void AboutBox::readFileVersion(const QString& fileName, VersionRecord& record) { readVersionRecord(fileName, record); }
 
-QString TAboutBox::VersionText() const {
+QString AboutBox::versionText() const {
     VersionRecord r;
-    FileInfo(app_.exeName(), r);
+    readFileVersion(app_.exeName(), r);
     return QStringLiteral("%1.%2").arg(r.major()).arg(r.minor());
 }
 
-void TAboutBox::setCaption(QLabel* label, const QString& text) {
+void AboutBox::setCaption(QLabel* label, const QString& text) {
     label->setText(text);
     if (!label->wordWrap()) label->adjustSize();
 }
 
-void TAboutBox::FormCreate() {
+void AboutBox::showProgramFile() {
     VersionRecord r;
-    FileInfo(app_.exeName(), r);
-    setCaption(ProductName, QFileInfo(app_.exeName()).fileName());
-    setCaption(Release, QString::number(r.release()));
-    setCaption(Build, QString::number(r.build()));
+    readFileVersion(app_.exeName(), r);
+    setCaption(productName, QFileInfo(app_.exeName()).fileName());
+    setCaption(releaseNumber, QString::number(r.release()));
+    setCaption(buildNumber, QString::number(r.build()));
 }
 
-void TAboutBox::FormActivate() {
-    const int w = std::max(0, Panel2->width() - 18);
-    Comments->resize(w, Comments->height());
-    Panel1->resize(w, Panel1->height());
-    Panel2->move(4, Panel2->y());
-    Comments->move(0, Comments->y());
+void AboutBox::prepareOpening() {
+    const int w = std::max(0, commentsFrame->width() - 18);
+    comments->resize(w, comments->height());
+    commentsView->resize(w, commentsView->height());
+    commentsFrame->move(4, commentsFrame->y());
+    comments->move(0, comments->y());
 }
 
-void TAboutBox::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Also on showing: without a window manager the window may never become active.
-    FormActivate();
+    prepareOpening();
 }
 
-void TAboutBox::changeEvent(QEvent* event) {
+void AboutBox::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) prepareOpening();
 }
 
 // ---- painting ------------------------------------------------------------------
 
-void TAboutBox::setBackgroundBrush(const QBrush& brush) {
+void AboutBox::setBackgroundBrush(const QBrush& brush) {
     backgroundBrush_ = brush;
     update();
 }
 
-void TAboutBox::paintEvent(QPaintEvent*) {
+void AboutBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    FormPaint(p);
+    paintBackground(p);
 }
 
-void TAboutBox::FormPaint(QPainter& painter) {
-    if (TileBackground) {
+void AboutBox::paintBackground(QPainter& painter) {
+    if (tileBackground) {
         // The pattern repeats from the form's top-left corner.
         painter.setBrushOrigin(0, 0);
         painter.fillRect(QRect(0, 0, width(), height()), backgroundBrush_);
-        if (Image1->width() != 0) Image1->setGeometry(Image1->x(), Image1->y(), 0, Image1->height());
+        if (headerPicture->width() != 0)
+            headerPicture->setGeometry(headerPicture->x(), headerPicture->y(), 0, headerPicture->height());
     } else {
-        const QRect top(0, 0, width(), Image1->height());
-        if (Image1->geometry() != top) Image1->setGeometry(top);
+        const QRect top(0, 0, width(), headerPicture->height());
+        if (headerPicture->geometry() != top) headerPicture->setGeometry(top);
     }
 }
 
 // ---- dragging the comments -------------------------------------------------------
 
-void TAboutBox::CommentsMouseDown(Qt::MouseButton, int, int y) {
+void AboutBox::startCommentsDrag(Qt::MouseButton, int, int y) {
     if (handCursor_)
         QApplication::changeOverrideCursor(Qt::PointingHandCursor);
     else
         QApplication::setOverrideCursor(Qt::PointingHandCursor);
     handCursor_ = true;
     dragCaptureReleased_ = false;
-    DragStartY = y;
+    dragStartY = y;
 }
 
-void TAboutBox::CommentsMouseMove(Qt::MouseButtons buttons, int x, int y) {
+void AboutBox::dragComments(Qt::MouseButtons buttons, int x, int y) {
     if (!(buttons & Qt::LeftButton)) return;
     dragCaptureReleased_ = true;
-    setobj(Comments, x, y);
+    dragControl(comments, x, y);
 }
 
-bool TAboutBox::commentsVisibleAt(QPoint pos) const {
-    return Comments->rect().contains(pos) && Panel1->rect().contains(Comments->mapTo(Panel1, pos));
+bool AboutBox::commentsVisibleAt(QPoint pos) const {
+    return comments->rect().contains(pos) && commentsView->rect().contains(comments->mapTo(commentsView, pos));
 }
 
-void TAboutBox::CommentsMouseUp(Qt::MouseButton, int, int) {
+void AboutBox::endCommentsDrag(Qt::MouseButton, int, int) {
     if (handCursor_) QApplication::restoreOverrideCursor();
     handCursor_ = false;
 }
 
-void TAboutBox::setobj(QWidget* control, int, int y) {
-    const int newTop = control->y() + y - DragStartY;
+void AboutBox::dragControl(QWidget* control, int, int y) {
+    const int newTop = control->y() + y - dragStartY;
     // Both limits are strict: the text never returns to the top nor reaches the bottom.
-    if (newTop < 0 && newTop > Panel1->height() - control->height()) control->move(control->x(), newTop);
+    if (newTop < 0 && newTop > commentsView->height() - control->height()) control->move(control->x(), newTop);
 }
 
-bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease &&
         t != QEvent::MouseButtonDblClick)
@@ -280,26 +282,26 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
     auto* me = static_cast<QMouseEvent*>(event);
     const QPoint pos = me->position().toPoint();
     auto run = [this](auto&& f) { app_.guard(f); };
-    if (watched == Comments) {
+    if (watched == comments) {
         if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)
-            run([&] { CommentsMouseDown(me->button(), pos.x(), pos.y()); });
+            run([&] { startCommentsDrag(me->button(), pos.x(), pos.y()); });
         else if (t == QEvent::MouseMove) {
             // The move handler gives up the mouse capture: from then on the
             // text hears of moves only while the pointer is over its visible part.
             if (!dragCaptureReleased_ || commentsVisibleAt(pos))
-                run([&] { CommentsMouseMove(me->buttons(), pos.x(), pos.y()); });
+                run([&] { dragComments(me->buttons(), pos.x(), pos.y()); });
         } else
-            run([&] { CommentsMouseUp(me->button(), pos.x(), pos.y()); });
+            run([&] { endCommentsDrag(me->button(), pos.x(), pos.y()); });
         return true;
     }
-    if (watched == Label10 || watched == Label11) {
+    if (watched == webLink || watched == mailLink) {
         // A click: the left button goes up over the label it went down on.
         if (t == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton &&
             static_cast<QWidget*>(watched)->rect().contains(pos)) {
-            if (watched == Label10)
-                run([&] { Label10Click(); });
+            if (watched == webLink)
+                run([&] { openWebPage(); });
             else
-                run([&] { Label11Click(); });
+                run([&] { writeMail(); });
         }
         return true;
     }
@@ -308,20 +310,15 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- links, close, report ----------------------------------------------------------
 
-void TAboutBox::Label10Click() { OpenWebPage(); }
-void TAboutBox::Label11Click() { WriteMail(); }
-void TAboutBox::SpeedButton1Click() { close(); }
-void TAboutBox::SpeedButton2Click() { ShowSystemReport(); }
+void AboutBox::openWebPage() { app_.shell().open(app_.mainWindow(), webAddress()); }
 
-void TAboutBox::OpenWebPage() { app_.shell().open(app_.mainWindow(), webAddress()); }
-
-void TAboutBox::WriteMail() {
+void AboutBox::writeMail() {
     // The subject is percent-encoded so that a file name cannot add fields to the address.
     const QString address = QStringLiteral("mailto:") + mailAddress() + QStringLiteral("?subject=") +
                             QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(app_.exeName()).fileName()));
     // The desktop answers later; the box may be closed by then, and the
     // message still belongs to this click.
-    QPointer<TAboutBox> box(this);
+    QPointer<AboutBox> box(this);
     app_.shell().open(nullptr, address, [box, app = QPointer<Application>(&app_)] {
         if (!app) return;
         QWidget* owner = box ? static_cast<QWidget*>(box.data()) : app->mainWindow();
@@ -331,13 +328,13 @@ void TAboutBox::WriteMail() {
     });
 }
 
-QString TAboutBox::systemReport() const {
+QString AboutBox::systemReport() const {
     const QString br = QStringLiteral("\n\r");
-    return QStringLiteral("You are probably Running ") + OSName + br + QStringLiteral("Version Info: ") + OSVersion +
-           br + QStringLiteral("Free Memory: ") + MemoryInfo + br + QStringLiteral("Free Hard disk Space: ") + br +
-           DiskInfo + br + DiskInfoMore;
+    return QStringLiteral("You are probably Running ") + osName + br + QStringLiteral("Version Info: ") + osVersion +
+           br + QStringLiteral("Free Memory: ") + memoryInfo + br + QStringLiteral("Free Hard disk Space: ") + br +
+           diskInfo + br + diskInfoMore;
 }
 
-void TAboutBox::ShowSystemReport() { app_.messages().showMessage(this, app_.title(), systemReport(), false); }
+void AboutBox::showSystemReport() { app_.messages().showMessage(this, app_.title(), systemReport(), false); }
 
 }  // namespace varnel

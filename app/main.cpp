@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/picture_dialog.h"
-#include "app/varnel_form.h"
-#include "composer/tile_opt.h"
+#include "app/main_window.h"
+#include "composer/composer_dialog.h"
 #include "platform/application.h"
 #include "platform/registry/registry_store.h"
 
@@ -36,15 +36,15 @@ int main(int argc, char** argv) {
     // Ties the windows to the installed desktop entry (and so to its icon).
     QGuiApplication::setDesktopFileName(varnel::Application::applicationId());
 
-    varnel::TForm1 form(app, openStore());
+    varnel::MainWindow window(app, openStore());
     // The program icon, also shown by the about box.
-    qapp.setWindowIcon(form.windowIcon());
+    qapp.setWindowIcon(window.windowIcon());
 
     // The composer dialog: created hidden, reused by every "Create Image".
-    varnel::TTileOpt tileOpt(app, &form, &form);
-    form.setComposer(&tileOpt);
-    form.setComposerButtons(tileOpt.BtnLoad, tileOpt.BtnTileBack);
+    varnel::ComposerDialog composer(app, &window, &window);
+    window.setComposer(&composer);
+    window.setComposerButtons(composer.loadButton(), composer.tileButton());
 
-    form.show();
+    window.show();
     return qapp.exec();
 }

@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/varnel_form.h"
+#include "app/main_window.h"
 #include "bench/common/process_timing.h"
 #include "platform/application.h"
 #include "platform/registry/registry_store.h"
@@ -71,9 +71,9 @@ int child(const char* mode, int argc, char** argv) {
         varnel::Application app;
         app.setTitle(QStringLiteral("Varnel"));
         QTemporaryDir dir;
-        varnel::TForm1 form(app, varnel::registry::makeFileStore(dir.filePath("registry.reg").toStdString()));
-        form.installEventFilter(&watch);
-        form.show();
+        varnel::MainWindow window(app, varnel::registry::makeFileStore(dir.filePath("registry.reg").toStdString()));
+        window.installEventFilter(&watch);
+        window.show();
         qapp.exec();
     }
     std::printf("%lld\n", static_cast<long long>(watch.nanos));

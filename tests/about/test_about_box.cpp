@@ -1,5 +1,5 @@
 // The about form and the about dialog component: version record, drag limits,
-// system report, links, background, the system texts and Execute.
+// system report, links, background, the system texts and exec.
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -18,8 +18,8 @@
 #include <map>
 
 #include "about/about_box.h"
-#include "about/about_dlg.h"
-#include "about/movie_scroll.h"
+#include "about/about_dialog.h"
+#include "about/credits_scroller.h"
 #include "about/text_font.h"
 #include "platform/application.h"
 #include "platform/desktop_shell.h"
@@ -107,8 +107,8 @@ private slots:
     void versionFromFile_data();
     void versionFromFile();
     void versionFromMissingFile();
-    void formCreateAndVersionText();
-    void formActivate();
+    void programFileAndVersionText();
+    void openingLaysOutTheComments();
     void dragLimits_data();
     void dragLimits();
     void dragWithMouse();
@@ -126,15 +126,15 @@ private slots:
     void fontDrawingPassesOverSymbolFaces();
 
     // dialog component
-    void movieSpeed_data();
-    void movieSpeed();
+    void creditsSpeed_data();
+    void creditsSpeed();
     void osTexts_data();
     void osTexts();
     void memoryText();
     void diskWalk_data();
     void diskWalk();
-    void executeWithoutMovie();
-    void executeWithMovie();
+    void execWithoutCredits();
+    void execWithCredits();
     void executeResult();
     void runningSystem();
 };
@@ -154,7 +154,7 @@ void TestAboutBox::init() {
 void TestAboutBox::versionOfThisProgram() {
     // The build embeds the project's version in every program that links the about box.
     VersionRecord r;
-    TAboutBox::FileInfo(QCoreApplication::applicationFilePath(), r);
+    AboutBox::readFileVersion(QCoreApplication::applicationFilePath(), r);
     QCOMPARE(r.signature, kVersionSignature);
     QCOMPARE(versionOf(r), QStringLiteral(VARNEL_VERSION_NUMBERS));
 }
@@ -192,7 +192,7 @@ void TestAboutBox::versionFromFile() {
     VersionRecord r;
     r.fileVersionMS = 0x00090008;  // what was there before
     r.fileVersionLS = 0x00070006;
-    TAboutBox::FileInfo(path, r);
+    AboutBox::readFileVersion(path, r);
     QCOMPARE(r.signature, signature);
     QCOMPARE(versionOf(r), version);
 }
@@ -201,44 +201,44 @@ void TestAboutBox::versionFromMissingFile() {
     // A missing file is no error either.
     QTemporaryDir dir;
     VersionRecord untouched;
-    TAboutBox::FileInfo(dir.filePath(QStringLiteral("missing.exe")), untouched);
+    AboutBox::readFileVersion(dir.filePath(QStringLiteral("missing.exe")), untouched);
     QCOMPARE(untouched, VersionRecord{});
 }
 
-void TestAboutBox::formCreateAndVersionText() {
+void TestAboutBox::programFileAndVersionText() {
     QTemporaryDir dir;
     app->setExeName(writeFileIn(dir, QStringLiteral("My Prog.exe"), thisProgramWithVersion(2, 5, 12, 304)));
     {
-        TAboutBox form(*app);
-        QCOMPARE(form.ProductName->text(), QStringLiteral("My Prog.exe"));
-        QCOMPARE(form.Release->text(), QStringLiteral("12"));
-        QCOMPARE(form.Build->text(), QStringLiteral("304"));
-        QCOMPARE(form.VersionText(), QStringLiteral("2.5"));
+        AboutBox aboutBox(*app);
+        QCOMPARE(aboutBox.productName->text(), QStringLiteral("My Prog.exe"));
+        QCOMPARE(aboutBox.releaseNumber->text(), QStringLiteral("12"));
+        QCOMPARE(aboutBox.buildNumber->text(), QStringLiteral("304"));
+        QCOMPARE(aboutBox.versionText(), QStringLiteral("2.5"));
         // Labels size themselves to their captions.
-        QCOMPARE(form.ProductName->size(), form.ProductName->sizeHint());
+        QCOMPARE(aboutBox.productName->size(), aboutBox.productName->sizeHint());
     }
     // A program file without version information shows zeros.
     app->setExeName(writeFileIn(dir, QStringLiteral("bare"), QByteArray(64, 'x')));
-    TAboutBox form(*app);
-    QCOMPARE(form.Release->text(), QStringLiteral("0"));
-    QCOMPARE(form.Build->text(), QStringLiteral("0"));
-    QCOMPARE(form.VersionText(), QStringLiteral("0.0"));
+    AboutBox aboutBox(*app);
+    QCOMPARE(aboutBox.releaseNumber->text(), QStringLiteral("0"));
+    QCOMPARE(aboutBox.buildNumber->text(), QStringLiteral("0"));
+    QCOMPARE(aboutBox.versionText(), QStringLiteral("0.0"));
 }
 
-void TestAboutBox::formActivate() {
-    TAboutBox form(*app);
-    QCOMPARE(form.size(), QSize(292, 378));
-    QCOMPARE(form.Panel2->geometry(), QRect(5, 159, 282, 131));
-    form.FormActivate();
-    QCOMPARE(form.Panel2->x(), 4);
-    QCOMPARE(form.Panel1->width(), 264);
-    QCOMPARE(form.Comments->width(), 264);
-    QCOMPARE(form.Comments->x(), 0);
+void TestAboutBox::openingLaysOutTheComments() {
+    AboutBox aboutBox(*app);
+    QCOMPARE(aboutBox.size(), QSize(292, 378));
+    QCOMPARE(aboutBox.commentsFrame->geometry(), QRect(5, 159, 282, 131));
+    aboutBox.prepareOpening();
+    QCOMPARE(aboutBox.commentsFrame->x(), 4);
+    QCOMPARE(aboutBox.commentsView->width(), 264);
+    QCOMPARE(aboutBox.comments->width(), 264);
+    QCOMPARE(aboutBox.comments->x(), 0);
     // A collapsed box gives width 0, not a negative one.
-    form.Panel2->resize(0, form.Panel2->height());
-    form.FormActivate();
-    QCOMPARE(form.Panel1->width(), 0);
-    QCOMPARE(form.Comments->width(), 0);
+    aboutBox.commentsFrame->resize(0, aboutBox.commentsFrame->height());
+    aboutBox.prepareOpening();
+    QCOMPARE(aboutBox.commentsView->width(), 0);
+    QCOMPARE(aboutBox.comments->width(), 0);
 }
 
 void TestAboutBox::dragLimits_data() {
@@ -262,22 +262,22 @@ void TestAboutBox::dragLimits() {
     QFETCH(int, startY);
     QFETCH(int, y);
     QFETCH(int, expected);
-    TAboutBox form(*app);
-    QCOMPARE(form.Panel1->height(), 123);
-    QCOMPARE(form.Comments->height(), 350);
-    form.Comments->move(0, top);
-    form.DragStartY = startY;
-    form.setobj(form.Comments, 10, y);
-    QCOMPARE(form.Comments->y(), expected);
+    AboutBox aboutBox(*app);
+    QCOMPARE(aboutBox.commentsView->height(), 123);
+    QCOMPARE(aboutBox.comments->height(), 350);
+    aboutBox.comments->move(0, top);
+    aboutBox.dragStartY = startY;
+    aboutBox.dragControl(aboutBox.comments, 10, y);
+    QCOMPARE(aboutBox.comments->y(), expected);
 }
 
 void TestAboutBox::dragWithMouse() {
-    TAboutBox form(*app);
-    QLabel* c = form.Comments;
+    AboutBox aboutBox(*app);
+    QLabel* c = aboutBox.comments;
     QVERIFY(!QApplication::overrideCursor());
     // Left button: the text follows the pointer and the hand cursor shows until release.
     sendMouse(c, QEvent::MouseButtonPress, {20, 100}, Qt::LeftButton, Qt::LeftButton);
-    QCOMPARE(form.DragStartY, 100);
+    QCOMPARE(aboutBox.dragStartY, 100);
     QVERIFY(QApplication::overrideCursor());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
     sendMouse(c, QEvent::MouseMove, {20, 60}, Qt::NoButton, Qt::LeftButton);
@@ -301,26 +301,26 @@ void TestAboutBox::dragWithMouse() {
     QVERIFY(!QApplication::overrideCursor());
     // A form closed in the middle of a drag gives the cursor back.
     {
-        TAboutBox other(*app);
-        sendMouse(other.Comments, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+        AboutBox other(*app);
+        sendMouse(other.comments, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
         QVERIFY(QApplication::overrideCursor());
     }
     QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestAboutBox::reportText() {
-    TAboutBox form(*app);
-    form.OSName = QStringLiteral("Windows NT");
-    form.OSVersion = QStringLiteral("5.1   Build : 2600");
-    form.MemoryInfo = QStringLiteral("Tot: 65536 KB     Avl: 20480 KB");
-    form.DiskInfo = QStringLiteral("C: 1500 MB  D: 20 MB  ");
-    form.DiskInfoMore = QStringLiteral("G: 7 MB  ");
+    AboutBox aboutBox(*app);
+    aboutBox.osName = QStringLiteral("Windows NT");
+    aboutBox.osVersion = QStringLiteral("5.1   Build : 2600");
+    aboutBox.memoryInfo = QStringLiteral("Tot: 65536 KB     Avl: 20480 KB");
+    aboutBox.diskInfo = QStringLiteral("C: 1500 MB  D: 20 MB  ");
+    aboutBox.diskInfoMore = QStringLiteral("G: 7 MB  ");
     const QString expected = QStringLiteral(
         "You are probably Running Windows NT\n\rVersion Info: 5.1   Build : 2600\n\r"
         "Free Memory: Tot: 65536 KB     Avl: 20480 KB\n\rFree Hard disk Space: \n\r"
         "C: 1500 MB  D: 20 MB  \n\rG: 7 MB  ");
-    QCOMPARE(form.systemReport(), expected);
-    form.SpeedButton2->click();
+    QCOMPARE(aboutBox.systemReport(), expected);
+    aboutBox.reportButton->click();
     QCOMPARE(fakes.messages->shown.size(), size_t(1));
     QCOMPARE(fakes.messages->shown[0].error, false);
     QCOMPARE(fakes.messages->shown[0].title, QStringLiteral("Varnel"));
@@ -329,35 +329,35 @@ void TestAboutBox::reportText() {
 
 void TestAboutBox::links() {
     app->setExeName(QStringLiteral("/opt/x/my prog&cc=a@b.exe"));
-    TAboutBox form(*app);
-    click(form.Label10);
-    QCOMPARE(fakes.shell->opened, std::vector<QString>{TAboutBox::webAddress()});
-    QVERIFY(TAboutBox::webAddress().startsWith(QLatin1String("https://")));
-    QCOMPARE(form.Label10->toolTip(), TAboutBox::webAddress());
-    QCOMPARE(form.Label11->toolTip(), TAboutBox::mailAddress());
-    QCOMPARE(form.URLlink->toolTip(), TAboutBox::webAddress() + "\n" + TAboutBox::webAddress2());
+    AboutBox aboutBox(*app);
+    click(aboutBox.webLink);
+    QCOMPARE(fakes.shell->opened, std::vector<QString>{AboutBox::webAddress()});
+    QVERIFY(AboutBox::webAddress().startsWith(QLatin1String("https://")));
+    QCOMPARE(aboutBox.webLink->toolTip(), AboutBox::webAddress());
+    QCOMPARE(aboutBox.mailLink->toolTip(), AboutBox::mailAddress());
+    QCOMPARE(aboutBox.contactText->toolTip(), AboutBox::webAddress() + "\n" + AboutBox::webAddress2());
     QVERIFY(fakes.messages->shown.empty());
 
     // The mail link: the file name is encoded, so it cannot add fields.
     fakes.shell->opened.clear();
-    click(form.Label11);
-    const QString mail = "mailto:" + TAboutBox::mailAddress() + "?subject=my%20prog%26cc%3Da%40b.exe";
+    click(aboutBox.mailLink);
+    const QString mail = "mailto:" + AboutBox::mailAddress() + "?subject=my%20prog%26cc%3Da%40b.exe";
     QCOMPARE(fakes.shell->opened, std::vector<QString>{mail});
     QVERIFY(fakes.messages->shown.empty());
 
     // Without a mail program: one error per click.
     fakes.shell->result = false;
-    click(form.Label11);
-    click(form.Label11);
+    click(aboutBox.mailLink);
+    click(aboutBox.mailLink);
     QCOMPARE(fakes.messages->errors(),
              (std::vector<QString>{"An Error occurred with Mail!", "An Error occurred with Mail!"}));
     // The web link reports nothing.
-    click(form.Label10);
+    click(aboutBox.webLink);
     QCOMPARE(fakes.messages->errors().size(), size_t(2));
     // A press without release over the label is no click.
     const size_t opened = fakes.shell->opened.size();
-    sendMouse(form.Label10, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(form.Label10, QEvent::MouseButtonRelease, {500, 2}, Qt::LeftButton, Qt::NoButton);
+    sendMouse(aboutBox.webLink, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(aboutBox.webLink, QEvent::MouseButtonRelease, {500, 2}, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(fakes.shell->opened.size(), opened);
 }
 
@@ -387,11 +387,11 @@ void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
     const auto back = qScopeGuard([&] { useShell(fakes.shell); });
     const auto opened = [&] { return int(support::readFile(log).count('\n')); };
 
-    TAboutBox form(*app);
-    click(form.Label10);
+    AboutBox aboutBox(*app);
+    click(aboutBox.webLink);
     QTRY_COMPARE(opened(), 1);
-    click(form.Label11);
-    click(form.Label11);
+    click(aboutBox.mailLink);
+    click(aboutBox.mailLink);
     QTRY_COMPARE(fakes.messages->errors().size(), size_t(2));
     QCOMPARE(opened(), 3);
     QCOMPARE(fakes.messages->errors(),
@@ -403,22 +403,22 @@ void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
 }
 
 void TestAboutBox::addressesMustBeSafe() {
-    const QString web = TAboutBox::webAddress();
-    const QString mail = TAboutBox::mailAddress();
-    QVERIFY(!TAboutBox::setWebAddress(QStringLiteral("http://plain.example.org/")));
-    QVERIFY(!TAboutBox::setWebAddress(QStringLiteral("file:///etc/passwd")));
-    QVERIFY(!TAboutBox::setWebAddress(QStringLiteral("javascript:alert(1)")));
-    QVERIFY(!TAboutBox::setMailAddress(QStringLiteral("me@example.org?cc=other@example.org")));
-    QVERIFY(!TAboutBox::setMailAddress(QStringLiteral("not an address")));
-    QCOMPARE(TAboutBox::webAddress(), web);
-    QCOMPARE(TAboutBox::mailAddress(), mail);
-    QVERIFY(TAboutBox::setWebAddress(QStringLiteral("https://other.example.org/page")));
-    QVERIFY(TAboutBox::setMailAddress(QStringLiteral("other@example.org")));
-    TAboutBox form(*app);
-    click(form.Label10);
+    const QString web = AboutBox::webAddress();
+    const QString mail = AboutBox::mailAddress();
+    QVERIFY(!AboutBox::setWebAddress(QStringLiteral("http://plain.example.org/")));
+    QVERIFY(!AboutBox::setWebAddress(QStringLiteral("file:///etc/passwd")));
+    QVERIFY(!AboutBox::setWebAddress(QStringLiteral("javascript:alert(1)")));
+    QVERIFY(!AboutBox::setMailAddress(QStringLiteral("me@example.org?cc=other@example.org")));
+    QVERIFY(!AboutBox::setMailAddress(QStringLiteral("not an address")));
+    QCOMPARE(AboutBox::webAddress(), web);
+    QCOMPARE(AboutBox::mailAddress(), mail);
+    QVERIFY(AboutBox::setWebAddress(QStringLiteral("https://other.example.org/page")));
+    QVERIFY(AboutBox::setMailAddress(QStringLiteral("other@example.org")));
+    AboutBox aboutBox(*app);
+    click(aboutBox.webLink);
     QCOMPARE(fakes.shell->opened.back(), QStringLiteral("https://other.example.org/page"));
-    QVERIFY(TAboutBox::setWebAddress(web));
-    QVERIFY(TAboutBox::setMailAddress(mail));
+    QVERIFY(AboutBox::setWebAddress(web));
+    QVERIFY(AboutBox::setMailAddress(mail));
 }
 
 // The header picture above a white box, or the background brush tiled over the
@@ -442,14 +442,14 @@ void TestAboutBox::tiledBackground() {
     QFETCH(QColor, bottomRight);
     QImage tile(100, 100, QImage::Format_RGB888);
     tile.fill(QColor(10, 200, 30));
-    TAboutBox form(*app);
-    form.TileBackground = tiled;
-    form.setBackgroundBrush(QBrush(QPixmap::fromImage(tile)));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.grab();  // paints once: the paint handler sets the header picture
-    const QImage shot = form.grab().toImage();
-    QCOMPARE(form.Image1->geometry(), header);
+    AboutBox aboutBox(*app);
+    aboutBox.tileBackground = tiled;
+    aboutBox.setBackgroundBrush(QBrush(QPixmap::fromImage(tile)));
+    aboutBox.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aboutBox));
+    aboutBox.grab();  // paints once: the paint handler sets the header picture
+    const QImage shot = aboutBox.grab().toImage();
+    QCOMPARE(aboutBox.headerPicture->geometry(), header);
     QCOMPARE(shot.pixelColor(1, 1), topLeft);
     QCOMPARE(shot.pixelColor(290, 376), bottomRight);
 }
@@ -458,19 +458,19 @@ void TestAboutBox::faceStandIns_data() {
     QTest::addColumn<QString>("component");
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("standIn");
-    QTest::newRow("link text") << "URLlink"
+    QTest::newRow("link text") << "contactText"
                                << "MS Sans Serif"
                                << "Liberation Sans";
-    QTest::newRow("comments") << "Comments"
+    QTest::newRow("comments") << "comments"
                               << "MS Sans Serif"
                               << "Liberation Sans";
-    QTest::newRow("product name") << "ProductName"
+    QTest::newRow("product name") << "productName"
                                   << "Times New Roman"
                                   << "Liberation Serif";
-    QTest::newRow("drag hint") << "Label9"
+    QTest::newRow("drag hint") << "dragHint"
                                << "Times New Roman"
                                << "Liberation Serif";
-    QTest::newRow("version number") << "VersNo"
+    QTest::newRow("version number") << "versionNumber"
                                     << "Times New Roman MT Extra Bold"
                                     << "Liberation Serif";
 }
@@ -481,8 +481,8 @@ void TestAboutBox::faceStandIns() {
     QFETCH(QString, standIn);
     if (QFontInfo(QFont(face)).family() == face) QSKIP("the designed face is installed");
     if (!QFontDatabase::families().contains(standIn)) QSKIP("the stand-in face is not installed (fonts-liberation)");
-    TAboutBox form(*app);
-    const auto* w = form.findChild<QWidget*>(component);
+    AboutBox aboutBox(*app);
+    const auto* w = aboutBox.findChild<QWidget*>(component);
     QVERIFY(w);
     QCOMPARE(w->font().families().value(0), face);
     QCOMPARE(QFontInfo(w->font()).family(), standIn);
@@ -492,8 +492,8 @@ void TestAboutBox::linkTextShowsWhole() {
     if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")) &&
         QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family() != QStringLiteral("MS Sans Serif"))
         QSKIP("neither MS Sans Serif nor its stand-in Liberation Sans is installed");
-    TAboutBox form(*app);
-    const QLabel* link = form.URLlink;
+    AboutBox aboutBox(*app);
+    const QLabel* link = aboutBox.contactText;
     QCOMPARE(link->geometry(), QRect(7, 313, 288, 26));
     // Wrapped in its box, the text needs no more than the box's height ...
     QTextLayout layout(link->text(), link->font());
@@ -509,13 +509,13 @@ void TestAboutBox::linkTextShowsWhole() {
     layout.endLayout();
     QVERIFY2(height <= link->height(), qPrintable(QString::number(height)));
     // ... and the box reaching past the form's edge, no line may run into it.
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QImage shot = form.grab().toImage();
+    aboutBox.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aboutBox));
+    const QImage shot = aboutBox.grab().toImage();
     bool inkAtEdge = false;
     bool inkOnSecondLine = false;
     for (int y = link->y(); y < link->y() + link->height(); ++y) {
-        for (int x = form.width() - 3; x < form.width(); ++x) inkAtEdge |= qGray(shot.pixel(x, y)) < 160;
+        for (int x = aboutBox.width() - 3; x < aboutBox.width(); ++x) inkAtEdge |= qGray(shot.pixel(x, y)) < 160;
         if (y >= link->y() + link->height() / 2)
             for (int x = link->x(); x < link->x() + 40; ++x) inkOnSecondLine |= qGray(shot.pixel(x, y)) < 160;
     }
@@ -526,17 +526,17 @@ void TestAboutBox::linkTextShowsWhole() {
 // Where the "Symbol" face is a symbol-encoded one, the code of the copyright
 // sign is one of its own pictures: the sign is drawn in a text face.
 void TestAboutBox::copyrightSignInATextFace() {
-    TAboutBox form(*app);
-    QCOMPARE(form.Label5->text(), QString(QChar(0x00A9)));
-    const QRawFont face = QRawFont::fromFont(form.Label5->font());
+    AboutBox aboutBox(*app);
+    QCOMPARE(aboutBox.copyrightSign->text(), QString(QChar(0x00A9)));
+    const QRawFont face = QRawFont::fromFont(aboutBox.copyrightSign->font());
     QVERIFY(face.supportsCharacter(0x00A9));
     QVERIFY2(!QFontDatabase::writingSystems(face.familyName()).contains(QFontDatabase::Symbol),
              qPrintable(face.familyName()));
     // That of the copyright line beside it, where that face has the sign.
-    const QRawFont line = QRawFont::fromFont(form.Label7->font());
+    const QRawFont line = QRawFont::fromFont(aboutBox.copyrightCaption->font());
     if (line.supportsCharacter(0x00A9)) QCOMPARE(face.familyName(), line.familyName());
-    QCOMPARE(form.Label5->font().pixelSize(), form.Label7->font().pixelSize());
-    QVERIFY(form.Label5->font().bold());
+    QCOMPARE(aboutBox.copyrightSign->font().pixelSize(), aboutBox.copyrightCaption->font().pixelSize());
+    QVERIFY(aboutBox.copyrightSign->font().bold());
 }
 
 void TestAboutBox::fontDrawingPassesOverSymbolFaces_data() {
@@ -565,7 +565,7 @@ void TestAboutBox::fontDrawingPassesOverSymbolFaces() {
     if (f) QCOMPARE(f->pixelSize(), 13);
 }
 
-void TestAboutBox::movieSpeed_data() {
+void TestAboutBox::creditsSpeed_data() {
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("stored");
     QTest::newRow("0") << 0 << 50;
@@ -577,13 +577,13 @@ void TestAboutBox::movieSpeed_data() {
     QTest::newRow("40") << 40 << 40;
 }
 
-void TestAboutBox::movieSpeed() {
+void TestAboutBox::creditsSpeed() {
     QFETCH(int, value);
     QFETCH(int, stored);
-    TAboutBoxDlg box(*app);
-    QCOMPARE(box.MovieSpeed(), 40);
-    box.setMovieSpeed(value);
-    QCOMPARE(box.MovieSpeed(), stored);
+    AboutDialog box(*app);
+    QCOMPARE(box.creditsSpeed(), 40);
+    box.setCreditsSpeed(value);
+    QCOMPARE(box.creditsSpeed(), stored);
 }
 
 void TestAboutBox::osTexts_data() {
@@ -616,14 +616,14 @@ void TestAboutBox::osTexts() {
     QFETCH(QString, name);
     QFETCH(QString, version);
     const OsVersion v{platform, systemName, major, minor, build};
-    QCOMPARE(TAboutBoxDlg::osName(v), name);
-    QCOMPARE(TAboutBoxDlg::osVersionText(v), version);
+    QCOMPARE(AboutDialog::osName(v), name);
+    QCOMPARE(AboutDialog::osVersionText(v), version);
 }
 
 void TestAboutBox::memoryText() {
-    QCOMPARE(TAboutBoxDlg::memoryText({64ull << 20, 20ull << 20}), QStringLiteral("Tot: 65536 KB     Avl: 20480 KB"));
+    QCOMPARE(AboutDialog::memoryText({64ull << 20, 20ull << 20}), QStringLiteral("Tot: 65536 KB     Avl: 20480 KB"));
     // Truncated, and beyond 32 bits.
-    QCOMPARE(TAboutBoxDlg::memoryText({(16ull << 30) + 1023, 2047}), QStringLiteral("Tot: 16777216 KB     Avl: 1 KB"));
+    QCOMPARE(AboutDialog::memoryText({(16ull << 30) + 1023, 2047}), QStringLiteral("Tot: 16777216 KB     Avl: 1 KB"));
 }
 
 void TestAboutBox::diskWalk_data() {
@@ -662,128 +662,128 @@ void TestAboutBox::diskWalk() {
     } sys;
     sys.list = free;
     QString a = "old", b = "old";
-    TAboutBoxDlg::diskTexts(sys, a, b);
+    AboutDialog::diskTexts(sys, a, b);
     QCOMPARE(a, info);
     QCOMPARE(b, more);
 }
 
-void TestAboutBox::executeWithoutMovie() {
+void TestAboutBox::execWithoutCredits() {
     auto sys = std::make_shared<FakeSystem>();
     sys->drives = {{3, 1500ll << 20}, {4, -1}, {5, 10ll << 20}};
-    TAboutBoxDlg box(*app);
+    AboutDialog box(*app);
     configureMainAboutBox(box);
     box.setSystemInfo(sys);
-    box.setMovieText({"unused"});
-    QPointer<TAboutBox> seen;
+    box.setCreditsText({"unused"});
+    QPointer<AboutBox> seen;
     support::ModalWatchdog watchdog;
-    box.setBeforeShow([&](TAboutBox& form) {
-        seen = &form;
+    box.setBeforeShow([&](AboutBox& aboutBox) {
+        seen = &aboutBox;
         // Shown: the activation handler has set the widths. The form is closed
         // (with its close button) however the checks end.
-        QTimer::singleShot(0, &form, [&form] {
-            const auto close = qScopeGuard([&form] { form.SpeedButton1->click(); });
-            QVERIFY(form.isVisible());
-            QVERIFY(form.isModal());
-            QCOMPARE(form.Comments->width(), 264);
+        QTimer::singleShot(0, &aboutBox, [&aboutBox] {
+            const auto close = qScopeGuard([&aboutBox] { aboutBox.closeButton->click(); });
+            QVERIFY(aboutBox.isVisible());
+            QVERIFY(aboutBox.isModal());
+            QCOMPARE(aboutBox.comments->width(), 264);
         });
-        QVERIFY(!form.TileBackground);
-        QVERIFY(!form.findChild<TMovieScroll*>());
-        QCOMPARE(form.Panel2->width(), 282);
-        QCOMPARE(form.Comments->width(), 277);
-        QCOMPARE(form.Panel1->width(), 282);
-        QVERIFY(form.Label9->width() > 0);
-        QCOMPARE(form.OSName, QStringLiteral("Windows NT"));
-        QCOMPARE(form.OSVersion, QStringLiteral("5.1   Build : 2600"));
-        QCOMPARE(form.MemoryInfo, QStringLiteral("Tot: 65536 KB     Avl: 20480 KB"));
-        QCOMPARE(form.DiskInfo, QStringLiteral("C: 1500 MB  "));
-        QCOMPARE(form.DiskInfoMore, QString());
-        QCOMPARE(form.ProductName->text(), QStringLiteral("Varnel"));
-        QCOMPARE(form.VersNo->text(), form.VersionText());
-        QCOMPARE(form.VersNo->text(), QStringLiteral(VARNEL_VERSION_NUMBERS).section('.', 0, 1));
-        QCOMPARE(form.Copyright->text(), box.Copyright());
+        QVERIFY(!aboutBox.tileBackground);
+        QVERIFY(!aboutBox.findChild<CreditsScroller*>());
+        QCOMPARE(aboutBox.commentsFrame->width(), 282);
+        QCOMPARE(aboutBox.comments->width(), 277);
+        QCOMPARE(aboutBox.commentsView->width(), 282);
+        QVERIFY(aboutBox.dragHint->width() > 0);
+        QCOMPARE(aboutBox.osName, QStringLiteral("Windows NT"));
+        QCOMPARE(aboutBox.osVersion, QStringLiteral("5.1   Build : 2600"));
+        QCOMPARE(aboutBox.memoryInfo, QStringLiteral("Tot: 65536 KB     Avl: 20480 KB"));
+        QCOMPARE(aboutBox.diskInfo, QStringLiteral("C: 1500 MB  "));
+        QCOMPARE(aboutBox.diskInfoMore, QString());
+        QCOMPARE(aboutBox.productName->text(), QStringLiteral("Varnel"));
+        QCOMPARE(aboutBox.versionNumber->text(), aboutBox.versionText());
+        QCOMPARE(aboutBox.versionNumber->text(), QStringLiteral(VARNEL_VERSION_NUMBERS).section('.', 0, 1));
+        QCOMPARE(aboutBox.copyright->text(), box.copyright());
         QCOMPARE(
-            form.Comments->text(),
+            aboutBox.comments->text(),
             QStringLiteral(
                 "\nVarnel, the toolbar picture editor from Keltmoor.\n\nVisit Keltmoor for Tools, Themes and More."));
-        QCOMPARE(form.windowTitle(), "About " + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QCOMPARE(aboutBox.windowTitle(), "About " + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     });
-    QCOMPARE(box.Execute(), false);
+    QCOMPARE(box.exec(), false);
     QVERIFY(seen.isNull());  // destroyed again
 }
 
-void TestAboutBox::executeWithMovie() {
-    TAboutBoxDlg box(*app);
+void TestAboutBox::execWithCredits() {
+    AboutDialog box(*app);
     configureMainAboutBox(box);
     box.setSystemInfo(std::make_shared<FakeSystem>());
-    box.setUseMovie(true);
-    box.setUseBackBMP(true);
-    box.setMovieSpeed(15);
-    box.setBackCol(0x336699);
-    box.setaShadow(false);
+    box.setShowsCredits(true);
+    box.setTilesBackground(true);
+    box.setCreditsSpeed(15);
+    box.setCreditsColor(0x336699);
+    box.setCreditsShadow(false);
     TextFont f;
     f.name = QStringLiteral("DejaVu Sans");
     f.size = 11;
     f.color = 0x00FFFF;
     f.bold = true;
-    box.setAFont(f);
-    box.setMovieText({"[center][size=14]Varnel", "", "by Keltmoor"});
-    QPointer<TMovieScroll> movie;
+    box.setCreditsFont(f);
+    box.setCreditsText({"[center][size=14]Varnel", "", "by Keltmoor"});
+    QPointer<CreditsScroller> scroller;
     support::ModalWatchdog watchdog;
-    box.setBeforeShow([&](TAboutBox& form) {
-        QTimer::singleShot(0, &form, [&form, &movie] {
-            const auto close = qScopeGuard([&form] { form.close(); });
-            QVERIFY(movie);
-            QVERIFY(movie->timerRunning());
-            const int start = movie->scrollPos();
-            QTRY_VERIFY(movie->scrollPos() < start - 3);
-            QVERIFY(movie->timerEnabled());
-            QCOMPARE(movie->frame().pixelColor(0, 0), QColor(0x99, 0x66, 0x33));
+    box.setBeforeShow([&](AboutBox& aboutBox) {
+        QTimer::singleShot(0, &aboutBox, [&aboutBox, &scroller] {
+            const auto close = qScopeGuard([&aboutBox] { aboutBox.close(); });
+            QVERIFY(scroller);
+            QVERIFY(scroller->timerRunning());
+            const int start = scroller->scrollPos();
+            QTRY_VERIFY(scroller->scrollPos() < start - 3);
+            QVERIFY(scroller->timerEnabled());
+            QCOMPARE(scroller->frame().pixelColor(0, 0), QColor(0x99, 0x66, 0x33));
         });
-        QVERIFY(form.TileBackground);
-        movie = form.findChild<TMovieScroll*>();
-        QVERIFY(movie);
-        QCOMPARE(movie->parentWidget(), &form);
-        QCOMPARE(movie->geometry(), QRect(5, 159, 282, 131));
-        QCOMPARE(movie->ScrollText(), box.MovieText());
-        QCOMPARE(movie->BackColor(), Color(0x336699));
-        QCOMPARE(movie->Loop(), true);
-        QCOMPARE(movie->TimerInterval(), 15);
-        QCOMPARE(movie->Shadow(), false);
-        QCOMPARE(movie->DefaultFont(), f);
-        QCOMPARE(movie->ShadowColor(), colors::gray);
-        QCOMPARE(movie->CompleteText(), QStringLiteral("The End"));
-        QCOMPARE(form.Panel2->width(), 0);
-        QCOMPARE(form.Label9->width(), 0);
-        QCOMPARE(form.Comments->width(), 0);
-        QCOMPARE(form.Panel1->width(), 0);
+        QVERIFY(aboutBox.tileBackground);
+        scroller = aboutBox.findChild<CreditsScroller*>();
+        QVERIFY(scroller);
+        QCOMPARE(scroller->parentWidget(), &aboutBox);
+        QCOMPARE(scroller->geometry(), QRect(5, 159, 282, 131));
+        QCOMPARE(scroller->scrollText(), box.creditsText());
+        QCOMPARE(scroller->backColor(), Color(0x336699));
+        QCOMPARE(scroller->loops(), true);
+        QCOMPARE(scroller->timerInterval(), 15);
+        QCOMPARE(scroller->shadow(), false);
+        QCOMPARE(scroller->defaultFont(), f);
+        QCOMPARE(scroller->shadowColor(), colors::gray);
+        QCOMPARE(scroller->endText(), QStringLiteral("The End"));
+        QCOMPARE(aboutBox.commentsFrame->width(), 0);
+        QCOMPARE(aboutBox.dragHint->width(), 0);
+        QCOMPARE(aboutBox.comments->width(), 0);
+        QCOMPARE(aboutBox.commentsView->width(), 0);
     });
-    QCOMPARE(box.Execute(), false);
-    QVERIFY(movie.isNull());
+    QCOMPARE(box.exec(), false);
+    QVERIFY(scroller.isNull());
 }
 
 void TestAboutBox::executeResult() {
     support::ModalWatchdog watchdog;
-    TAboutBoxDlg box(*app);
+    AboutDialog box(*app);
     box.setSystemInfo(std::make_shared<FakeSystem>());
-    box.setBeforeShow([](TAboutBox& form) { QTimer::singleShot(0, &form, [&form] { form.accept(); }); });
-    QCOMPARE(box.Execute(), true);
+    box.setBeforeShow([](AboutBox& aboutBox) { QTimer::singleShot(0, &aboutBox, [&aboutBox] { aboutBox.accept(); }); });
+    QCOMPARE(box.exec(), true);
     // Each call builds everything afresh.
-    box.setBeforeShow([](TAboutBox& form) { QTimer::singleShot(0, &form, [&form] { form.reject(); }); });
-    QCOMPARE(box.Execute(), false);
+    box.setBeforeShow([](AboutBox& aboutBox) { QTimer::singleShot(0, &aboutBox, [&aboutBox] { aboutBox.reject(); }); });
+    QCOMPARE(box.exec(), false);
 }
 
 void TestAboutBox::runningSystem() {
     const auto sys = makeSystemInfo();
     const std::optional<OsVersion> v = sys->osVersion();
     QVERIFY(v);
-    QVERIFY(!TAboutBoxDlg::osName(*v).isEmpty());
+    QVERIFY(!AboutDialog::osName(*v).isEmpty());
     const MemoryStatus m = sys->memoryStatus();
     QVERIFY(m.totalPhysical > 0);
     QVERIFY(m.availablePhysical <= m.totalPhysical);
     QVERIFY(sys->freeBytes(3) >= 0);  // the root file system
     QCOMPARE(sys->freeBytes(1), std::int64_t(-1));
     QString info, more;
-    TAboutBoxDlg::diskTexts(*sys, info, more);
+    AboutDialog::diskTexts(*sys, info, more);
     QVERIFY(info.startsWith(QLatin1String("C: ")));
 }
 

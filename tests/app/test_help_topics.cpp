@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "about/about_box.h"
-#include "app/varnel_form.h"
-#include "composer/tile_opt.h"
+#include "app/main_window.h"
+#include "composer/composer_dialog.h"
 #include "platform/application.h"
 #include "platform/help_viewer.h"
 #include "platform/testing/fakes.h"
@@ -56,16 +56,16 @@ private slots:
         testing::Fakes fakes;
         Application app(fakes.services());
         app.setExeName(tmp.filePath("Varnel"));
-        TForm1 form(app, nullptr);
-        TTileOpt composer(app, &form, &form);
-        TAboutBox about(app);
+        MainWindow window(app, nullptr);
+        ComposerDialog composer(app, &window, &window);
+        AboutBox about(app);
 
         const QString helpFile = QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp");
         const QList<int> topicList = QtHelpViewer::topicsOf(helpFile);
         const QSet<int> topics(topicList.begin(), topicList.end());
         QCOMPARE(topics.size(), topicList.size());  // no topic written twice
 
-        const QMap<int, QString> mainContexts = helpContexts(&form);
+        const QMap<int, QString> mainContexts = helpContexts(&window);
         const QMap<int, QString> composerContexts = helpContexts(&composer);
         // The walk finds what the menu and the composer's controls are known to carry.
         QCOMPARE(keysOf(mainContexts), (QSet<int>{1, 2, 3, 4}));

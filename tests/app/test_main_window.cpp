@@ -24,7 +24,7 @@
 #include <jerror.h>
 
 #include "app/cool_bar.h"
-#include "app/varnel_form.h"
+#include "app/main_window.h"
 #include "core/error.h"
 #include "graphics/bitmap.h"
 #include "platform/testing/fakes.h"
@@ -79,12 +79,12 @@ struct FakeStore : reg::Store {
         return std::make_unique<FakeKey>(*this, path);
     }
     void setValue(const std::string& data, reg::ValueType type = reg::ValueType::String) {
-        keys[TForm1::kToolbarKey][TForm1::kBackBitmap] = {type, data};
+        keys[MainWindow::kToolbarKey][MainWindow::kBackBitmap] = {type, data};
     }
     std::optional<std::string> value() const {
-        auto k = keys.find(TForm1::kToolbarKey);
+        auto k = keys.find(MainWindow::kToolbarKey);
         if (k == keys.end()) return std::nullopt;
-        auto v = k->second.find(TForm1::kBackBitmap);
+        auto v = k->second.find(MainWindow::kBackBitmap);
         if (v == k->second.end()) return std::nullopt;
         return v->second.data;
     }
@@ -131,26 +131,27 @@ bool writeNothing(const QString&) { return true; }
 
 // How the hint line is reached: the pointer over a widget, a menu title
 // highlighted, or an entry of the Help menu hovered.
-using Hover = std::function<void(TForm1& form, Application& app)>;
+using Hover = std::function<void(MainWindow& window, Application& app)>;
 
 Hover overWidget(const char* name) {
-    return [name](TForm1& form, Application& app) { app.hintFromWidget(form.findChild<QWidget*>(name)); };
+    return [name](MainWindow& window, Application& app) { app.hintFromWidget(window.findChild<QWidget*>(name)); };
 }
 
 // Highlighted as from the keyboard, the pointer resting elsewhere.
-Hover menuTitle(const std::function<QAction*(TForm1&)>& title) {
-    return [title](TForm1& form, Application&) {
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.MainMenu1->setActiveAction(title(form));
+Hover menuTitle(const std::function<QAction*(MainWindow&)>& title) {
+    return [title](MainWindow& window, Application&) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.mainMenu->setActiveAction(title(window));
     };
 }
 Hover menuTitle(const char* name) {
-    return menuTitle([name](TForm1& form) { return form.findChild<QAction*>(name); });
+    return menuTitle([name](MainWindow& window) { return window.findChild<QAction*>(name); });
 }
 
-Hover helpEntry(const char* name) {
-    return [name](TForm1& form, Application&) { emit form.Help1->hovered(form.findChild<QAction*>(name)); };
+Hover helpMenuEntry(const char* name) {
+    return
+        [name](MainWindow& window, Application&) { emit window.helpMenu->hovered(window.findChild<QAction*>(name)); };
 }
 
 // A cool-bar band dragged by its grip to a point of the bar.
@@ -187,7 +188,7 @@ class TestMainWindow : public QObject {
     std::shared_ptr<WatchedBoxes> boxes;
     std::unique_ptr<Application> app;
     std::shared_ptr<FakeStore> store;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> window;
 
     QString path(const QString& name) const { return QDir::toNativeSeparators(tmp->filePath(name)); }
     // A file in the test's folder; no path for an empty name.
@@ -209,9 +210,9 @@ class TestMainWindow : public QObject {
         app = std::make_unique<Application>(fakes.services());
         app->setTitle(QStringLiteral("Varnel"));
         app->setExeName(tmp->filePath("Varnel"));
-        form = std::make_unique<TForm1>(*app, s ? s : store);
+        window = std::make_unique<MainWindow>(*app, s ? s : store);
     }
-    QSize preview() const { return form->CoolBar1->hasPicture() ? form->CoolBar1->picture().size() : QSize(); }
+    QSize preview() const { return window->coolBar->hasPicture() ? window->coolBar->picture().size() : QSize(); }
     std::vector<QString> errors() const { return boxes->errors(); }
 
 private slots:
@@ -221,7 +222,7 @@ private slots:
         store = std::make_shared<FakeStore>();
     }
     void cleanup() {
-        form.reset();
+        window.reset();
         app.reset();
         QCOMPARE(store->openKeys, 0);  // every command closes its key
         tmp.reset();
@@ -262,12 +263,12 @@ private slots:
         QDir(tmp->path()).mkdir("folder.bmp");
         if (key) store->setValue(inTmp(value).toStdString(), type);
         startApp();
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
-        QCOMPARE(form->GetCurrentPicture(), inTmp(shown));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(window->currentPicture(), inTmp(shown));
         QCOMPARE(preview(), previewSize);
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
-        QVERIFY(!store->value() || store->writes == 0);                 // the read never writes
-        QCOMPARE(store->keys.count(TForm1::kToolbarKey), size_t(key));  // nor creates the key
+        QVERIFY(!store->value() || store->writes == 0);                     // the read never writes
+        QCOMPARE(store->keys.count(MainWindow::kToolbarKey), size_t(key));  // nor creates the key
     }
 
     void startupWithTheFileStore() {
@@ -286,7 +287,7 @@ private slots:
             hex + "00\r\n\r\n");
         f.close();
         startApp(reg::makeFileStore(f.fileName().toStdString()));
-        QCOMPARE(form->GetCurrentPicture(), literal);
+        QCOMPARE(window->currentPicture(), literal);
         QCOMPARE(preview(), QSize(40, 20));
         QVERIFY(errors().empty());
     }
@@ -295,9 +296,9 @@ private slots:
 
     void captionsAndHelpContexts() {
         startApp();
-        QCOMPARE(form->centralWidget()->size(), QSize(465, 75));
-        QCOMPARE(form->pos(), QPoint(192, 112));
-        const QList<QAction*> bar = form->MainMenu1->actions();
+        QCOMPARE(window->centralWidget()->size(), QSize(465, 75));
+        QCOMPARE(window->pos(), QPoint(192, 112));
+        const QList<QAction*> bar = window->mainMenu->actions();
         QStringList menu;
         QList<int> contexts;
         for (QAction* a : bar) {
@@ -307,12 +308,12 @@ private slots:
         QCOMPARE(menu, (QStringList{"Browse Image", "Image > IE", "Delete Img", "Create Image", "Browsers", "Help"}));
         QCOMPARE(contexts, (QList<int>{1, 2, 3, 4, 0, 0}));
         QStringList help;
-        for (QAction* a : form->Help1->actions()) help << a->text();
+        for (QAction* a : window->helpMenu->actions()) help << a->text();
         QCOMPARE(help, (QStringList{"About Varnel", "Help me"}));
         QStringList buttons;
         int x = 0;
-        for (QToolButton* b :
-             {form->ToolButton1, form->ToolButton2, form->ToolButton3, form->ToolButton4, form->ToolButton5}) {
+        for (QToolButton* b : {window->browseButton, window->sendButton, window->aboutButton, window->deleteButton,
+                               window->createButton}) {
             buttons << b->text();
             QCOMPARE(b->geometry(), QRect(x, 0, 74, 36));
             QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
@@ -324,68 +325,69 @@ private slots:
     void linkPanelFollowsTheHint_data() {
         QTest::addColumn<Hover>("hover");
         QTest::addColumn<QString>("shown");
-        const QString address = TForm1::kDefaultWebAddress;
-        QTest::newRow("button 1") << overWidget("ToolButton1") << "Look for a suitable Bitmap.";
-        QTest::newRow("button 2") << overWidget("ToolButton2") << "If the picture looks fine in Varnel, send it to IE!";
-        QTest::newRow("button 3") << overWidget("ToolButton3") << "About Varnel";
-        QTest::newRow("button 4") << overWidget("ToolButton4")
+        const QString address = MainWindow::kDefaultWebAddress;
+        QTest::newRow("button 1") << overWidget("browseButton") << "Look for a suitable Bitmap.";
+        QTest::newRow("button 2") << overWidget("sendButton") << "If the picture looks fine in Varnel, send it to IE!";
+        QTest::newRow("button 3") << overWidget("aboutButton") << "About Varnel";
+        QTest::newRow("button 4") << overWidget("deleteButton")
                                   << "Delete the picture from IE. It don't delete Picture from HD.";
-        QTest::newRow("button 5") << overWidget("ToolButton5")
+        QTest::newRow("button 5") << overWidget("createButton")
                                   << " Create a new bitmap, use choosen Image on  individual background!";
-        QTest::newRow("panel") << overWidget("Panel1") << address;
-        QTest::newRow("label") << overWidget("Label1") << address;
-        QTest::newRow("bare cool bar") << overWidget("CoolBar1") << address;
-        QTest::newRow("menu Browse Image") << menuTitle("Open1") << "Look for a suitable Bitmap.";
-        QTest::newRow("menu Delete Img") << menuTitle("DeleteImage1") << "Delete the picture from IE!";
+        QTest::newRow("panel") << overWidget("addressPanel") << address;
+        QTest::newRow("label") << overWidget("addressLabel") << address;
+        QTest::newRow("bare cool bar") << overWidget("coolBar") << address;
+        QTest::newRow("menu Browse Image") << menuTitle("browseEntry") << "Look for a suitable Bitmap.";
+        QTest::newRow("menu Delete Img") << menuTitle("deleteEntry") << "Delete the picture from IE!";
         QTest::newRow("menu Create Image")
-            << menuTitle("MnuOptions") << " Create a new bitmap, use choosen Image on  individual background!";
-        QTest::newRow("menu Help") << menuTitle([](TForm1& form) { return form.Help1->menuAction(); }) << "";
-        QTest::newRow("menu Help me") << helpEntry("Helpme2") << "";
-        QTest::newRow("menu About Varnel") << helpEntry("AboutVarnel2") << "About Varnel";
+            << menuTitle("createEntry") << " Create a new bitmap, use choosen Image on  individual background!";
+        QTest::newRow("menu Help") << menuTitle([](MainWindow& window) { return window.helpMenu->menuAction(); }) << "";
+        QTest::newRow("menu Help me") << helpMenuEntry("helpEntry") << "";
+        QTest::newRow("menu About Varnel") << helpMenuEntry("aboutEntry") << "About Varnel";
     }
     void linkPanelFollowsTheHint() {
         QFETCH(Hover, hover);
         QFETCH(QString, shown);
         startApp();
         app->setHint(QStringLiteral("something else"));
-        QCOMPARE(form->Panel1->text(), QStringLiteral("something else"));
-        hover(*form, *app);
-        QCOMPARE(form->Panel1->text(), shown);
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("something else"));
+        hover(*window, *app);
+        QCOMPARE(window->addressPanel->text(), shown);
     }
 
     void menuTitleUnderTheRestingPointerIsNoHighlight() {
         // The toolkit lights up the title under the pointer; only a title
         // highlighted for choosing puts its hint in the panel.
         startApp();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QMenuBar* bar = form->MainMenu1;
-        QWindow* window = form->windowHandle();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QMenuBar* bar = window->mainMenu;
+        QWindow* handle = window->windowHandle();
         const auto pointTo = [&](QAction* title) {
             const QPoint at = bar->actionGeometry(title).center();
             QCursor::setPos(bar->mapToGlobal(at));
-            QTest::mouseMove(window, bar->mapTo(form.get(), at));
+            QTest::mouseMove(handle, bar->mapTo(window.get(), at));
         };
         app->setHint(QStringLiteral("before"));
-        pointTo(form->Open1);
+        pointTo(window->browseEntry);
         if (QApplication::widgetAt(QCursor::pos()) != bar) QSKIP("this platform plug-in does not track the pointer");
-        QTRY_COMPARE(bar->activeAction(), form->Open1);
-        QCOMPARE(form->Panel1->text(), QStringLiteral("before"));
+        QTRY_COMPARE(bar->activeAction(), window->browseEntry);
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("before"));
         app->processIdle();
-        QCOMPARE(form->Panel1->text(), TForm1::kDefaultWebAddress);  // the pointer is over the window's bare menu bar
-        pointTo(form->MnuOptions);
-        QTRY_COMPARE(bar->activeAction(), form->MnuOptions);
-        QCOMPARE(form->Panel1->text(), TForm1::kDefaultWebAddress);
+        QCOMPARE(window->addressPanel->text(),
+                 MainWindow::kDefaultWebAddress);  // the pointer is over the window's bare menu bar
+        pointTo(window->createEntry);
+        QTRY_COMPARE(bar->activeAction(), window->createEntry);
+        QCOMPARE(window->addressPanel->text(), MainWindow::kDefaultWebAddress);
         app->processIdle();
-        QCOMPARE(form->Panel1->text(), TForm1::kDefaultWebAddress);
-        pointTo(form->Open1);
-        const QPoint at = bar->mapTo(form.get(), bar->actionGeometry(form->Open1).center());
+        QCOMPARE(window->addressPanel->text(), MainWindow::kDefaultWebAddress);
+        pointTo(window->browseEntry);
+        const QPoint at = bar->mapTo(window.get(), bar->actionGeometry(window->browseEntry).center());
         // Pressed, the title is highlighted for choosing.
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
-        QCOMPARE(form->Panel1->text(), QStringLiteral("Look for a suitable Bitmap."));
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("Look for a suitable Bitmap."));
         app->processIdle();
-        QCOMPARE(form->Panel1->text(), QStringLiteral("Look for a suitable Bitmap."));
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);  // "Browse Image": the dialog is cancelled
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("Look for a suitable Bitmap."));
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);  // "Browse Image": the dialog is cancelled
         QCOMPARE(fakes.files->shown.size(), size_t(1));
     }
 
@@ -401,13 +403,13 @@ private slots:
             }
         } composer;
         composer.app = app.get();
-        form->setComposer(&composer);
+        window->setComposer(&composer);
         app->setHint(QStringLiteral("before"));
-        form->actCreate->trigger();
+        window->createAction->trigger();
         QVERIFY(composer.seen.contains(QStringLiteral("composer hint")));
-        QCOMPARE(form->Panel1->text(), QStringLiteral("before"));
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("before"));
         app->setHint(QStringLiteral("after"));
-        QCOMPARE(form->Panel1->text(), QStringLiteral("after"));
+        QCOMPARE(window->addressPanel->text(), QStringLiteral("after"));
     }
 
     // F1 on a highlighted menu title asks for that title's help topic, once
@@ -415,29 +417,29 @@ private slots:
     void f1BeforeAndAfterHelpMe_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("topic");
-        QTest::newRow("Browse Image") << "Open1" << 1;
-        QTest::newRow("Delete Img") << "DeleteImage1" << 3;
-        QTest::newRow("Create Image") << "MnuOptions" << 4;
+        QTest::newRow("Browse Image") << "browseEntry" << 1;
+        QTest::newRow("Delete Img") << "deleteEntry" << 3;
+        QTest::newRow("Create Image") << "createEntry" << 4;
     }
     void f1BeforeAndAfterHelpMe() {
         QFETCH(QString, title);
         QFETCH(int, topic);
         startApp();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->MainMenu1->setActiveAction(form->Open1);
-        QTest::keyClick(form->MainMenu1, Qt::Key_F1);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->mainMenu->setActiveAction(window->browseEntry);
+        QTest::keyClick(window->mainMenu, Qt::Key_F1);
         QVERIFY(fakes.help->requests.empty());
 
-        form->actHelp->trigger();
+        window->helpAction->trigger();
         const QString helpFile = app->programFolder() + "Varnel.hlp";
         QCOMPARE(app->helpFile(), helpFile);
         QCOMPARE(fakes.help->requests.size(), size_t(1));
         QCOMPARE(fakes.help->requests[0].topic, -1);  // the contents
         QCOMPARE(fakes.help->requests[0].file, helpFile);
 
-        form->MainMenu1->setActiveAction(form->findChild<QAction*>(title));
-        QTest::keyClick(form->MainMenu1, Qt::Key_F1);
+        window->mainMenu->setActiveAction(window->findChild<QAction*>(title));
+        QTest::keyClick(window->mainMenu, Qt::Key_F1);
         QCOMPARE(fakes.help->requests.size(), size_t(2));
         QCOMPARE(fakes.help->requests.back().topic, topic);
         QCOMPARE(fakes.help->requests.back().file, helpFile);
@@ -446,17 +448,18 @@ private slots:
 
     void panelOpensOnlyTheWebAddress() {
         startApp();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QTest::mouseClick(form->Panel1, Qt::LeftButton);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::mouseClick(window->addressPanel, Qt::LeftButton);
         // Whatever the panel shows, the click opens the configured page.
         app->setHint(QStringLiteral("calc.exe"));
-        QTest::mouseClick(form->Panel1, Qt::LeftButton);
-        QCOMPARE(fakes.shell->opened, (std::vector<QString>{TForm1::kDefaultWebAddress, TForm1::kDefaultWebAddress}));
+        QTest::mouseClick(window->addressPanel, Qt::LeftButton);
+        QCOMPARE(fakes.shell->opened,
+                 (std::vector<QString>{MainWindow::kDefaultWebAddress, MainWindow::kDefaultWebAddress}));
         // Where the desktop cannot open it, the panel reports nothing: the
         // browser is the one to tell.
         fakes.shell->result = false;
-        QTest::mouseClick(form->Panel1, Qt::LeftButton);
+        QTest::mouseClick(window->addressPanel, Qt::LeftButton);
         QCOMPARE(fakes.shell->opened.size(), size_t(3));
         QVERIFY(boxes->shown.empty());
     }
@@ -466,13 +469,13 @@ private slots:
     void coolBarBandsMoveUnderAnAnchoredPicture() {
         store->setValue(bitmapFile("pic.bmp", 465, 73).toStdString());
         startApp();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        CoolBar* bar = form->CoolBar1;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        CoolBar* bar = window->coolBar;
         QCOMPARE(bar->rowCount(), 2);
         QCOMPARE(bar->bandRect(0), QRect(0, 0, 465, 40));
         QCOMPARE(bar->bandRect(1), QRect(0, 40, 465, 27));
-        QCOMPARE(form->ToolBar2->geometry(), QRect(9, 40, 448, 25));
+        QCOMPARE(window->addressBar->geometry(), QRect(9, 40, 448, 25));
         const QImage picture = bar->picture();
         const auto drag = [bar](int band, QPoint to) {
             const QPoint grip = bar->bandRect(band).topLeft() + QPoint(CoolBar::kGripWidth / 2, 10);
@@ -497,8 +500,8 @@ private slots:
         QCOMPARE(bar->bandRect(0).left(), 0);
         QCOMPARE(bar->bandRect(1).left(), bar->bandRect(0).right() + 1);
         QCOMPARE(bar->bandRect(1).right(), 464);
-        QCOMPARE(form->ToolBar2->pos(), bar->bandRect(1).topLeft() + QPoint(CoolBar::kGripWidth, 0));
-        QCOMPARE(form->ToolBar1->width(), bar->bandRect(0).width() - CoolBar::kGripWidth);  // cut off at its band
+        QCOMPARE(window->addressBar->pos(), bar->bandRect(1).topLeft() + QPoint(CoolBar::kGripWidth, 0));
+        QCOMPARE(window->commandBar->width(), bar->bandRect(0).width() - CoolBar::kGripWidth);  // cut off at its band
         QVERIFY(pictureInPlace());
 
         // Sideways: the boundary follows the pointer, sizing both bands.
@@ -519,7 +522,7 @@ private slots:
         QCOMPARE(bar->rowCount(), 2);
         QCOMPARE(bar->bandRect(0), QRect(0, 0, 465, 40));
         QCOMPARE(bar->bandRect(1), QRect(0, 40, 465, 27));
-        QCOMPARE(form->ToolBar2->geometry(), QRect(9, 40, 448, 25));
+        QCOMPARE(window->addressBar->geometry(), QRect(9, 40, 448, 25));
         // Above the first row: band 2 on top.
         drag(1, QPoint(100, -5));
         QCOMPARE(bar->bandRow(1), 0);
@@ -565,10 +568,10 @@ private slots:
         QFETCH(BandDrags, drags);
         QFETCH(QRect, panel);
         startApp();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        CoolBar* bar = form->CoolBar1;
-        QLabel* p = form->Panel1;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        CoolBar* bar = window->coolBar;
+        QLabel* p = window->addressPanel;
         for (const BandDrag& d : drags) dragBand(bar, d.band, d.to);
         if (panel.isNull()) {
             QVERIFY(p->isHidden());
@@ -580,13 +583,14 @@ private slots:
         QCOMPARE(bar->pos(), QPoint(0, 0));
         QVERIFY(bar->bandRect(1).contains(p->geometry()));
         QVERIFY(!p->geometry().intersects(bar->bandRect(0)));
-        const QRect label(form->Label1->mapTo(form->centralWidget(), QPoint(0, 0)), form->Label1->size());
+        const QRect label(window->addressLabel->mapTo(window->centralWidget(), QPoint(0, 0)),
+                          window->addressLabel->size());
         QCOMPARE(p->y(), label.y() + 4);
         QVERIFY(p->x() >= label.x() + 55);
         // It stays above the bar, and a click on it still opens the web page.
         QCOMPARE(QApplication::widgetAt(p->mapToGlobal(QPoint(5, 5))), p);
         QTest::mouseClick(p, Qt::LeftButton);
-        QCOMPARE(fakes.shell->opened, std::vector<QString>{TForm1::kDefaultWebAddress});
+        QCOMPARE(fakes.shell->opened, std::vector<QString>{MainWindow::kDefaultWebAddress});
     }
 
     // ---- "Delete Image" ---------------------------------------------------------------
@@ -595,10 +599,10 @@ private slots:
         const QString file = tmp->filePath("registry.reg");
         auto fileStore = std::shared_ptr<reg::Store>(reg::makeFileStore(file.toStdString()));
         startApp(fileStore);
-        form->DelimgAction->trigger();
-        auto key = fileStore->openKey(reg::Root::CurrentUser, TForm1::kToolbarKey);
+        window->deleteAction->trigger();
+        auto key = fileStore->openKey(reg::Root::CurrentUser, MainWindow::kToolbarKey);
         QVERIFY(key);
-        QCOMPARE(key->readString(TForm1::kBackBitmap), std::string());
+        QCOMPARE(key->readString(MainWindow::kBackBitmap), std::string());
         QVERIFY(errors().empty());
         QVERIFY(boxes->messages().empty());
     }
@@ -618,23 +622,23 @@ private slots:
         const QString pic = bitmapFile("pic.bmp");
         store->setValue(pic.toStdString());
         startApp();
-        form->ShowinIEAction->trigger();  // sends pic.bmp: the caption names it
-        QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));
+        window->sendAction->trigger();  // sends pic.bmp: the caption names it
+        QCOMPARE(window->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));
         store->refuseCreate = refuseCreate;
         store->refuseWrite = refuseWrite;
         boxes->shown.clear();
         bool clearedBeforeBox = false;
-        boxes->onShow = [&] { clearedBeforeBox = form->GetCurrentPicture().isEmpty() && preview().isEmpty(); };
+        boxes->onShow = [&] { clearedBeforeBox = window->currentPicture().isEmpty() && preview().isEmpty(); };
 
-        form->DelimgAction->trigger();
-        QCOMPARE(form->GetCurrentPicture(), QString());
+        window->deleteAction->trigger();
+        QCOMPARE(window->currentPicture(), QString());
         QCOMPARE(preview(), QSize());
         QCOMPARE(store->value(), std::optional<std::string>(refuseCreate || refuseWrite ? pic.toStdString() : ""));
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QVERIFY(boxes->messages().empty());
-        QCOMPARE(clearedBeforeBox, !error.isEmpty());                        // the error box shows the cleared window
-        QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));  // the caption stays
-        QCOMPARE(form->toolbarPicture(), pic);
+        QCOMPARE(clearedBeforeBox, !error.isEmpty());                          // the error box shows the cleared window
+        QCOMPARE(window->windowTitle(), QStringLiteral("IE Pic <= pic.bmp"));  // the caption stays
+        QCOMPARE(window->toolbarPicture(), pic);
     }
 
     // ---- "Image > IE" ------------------------------------------------------------------
@@ -642,11 +646,11 @@ private slots:
     void sendWithoutPictureWritesEmptyText() {
         store->setValue(bitmapFile("old.bmp").toStdString());
         startApp();
-        form->DelimgAction->trigger();
+        window->deleteAction->trigger();
         boxes->shown.clear();
-        form->ShowinIEAction->trigger();
+        window->sendAction->trigger();
         QCOMPARE(store->value(), std::optional<std::string>(""));
-        QCOMPARE(form->windowTitle(), QStringLiteral("IE Pic <= "));
+        QCOMPARE(window->windowTitle(), QStringLiteral("IE Pic <= "));
         QCOMPARE(boxes->shown.size(), size_t(1));
         const auto& box = boxes->shown[0];
         QVERIFY(!box.error);
@@ -689,17 +693,17 @@ private slots:
         const QString pic = bitmapFile(current);
         store->setValue(pic.toStdString());
         startApp();
-        QCOMPARE(form->GetCurrentPicture(), pic);
+        QCOMPARE(window->currentPicture(), pic);
         store->keys.clear();
         store->refuseCreate = refuseCreate;
         store->refuseWrite = refuseWrite;
-        form->ShowinIEAction->trigger();
+        window->sendAction->trigger();
         QCOMPARE(store->value(),
                  written.isEmpty() ? std::nullopt : std::optional<std::string>(inTmp(written).toStdString()));
-        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(window->windowTitle(), caption);
         QCOMPARE(errors(), error.isEmpty() ? std::vector<QString>{} : std::vector<QString>{error});
         QCOMPARE(boxes->messages().size(), size_t(confirmed));
-        QCOMPARE(form->toolbarPicture(), inTmp(toolbar));
+        QCOMPARE(window->toolbarPicture(), inTmp(toolbar));
         QVERIFY(!QFile::exists(app->programFolder() + "ImgFromJpg.bmp"));
     }
 
@@ -750,15 +754,15 @@ private slots:
         startApp(reg::makeFileStore(file.toStdString()));
         QVERIFY(errors().empty());  // the start-up read stays silent
         const QString pic = bitmapFile("pic.bmp");
-        form->ShowPicture(pic);
+        window->showPicture(pic);
 
         bool clearedBeforeBox = false;
-        boxes->onShow = [&] { clearedBeforeBox = form->GetCurrentPicture().isEmpty() && preview().isEmpty(); };
+        boxes->onShow = [&] { clearedBeforeBox = window->currentPicture().isEmpty() && preview().isEmpty(); };
         {
             std::optional<support::AsOrdinaryUser> ordinary;
             if (asOrdinaryUser) ordinary.emplace();
             QVERIFY(!ordinary || ordinary->ok());
-            (send ? form->ShowinIEAction : form->DelimgAction)->trigger();
+            (send ? window->sendAction : window->deleteAction)->trigger();
         }
         QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -766,12 +770,12 @@ private slots:
         const QString text = "Cannot open the registry key '" + key + "' in " + file + ": " + reason + ".";
         QCOMPARE(errors(), std::vector<QString>{text});
         QVERIFY(boxes->messages().empty());  // no reminder
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel"));
         // "Image > IE" leaves the preview; "Delete Image" clears it before the error.
         QCOMPARE(preview(), send ? QSize(40, 20) : QSize());
-        QCOMPARE(form->GetCurrentPicture(), send ? pic : QString());
+        QCOMPARE(window->currentPicture(), send ? pic : QString());
         QCOMPARE(clearedBeforeBox, !send);
-        QCOMPARE(form->toolbarPicture(), send ? pic : QString());
+        QCOMPARE(window->toolbarPicture(), send ? pic : QString());
         QCOMPARE(support::readFile(file), before);
     }
 
@@ -790,7 +794,7 @@ private slots:
             shownAt = box->frameGeometry();
             if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) text = label->text();
         });
-        real.showMessage(TForm1::kSendReminder, true);
+        real.showMessage(MainWindow::kSendReminder, true);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(shownAt.isValid());
         QVERIFY(qAbs(shownAt.center().x() - screen.center().x()) <= 1);
@@ -806,57 +810,57 @@ private slots:
         const QString photo = jpegFile("photo.jpg", 48, 32);
         startApp();
         fakes.files->answers = {first, photo};
-        form->OpenAction->trigger();
-        QCOMPARE(form->GetCurrentPicture(), first);  // a ".bmp" is used in place
+        window->browseAction->trigger();
+        QCOMPARE(window->currentPicture(), first);  // a ".bmp" is used in place
         QCOMPARE(preview(), QSize(30, 10));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
-        QCOMPARE(fakes.files->shown[0].filter, TForm1::kPictureFilter);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
+        QCOMPARE(fakes.files->shown[0].filter, MainWindow::kPictureFilter);
         QCOMPARE(fakes.files->shown[0].initialDir, QString());
 
-        form->ShowinIEAction->trigger();  // sends pic.bmp
-        form->OpenAction->trigger();
+        window->sendAction->trigger();  // sends pic.bmp
+        window->browseAction->trigger();
         const QString converted = app->programFolder() + "ImgFromJpg.bmp";
-        QCOMPARE(form->GetCurrentPicture(), converted);
+        QCOMPARE(window->currentPicture(), converted);
         QCOMPARE(preview(), QSize(48, 32));
         // The caption names the picture sent last, not the one just chosen.
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
         // The second showing opens where the first choice was made, with its name.
-        QCOMPARE(fakes.files->shown[1].initialDir, TForm1::folderPart(first));
+        QCOMPARE(fakes.files->shown[1].initialDir, MainWindow::folderPart(first));
         QCOMPARE(fakes.files->shown[1].fileName, first);
-        QVERIFY(TForm1::folderPart(first).endsWith(QDir::separator()));
+        QVERIFY(MainWindow::folderPart(first).endsWith(QDir::separator()));
         QVERIFY(errors().empty());
 
         // Cancel: nothing changes.
-        form->OpenAction->trigger();
-        QCOMPARE(form->GetCurrentPicture(), converted);
-        QCOMPARE(form->openPictureDialog().initialDir(), TForm1::folderPart(photo));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
+        window->browseAction->trigger();
+        QCOMPARE(window->currentPicture(), converted);
+        QCOMPARE(window->openPictureDialog().initialDir(), MainWindow::folderPart(photo));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = pic.bmp"));
     }
 
     void browseFromTheComposer() {
         const QString shown = bitmapFile("shown.bmp");
-        QObject btnLoad, btnTileBack;
+        QObject loadButton, tileButton;
         store->setValue(shown.toStdString());
         startApp();
-        form->setComposerButtons(&btnLoad, &btnTileBack);
+        window->setComposerButtons(&loadButton, &tileButton);
         const QString missing = path("sub/tile.bmp");  // the composer tests the file itself
         fakes.files->answers = {missing, std::nullopt};
-        QCOMPARE(form->BrowsePicture(&btnTileBack), missing);
-        QCOMPARE(fakes.files->shown[0].filter, TForm1::kBitmapFilter);
-        QCOMPARE(form->GetCurrentPicture(), missing);
+        QCOMPARE(window->choosePicture(&tileButton), missing);
+        QCOMPARE(fakes.files->shown[0].filter, MainWindow::kBitmapFilter);
+        QCOMPARE(window->currentPicture(), missing);
         QCOMPARE(preview(), QSize(40, 20));  // no preview for the composer's buttons
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
-        QCOMPARE(form->openPictureDialog().initialDir(), TForm1::folderPart(missing));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
+        QCOMPARE(window->openPictureDialog().initialDir(), MainWindow::folderPart(missing));
 
-        QCOMPARE(form->BrowsePicture(&btnLoad), QString());  // cancelled
-        QCOMPARE(fakes.files->shown[1].filter, TForm1::kPictureFilter);
-        QCOMPARE(fakes.files->shown[1].initialDir, TForm1::folderPart(missing));
-        QCOMPARE(form->GetCurrentPicture(), missing);
+        QCOMPARE(window->choosePicture(&loadButton), QString());  // cancelled
+        QCOMPARE(fakes.files->shown[1].filter, MainWindow::kPictureFilter);
+        QCOMPARE(fakes.files->shown[1].initialDir, MainWindow::folderPart(missing));
+        QCOMPARE(window->currentPicture(), missing);
         QVERIFY(errors().empty());
 
         // "Image > IE" now sends the tile picture, though the preview shows another.
         store->refuseWrite = false;
-        form->ShowinIEAction->trigger();
+        window->sendAction->trigger();
         QCOMPARE(store->value(), std::optional<std::string>(missing.toStdString()));
     }
 
@@ -907,13 +911,13 @@ private slots:
             return text.replace("%1", file).replace("%2", conversion).replace("%3", old);
         };
         fakes.files->answers = {file};
-        form->OpenAction->trigger();
+        window->browseAction->trigger();
 
         QCOMPARE(errors(), std::vector<QString>{fill(error)});
-        QCOMPARE(form->GetCurrentPicture(), fill(current));
+        QCOMPARE(window->currentPicture(), fill(current));
         QCOMPARE(preview(), QSize(12, 12));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel"));
-        QCOMPARE(form->openPictureDialog().initialDir(), QString());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(window->openPictureDialog().initialDir(), QString());
         QVERIFY(!QFile::exists(conversion));
     }
 
@@ -925,13 +929,13 @@ private slots:
         startApp();
         const QString conversion = app->programFolder() + "ImgFromJpg.bmp";
         fakes.files->answers = {file};
-        form->OpenAction->trigger();
+        window->browseAction->trigger();
 
         QVERIFY(errors().empty());
-        QCOMPARE(form->GetCurrentPicture(), conversion);
+        QCOMPARE(window->currentPicture(), conversion);
         QCOMPARE(preview(), QSize(48, 32));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
-        QCOMPARE(form->openPictureDialog().initialDir(), TForm1::folderPart(file));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));
+        QCOMPARE(window->openPictureDialog().initialDir(), MainWindow::folderPart(file));
         QVERIFY(QFile::exists(conversion));
     }
 };

@@ -5,7 +5,7 @@
 #include <QMenuBar>
 
 #include "app/browsers_menu.h"
-#include "app/varnel_form.h"
+#include "app/main_window.h"
 #include "browsers/toolbar_delivery.h"
 #include "platform/registry/registry_store.h"
 #include "platform/testing/fakes.h"
@@ -19,10 +19,10 @@ class TestBrowsersMenu : public QObject {
     std::unique_ptr<QTemporaryDir> tmp;
     testing::Fakes fakes;
     std::unique_ptr<Application> app;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> window;
     QString home, firefoxProfile, chromiumData, picture;
 
-    BrowsersMenu* menu() const { return form->browsersMenu(); }
+    BrowsersMenu* menu() const { return window->browsersMenu(); }
     void useHome(const QString& h) {
         BrowsersMenu::Sources s = menu()->sources();
         s.places = [h] { return browsers::Places{h, h + "/.config", {}}; };
@@ -50,26 +50,27 @@ private slots:
         app = std::make_unique<Application>(fakes.services());
         app->setTitle(QStringLiteral("Varnel"));
         app->setExeName(tmp->filePath("Varnel"));
-        form = std::make_unique<TForm1>(*app, registry::makeFileStore(tmp->filePath("registry.reg").toStdString()));
+        window =
+            std::make_unique<MainWindow>(*app, registry::makeFileStore(tmp->filePath("registry.reg").toStdString()));
         useHome(home);
     }
     void cleanup() {
-        form.reset();
+        window.reset();
         app.reset();
         tmp.reset();
     }
 
     void placedBeforeHelpOnOneRow() {
-        const QList<QAction*> bar = form->MainMenu1->actions();
+        const QList<QAction*> bar = window->mainMenu->actions();
         const qsizetype at = bar.indexOf(menu()->menuAction());
         QVERIFY(at > 0);
-        QCOMPARE(bar.at(at + 1), form->Help1->menuAction());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(bar.at(at + 1), window->helpMenu->menuAction());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // All titles on the bar's one row.
-        const int top = form->MainMenu1->actionGeometry(bar.first()).top();
-        for (QAction* a : bar) QCOMPARE(form->MainMenu1->actionGeometry(a).top(), top);
-        QCOMPARE(form->centralWidget()->size(), QSize(465, 75));
+        const int top = window->mainMenu->actionGeometry(bar.first()).top();
+        for (QAction* a : bar) QCOMPARE(window->mainMenu->actionGeometry(a).top(), top);
+        QCOMPARE(window->centralWidget()->size(), QSize(465, 75));
     }
 
     void entriesFollowTheProfilesFiles() {
@@ -80,7 +81,7 @@ private slots:
         QCOMPARE(chromium->text(), QStringLiteral("Chromium (Me)"));
         QVERIFY(!firefox->isChecked() && !chromium->isChecked());
 
-        form->SetCurrentPicture(picture);
+        window->setCurrentPicture(picture);
         firefox->trigger();
         QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::reminder({"Firefox (default)"})});
         QVERIFY(fakes.messages->errors().empty());
@@ -111,7 +112,7 @@ private slots:
         // A Firefox stylesheet Varnel cannot add to: Chromium still gets the picture.
         QDir().mkpath(firefoxProfile + "/chrome");
         QVERIFY(support::writeFile(firefoxProfile + "/chrome/userChrome.css", "a { /* open"));
-        form->SetCurrentPicture(picture);
+        window->setCurrentPicture(picture);
         menu()->sendToAllAction()->trigger();
         QCOMPARE(fakes.messages->errors().size(), size_t(1));
         QVERIFY(fakes.messages->errors()[0].startsWith("Firefox (default): userChrome.css: "));
@@ -121,7 +122,7 @@ private slots:
     }
 
     void withoutPictureOrBrowser() {
-        form->SetCurrentPicture(QString());
+        window->setCurrentPicture(QString());
         menu()->entryFor(firefoxProfile)->trigger();
         QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::kNoPicture});
         QVERIFY(!QFile::exists(firefoxProfile + "/chrome"));
@@ -135,7 +136,7 @@ private slots:
     }
 
     void exportsTheme() {
-        form->SetCurrentPicture(picture);
+        window->setCurrentPicture(picture);
         BrowsersMenu::Sources s = menu()->sources();
         s.chooseExportFolder = [this](QWidget*) { return tmp->filePath("out"); };
         menu()->setSources(s);

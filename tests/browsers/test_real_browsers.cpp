@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/browsers_menu.h"
-#include "app/varnel_form.h"
+#include "app/main_window.h"
 #include "browsers/toolbar_delivery.h"
 #include "platform/registry/registry_store.h"
 #include "platform/testing/fakes.h"
@@ -339,19 +339,20 @@ private slots:
 
         testing::Fakes fakes;
         std::unique_ptr<Application> app;
-        std::unique_ptr<TForm1> form;
+        std::unique_ptr<MainWindow> window;
         if (throughMenu) {
             app = std::make_unique<Application>(fakes.services());
             app->setTitle(QStringLiteral("Varnel"));
             app->setExeName(tmp->filePath("Varnel"));
-            form = std::make_unique<TForm1>(*app, registry::makeFileStore(tmp->filePath("reg.reg").toStdString()));
-            BrowsersMenu::Sources s = form->browsersMenu()->sources();
+            window =
+                std::make_unique<MainWindow>(*app, registry::makeFileStore(tmp->filePath("reg.reg").toStdString()));
+            BrowsersMenu::Sources s = window->browsersMenu()->sources();
             s.places = [home] { return browsers::Places{home, home + "/.config", {}}; };
             s.dataFolder = tmp->filePath("data");
-            form->browsersMenu()->setSources(s);
-            form->SetCurrentPicture(picture);
-            emit form->browsersMenu()->aboutToShow();
-            QAction* entry = form->browsersMenu()->entryFor(profile);
+            window->browsersMenu()->setSources(s);
+            window->setCurrentPicture(picture);
+            emit window->browsersMenu()->aboutToShow();
+            QAction* entry = window->browsersMenu()->entryFor(profile);
             QVERIFY(entry && !entry->isChecked());
             entry->trigger();
             QVERIFY(fakes.messages->errors().empty());
@@ -363,8 +364,8 @@ private slots:
         if (QTest::currentTestFailed()) return;
 
         if (throughMenu) {
-            emit form->browsersMenu()->aboutToShow();
-            QAction* entry = form->browsersMenu()->entryFor(profile);
+            emit window->browsersMenu()->aboutToShow();
+            QAction* entry = window->browsersMenu()->entryFor(profile);
             QVERIFY(entry && entry->isChecked());
             entry->trigger();
             QVERIFY(fakes.messages->errors().empty());

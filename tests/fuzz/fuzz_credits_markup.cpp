@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "about/movie_scroll.h"
+#include "about/credits_scroller.h"
 #include "about/text_font.h"
 #include "fuzz_support.h"
 #include "platform/str_to_int.h"
@@ -87,24 +87,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Plain form = plainForm(text);
     const QStringList& plain = form.lines;
 
-    varnel::TMovieScroll marked, reference;
+    varnel::CreditsScroller marked, reference;
     varnel::TextFont font;
     font.size = kFontSize;
-    for (varnel::TMovieScroll* s : {&marked, &reference}) {
+    for (varnel::CreditsScroller* s : {&marked, &reference}) {
         s->setDefaultFont(font);
         s->resize(kWidth, kHeight);
-        s->Resize();
+        s->restart();
     }
     marked.setScrollText(text);
     reference.setScrollText(plain);
     const int ticks = form.largeFont ? kTicksForLargeFonts : kMaxTicks;
     for (int tick = 0; tick <= ticks && marked.timerEnabled(); ++tick) {
         if (tick > 0) {
-            marked.TimerTick();
-            reference.TimerTick();
+            marked.step();
+            reference.step();
         } else {
-            marked.Paint();
-            reference.Paint();
+            marked.drawFrame();
+            reference.drawFrame();
         }
         const std::string when = " after " + std::to_string(tick) + " ticks, for \"" + describe(text) +
                                  "\" and its plain form \"" + describe(plain) + "\"";

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "app/varnel_form.h"
-#include "composer/tile_opt.h"
+#include "app/main_window.h"
+#include "composer/composer_dialog.h"
 #include "platform/registry/registry_store.h"
 #include "platform/testing/fakes.h"
 
@@ -63,8 +63,8 @@ private slots:
         QVERIFY(QDir(userData).removeRecursively());
         app.setExeName(root.filePath("prefix/bin/Varnel"));
         std::shared_ptr<registry::Store> store = registry::makeFileStore(root.filePath("registry.reg").toStdString());
-        TForm1 form(app, store);
-        TTileOpt composer(app, &form, &form);
+        MainWindow window(app, store);
+        ComposerDialog composer(app, &window, &window);
 
         const QString folder = QDir::toNativeSeparators(installed ? userData + '/' : root.filePath("prefix/bin/"));
         QCOMPARE(app.workingFolder(), folder);
@@ -72,21 +72,21 @@ private slots:
         // A JPEG becomes the conversion file in the working folder, and the
         // browser's setting names it there.
         fakes.files->answers = {photo};
-        form.OpenAction->trigger();
-        QCOMPARE(form.GetCurrentPicture(), folder + "ImgFromJpg.bmp");
+        window.browseAction->trigger();
+        QCOMPARE(window.currentPicture(), folder + "ImgFromJpg.bmp");
         QVERIFY(QFileInfo(folder + "ImgFromJpg.bmp").isFile());
-        form.ShowinIEAction->trigger();
-        auto key = store->openKey(registry::Root::CurrentUser, TForm1::kToolbarKey);
+        window.sendAction->trigger();
+        auto key = store->openKey(registry::Root::CurrentUser, MainWindow::kToolbarKey);
         QVERIFY(key);
-        QCOMPARE(QString::fromStdString(key->readString(TForm1::kBackBitmap)), folder + "ImgFromJpg.bmp");
+        QCOMPARE(QString::fromStdString(key->readString(MainWindow::kBackBitmap)), folder + "ImgFromJpg.bmp");
 
         // The composer's working files.
-        composer.FormActivate();
-        QCOMPARE(composer.backGndFile(), folder + "BackGnd.bmp");
-        QCOMPARE(composer.foreGndFile(), folder + "ForeGnd.bmp");
+        composer.prepareOpening();
+        QCOMPARE(composer.backgroundFile(), folder + "BackGnd.bmp");
+        QCOMPARE(composer.pictureFile(), folder + "ForeGnd.bmp");
         QVERIFY(QFileInfo(folder + "ForeGnd.bmp").isFile());
 
-        form.actHelp->trigger();
+        window.helpAction->trigger();
         QCOMPARE(fakes.help->requests.size(), size_t(1));
         QCOMPARE(fakes.help->requests[0].file, QDir::toNativeSeparators(root.filePath(helpFile)));
 

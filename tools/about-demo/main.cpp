@@ -2,7 +2,7 @@
 // background switched on, for looking at both outside the program.
 #include <QStringList>
 
-#include "about/about_dlg.h"
+#include "about/about_dialog.h"
 #include "platform/application.h"
 
 int main(int argc, char** argv) {
@@ -10,11 +10,11 @@ int main(int argc, char** argv) {
     varnel::Application app;
     app.setTitle(QStringLiteral("Varnel"));
 
-    varnel::TAboutBoxDlg box(app);
+    varnel::AboutDialog box(app);
     varnel::configureMainAboutBox(box);
-    box.setUseMovie(true);
-    box.setUseBackBMP(true);
-    box.setMovieText({
+    box.setShowsCredits(true);
+    box.setTilesBackground(true);
+    box.setCreditsText({
         QStringLiteral("[center][size=14][b]Varnel"),
         QStringLiteral("[center]the toolbar picture editor"),
         QString(),
@@ -25,6 +25,6 @@ int main(int argc, char** argv) {
         QStringLiteral("[u]Keltmoor[/u] Tools, Themes and more"),
         QStringLiteral("[center][size=20][color=255]Thanks!"),
     });
-    box.Execute();
+    box.exec();
     return 0;
 }

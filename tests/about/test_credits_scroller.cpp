@@ -6,19 +6,19 @@
 
 #include <functional>
 
-#include "about/movie_scroll.h"
+#include "about/credits_scroller.h"
 
 using namespace varnel;
 
 namespace {
 
 // Moves the text until its top line starts at `pos` (ScrollPos only decreases).
-void tickTo(TMovieScroll& s, int pos) {
-    while (s.scrollPos() > pos) s.TimerTick();
+void tickTo(CreditsScroller& s, int pos) {
+    while (s.scrollPos() > pos) s.step();
 }
 
-QImage frameOf(const QStringList& lines, int pos = 0, const std::function<void(TMovieScroll&)>& setup = {}) {
-    TMovieScroll s;
+QImage frameOf(const QStringList& lines, int pos = 0, const std::function<void(CreditsScroller&)>& setup = {}) {
+    CreditsScroller s;
     if (setup) setup(s);
     s.setScrollText(lines);
     tickTo(s, pos);
@@ -47,7 +47,7 @@ int lineHeight(const TextFont& f) {
 
 }  // namespace
 
-class TestMovieScroll : public QObject {
+class TestCreditsScroller : public QObject {
     Q_OBJECT
 private slots:
     void defaults();
@@ -67,31 +67,31 @@ private slots:
     void timerFollowsVisibility();
 };
 
-void TestMovieScroll::defaults() {
-    TMovieScroll s;
+void TestCreditsScroller::defaults() {
+    CreditsScroller s;
     QCOMPARE(s.size(), QSize(200, 100));
     QCOMPARE(s.scrollPos(), 101);
     QCOMPARE(s.frame().size(), QSize(200, 100));
-    QVERIFY(s.ScrollText().isEmpty());
-    QCOMPARE(s.BackColor(), Color(0));
-    QCOMPARE(s.DefaultFont(), TextFont{});
-    QCOMPARE(s.DefaultFont().name, QStringLiteral("Courier New"));
-    QCOMPARE(s.DefaultFont().size, 9);
-    QCOMPARE(s.DefaultFont().color, colors::white);
-    QCOMPARE(s.Loop(), false);
-    QCOMPARE(s.CompleteText(), QStringLiteral("The End"));
-    QCOMPARE(s.TimerInterval(), 40);
-    QCOMPARE(s.Shadow(), true);
-    QCOMPARE(s.ShadowColor(), Color(0x808080));
-    QCOMPARE(s.ShadowOffset(), 2);
+    QVERIFY(s.scrollText().isEmpty());
+    QCOMPARE(s.backColor(), Color(0));
+    QCOMPARE(s.defaultFont(), TextFont{});
+    QCOMPARE(s.defaultFont().name, QStringLiteral("Courier New"));
+    QCOMPARE(s.defaultFont().size, 9);
+    QCOMPARE(s.defaultFont().color, colors::white);
+    QCOMPARE(s.loops(), false);
+    QCOMPARE(s.endText(), QStringLiteral("The End"));
+    QCOMPARE(s.timerInterval(), 40);
+    QCOMPARE(s.shadow(), true);
+    QCOMPARE(s.shadowColor(), Color(0x808080));
+    QCOMPARE(s.shadowOffset(), 2);
     QVERIFY(s.testAttribute(Qt::WA_OpaquePaintEvent));
-    s.TimerTick();
+    s.step();
     QCOMPARE(s.scrollPos(), 100);
 }
 
 // Each row: two texts and whether they must draw the same frame. A line "W"
 // follows the text in both, so that line heights show in its position.
-void TestMovieScroll::markup_data() {
+void TestCreditsScroller::markup_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("other");
     QTest::addColumn<bool>("same");
@@ -119,7 +119,7 @@ void TestMovieScroll::markup_data() {
     QTest::newRow("style does not carry to next line") << L{"[b]", "W"} << L{"", "W"} << true;
 }
 
-void TestMovieScroll::markup() {
+void TestCreditsScroller::markup() {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, other);
     QFETCH(bool, same);
@@ -129,20 +129,20 @@ void TestMovieScroll::markup() {
     QCOMPARE(a == b, same);
 }
 
-void TestMovieScroll::flagIsResetEveryFrame() {
+void TestCreditsScroller::flagIsResetEveryFrame() {
     // The last line ends inside "[": the next frame must still show "W".
-    TMovieScroll a, b;
+    CreditsScroller a, b;
     a.setScrollText({"W", "x["});
     b.setScrollText({"W", "x"});
     for (int i = 0; i < 95; ++i) {
-        a.TimerTick();
-        b.TimerTick();
+        a.step();
+        b.step();
     }
     QVERIFY(inkBox(a.frame(), notBlack).isValid());
     QCOMPARE(a.frame(), b.frame());
 }
 
-void TestMovieScroll::emptyLineKeepsItsFontHeight() {
+void TestCreditsScroller::emptyLineKeepsItsFontHeight() {
     // A line of only a directive is as high as "W" in its font: the marker
     // below it lands where it lands below a blank in the same font.
     QCOMPARE(frameOf({"[center]", "W"}, 0), frameOf({"", "W"}, 0));
@@ -150,7 +150,7 @@ void TestMovieScroll::emptyLineKeepsItsFontHeight() {
     QVERIFY(frameOf({"[size=30]", "W"}, 0) != frameOf({"", "W"}, 0));
 }
 
-void TestMovieScroll::colourDirective_data() {
+void TestCreditsScroller::colourDirective_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QColor>("colour");
     QTest::newRow("255 is red") << "[color=255]MMMM" << QColor(255, 0, 0);
@@ -159,17 +159,17 @@ void TestMovieScroll::colourDirective_data() {
     QTest::newRow("later colour wins") << "[color=255][color= 65280]MMMM" << QColor(0, 255, 0);
 }
 
-void TestMovieScroll::colourDirective() {
+void TestCreditsScroller::colourDirective() {
     QFETCH(QString, line);
     QFETCH(QColor, colour);
-    const QImage f = frameOf({"[size=20][b]" + line}, 10, [](TMovieScroll& s) { s.setShadow(false); });
+    const QImage f = frameOf({"[size=20][b]" + line}, 10, [](CreditsScroller& s) { s.setShadow(false); });
     const QRect ink = inkBox(f, [&](QRgb c) { return pure(c, colour.red(), colour.green(), colour.blue()); });
     QVERIFY(ink.width() > 20);
     // Nothing is drawn in the default white.
     QVERIFY(!inkBox(f, [](QRgb c) { return pure(c, 255, 255, 255); }).isValid());
 }
 
-void TestMovieScroll::shadow_data() {
+void TestCreditsScroller::shadow_data() {
     QTest::addColumn<bool>("on");
     QTest::addColumn<int>("offset");
     QTest::newRow("default offset") << true << 2;
@@ -178,11 +178,11 @@ void TestMovieScroll::shadow_data() {
     QTest::newRow("off") << false << 4;
 }
 
-void TestMovieScroll::shadow() {
+void TestCreditsScroller::shadow() {
     QFETCH(bool, on);
     QFETCH(int, offset);
     // White text, pure red shadow: fully covered pixels show the two apart.
-    auto setup = [&](TMovieScroll& s) {
+    auto setup = [&](CreditsScroller& s) {
         s.setShadow(on);
         s.setShadowOffset(offset);
         s.setShadowColor(0x0000FF);
@@ -194,7 +194,7 @@ void TestMovieScroll::shadow() {
     if (!on) {
         QVERIFY(!shade.isValid());
         // Colour and offset have no effect without the shadow.
-        QCOMPARE(f, frameOf({"[size=20][b]IHI"}, 20, [](TMovieScroll& s) { s.setShadow(false); }));
+        QCOMPARE(f, frameOf({"[size=20][b]IHI"}, 20, [](CreditsScroller& s) { s.setShadow(false); }));
         return;
     }
     QVERIFY(shade.isValid());
@@ -207,8 +207,8 @@ void TestMovieScroll::shadow() {
     }
 }
 
-void TestMovieScroll::centring() {
-    auto shadowOff = [](TMovieScroll& s) {
+void TestCreditsScroller::centring() {
+    auto shadowOff = [](CreditsScroller& s) {
         s.setShadow(false);
         s.resize(100, 100);
     };
@@ -231,15 +231,15 @@ void TestMovieScroll::centring() {
              inkBox(frameOf({"MM"}, 10, shadowOff), notBlack).left());
 }
 
-void TestMovieScroll::endText() {
-    TMovieScroll s;
+void TestCreditsScroller::endText() {
+    CreditsScroller s;
     s.setScrollText({"W"});
-    const int h = lineHeight(s.DefaultFont());
+    const int h = lineHeight(s.defaultFont());
     // The end shows once the bottom of the last line is more than its height above the top.
     tickTo(s, -2 * h);
     QVERIFY(s.timerEnabled());
     QVERIFY(!inkBox(s.frame(), notBlack).isValid());
-    s.TimerTick();
+    s.step();
     QCOMPARE(s.scrollPos(), -2 * h - 1);
     QVERIFY(!s.timerEnabled());
     const QRect end = inkBox(s.frame(), notBlack);
@@ -248,45 +248,45 @@ void TestMovieScroll::endText() {
     QVERIFY(qAbs(end.center().y() - 50) <= 6);
     // A later repaint shows it again; the text no longer moves by itself.
     const QImage shown = s.frame().copy();
-    s.Paint();
+    s.drawFrame();
     QCOMPARE(s.frame(), shown);
     QCOMPARE(s.scrollPos(), -2 * h - 1);
     // Its own text, in size 20 bold.
-    TMovieScroll t;
+    CreditsScroller t;
     t.setScrollText({"W"});
-    t.setCompleteText(QStringLiteral("Fin"));
+    t.setEndText(QStringLiteral("Fin"));
     tickTo(t, -2 * h - 1);
     QVERIFY(t.frame() != shown);
 }
 
-void TestMovieScroll::loopRestarts() {
-    TMovieScroll s;
-    s.setLoop(true);
+void TestCreditsScroller::loopRestarts() {
+    CreditsScroller s;
+    s.setLoops(true);
     s.setScrollText({"W", "[size=14]Last"});
-    const int h1 = lineHeight(s.DefaultFont());
-    TextFont big = s.DefaultFont();
+    const int h1 = lineHeight(s.defaultFont());
+    TextFont big = s.defaultFont();
     big.size = 14;
     const int h2 = lineHeight(big);
     tickTo(s, -h1 - 2 * h2);
     QCOMPARE(s.scrollPos(), -h1 - 2 * h2);
-    s.TimerTick();
+    s.step();
     QCOMPARE(s.scrollPos(), 101);
     QVERIFY(s.timerEnabled());
     QVERIFY(!inkBox(s.frame(), notBlack).isValid());
 }
 
-void TestMovieScroll::emptyTextNeverEnds() {
-    TMovieScroll s;
+void TestCreditsScroller::emptyTextNeverEnds() {
+    CreditsScroller s;
     s.setBackColor(0x00FF00);
     tickTo(s, -500);
     QVERIFY(s.timerEnabled());
     QVERIFY(!inkBox(s.frame(), [](QRgb c) { return !pure(c, 0, 255, 0); }).isValid());
 }
 
-void TestMovieScroll::boundsChangeRestarts() {
+void TestCreditsScroller::boundsChangeRestarts() {
     QWidget parent;
     parent.resize(400, 300);
-    auto* s = new TMovieScroll(&parent);
+    auto* s = new CreditsScroller(&parent);
     s->setScrollText({"W"});
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
@@ -299,25 +299,25 @@ void TestMovieScroll::boundsChangeRestarts() {
         }
     } counter;
     s->installEventFilter(&counter);
-    s->TimerTick();
+    s->step();
     QCOMPARE(counter.paints, 1);
     s->removeEventFilter(&counter);
-    for (int i = 0; i < 30; ++i) s->TimerTick();
+    for (int i = 0; i < 30; ++i) s->step();
     QVERIFY(s->scrollPos() < 100);
     // A move alone restarts the text from the bottom.
     s->move(s->x() + 7, s->y());
     QCOMPARE(s->scrollPos(), 101);
-    for (int i = 0; i < 5; ++i) s->TimerTick();
+    for (int i = 0; i < 5; ++i) s->step();
     s->resize(120, 60);
     QCOMPARE(s->scrollPos(), 61);
     QCOMPARE(s->frame().size(), QSize(120, 60));
-    s->TimerTick();
+    s->step();
     QCOMPARE(s->frame().size(), QSize(120, 60));
 }
 
-void TestMovieScroll::timerFollowsVisibility() {
+void TestCreditsScroller::timerFollowsVisibility() {
     QWidget parent;
-    auto* s = new TMovieScroll(&parent);
+    auto* s = new CreditsScroller(&parent);
     s->setScrollText({"W"});
     QVERIFY(!s->timerRunning());  // nothing is shown yet
     parent.show();
@@ -346,5 +346,5 @@ void TestMovieScroll::timerFollowsVisibility() {
     QVERIFY(!s->timerRunning());
 }
 
-QTEST_MAIN(TestMovieScroll)
-#include "test_movie_scroll.moc"
+QTEST_MAIN(TestCreditsScroller)
+#include "test_credits_scroller.moc"

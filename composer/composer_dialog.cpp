@@ -1,4 +1,4 @@
-#include "composer/tile_opt.h"
+#include "composer/composer_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +28,7 @@
 #include "platform/radio_group.h"
 #include "platform/services.h"
 #include "platform/spin_edit.h"
-#include "ui_tileopt.h"
+#include "ui_composer_dialog.h"
 
 // The button pictures live in the library's resources.
 static void initComposerResources() { Q_INIT_RESOURCE(composer); }
@@ -60,61 +60,59 @@ QColor toQColor(Color c) { return QColor(colorRed(c), colorGreen(c), colorBlue(c
 
 }  // namespace
 
-// ---- TTileOpt: construction --------------------------------------------------------
+// ---- ComposerDialog: construction --------------------------------------------------------
 
-TTileOpt::TTileOpt(Application& app, IPictureHost* host, QWidget* parent)
-    : QDialog(parent), app_(app), ui_(std::make_unique<Ui::TileOpt>()), host_(host) {
+ComposerDialog::ComposerDialog(Application& app, IPictureHost* host, QWidget* parent)
+    : QDialog(parent), app_(app), ui_(std::make_unique<Ui::ComposerDialog>()), host_(host) {
     initComposerResources();
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    ui_->RadPicture->collectItems();
-    ui_->RadAspect->collectItems();
-    ui_->radUseGradient->collectItems();
-    BtnLoad = ui_->BtnLoad;
-    BtnTileBack = ui_->BtnTileBack;
+    ui_->pictureChoice->collectItems();
+    ui_->aspectChoice->collectItems();
+    ui_->backgroundMode->collectItems();
 
-    ui_->PageControl1->setCurrentIndex(0);
-    ui_->Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    for (QFrame* swatch : {ui_->PnlColor, ui_->pnlColor2}) swatch->setAutoFillBackground(true);
+    ui_->pages->setCurrentIndex(0);
+    ui_->hintBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (QFrame* swatch : {ui_->colorSwatch1, ui_->colorSwatch2}) swatch->setAutoFillBackground(true);
     setColor(1, colors::white);
     setColor(2, colors::white);
 
-    auto bind = [this](auto* sender, auto signal, void (TTileOpt::*handler)()) {
-        connect(sender, signal, this, [this, handler](auto&&...) { app_.guard([&] { (this->*handler)(); }); });
+    auto bind = [this](auto* control, auto signal, void (ComposerDialog::*handler)()) {
+        connect(control, signal, this, [this, handler](auto&&...) { app_.guard([&] { (this->*handler)(); }); });
     };
-    bind(ui_->RadPicture, &RadioGroup::itemPicked, &TTileOpt::actRadioPictureUpdate);
-    bind(ui_->BtnLoad, &QToolButton::clicked, &TTileOpt::actLoadNewPicExecute);
-    bind(ui_->btnBack1, &QToolButton::clicked, &TTileOpt::actBackColorExecute);
-    bind(ui_->BtnBack2, &QToolButton::clicked, &TTileOpt::actBackColor2Execute);
-    bind(ui_->BtnTileBack, &QToolButton::clicked, &TTileOpt::actBackImgExecute);
-    bind(ui_->CbxStretch, &QCheckBox::clicked, &TTileOpt::CbxStretchClick);
-    bind(ui_->RadAspect, &RadioGroup::itemPicked, &TTileOpt::RadAspectClick);
-    bind(ui_->SpnStretchW1, &SpinEdit::changed, &TTileOpt::SpnStretchW1Change);
-    bind(ui_->SpnStretchH1, &SpinEdit::changed, &TTileOpt::SpnStretchH1Change);
-    bind(ui_->SpeedButton4, &QToolButton::clicked, &TTileOpt::SpeedButton4Click);
-    bind(ui_->SpeedButton2, &QToolButton::clicked, &TTileOpt::actMakeFrameImageExecute);
-    bind(ui_->SpeedButton3, &QToolButton::clicked, &TTileOpt::SpeedButton3Click);
-    bind(ui_->SpeedButton1, &QToolButton::clicked, &TTileOpt::SpeedButton1Click);
+    bind(ui_->pictureChoice, &RadioGroup::itemPicked, &ComposerDialog::applyPictureChoice);
+    bind(ui_->loadButton, &QToolButton::clicked, &ComposerDialog::loadNewPicture);
+    bind(ui_->colorButton1, &QToolButton::clicked, &ComposerDialog::chooseColor1);
+    bind(ui_->colorButton2, &QToolButton::clicked, &ComposerDialog::chooseColor2);
+    bind(ui_->tileButton, &QToolButton::clicked, &ComposerDialog::chooseTile);
+    bind(ui_->stretchCheck, &QCheckBox::clicked, &ComposerDialog::applyStretchCheck);
+    bind(ui_->aspectChoice, &RadioGroup::itemPicked, &ComposerDialog::applyAspectChoice);
+    bind(ui_->stretchWidthBox, &SpinEdit::changed, &ComposerDialog::stretchWidthChanged);
+    bind(ui_->stretchHeightBox, &SpinEdit::changed, &ComposerDialog::stretchHeightChanged);
+    bind(ui_->resampleButton, &QToolButton::clicked, &ComposerDialog::resamplePicture);
+    bind(ui_->createButton, &QToolButton::clicked, &ComposerDialog::createImage);
+    bind(ui_->saveButton, &QToolButton::clicked, &ComposerDialog::savePreview);
+    bind(ui_->handBackButton, &QToolButton::clicked, &ComposerDialog::handBackPreview);
 
     // The stretch controls' idle update runs only while they are on screen.
     app_.addIdleHandler(this, [this] {
-        if (ui_->CbxStretch->isVisible()) actStretchUpdate();
+        if (ui_->stretchCheck->isVisible()) updateStretchControls();
     });
 }
 
-TTileOpt::~TTileOpt() = default;
+ComposerDialog::~ComposerDialog() = default;
 
-QObject* TTileOpt::loadButton() const { return ui_->BtnLoad; }
-QObject* TTileOpt::tileButton() const { return ui_->BtnTileBack; }
+QToolButton* ComposerDialog::loadButton() const { return ui_->loadButton; }
+QToolButton* ComposerDialog::tileButton() const { return ui_->tileButton; }
 
 // ---- opening -------------------------------------------------------------------------
 
-void TTileOpt::setVisible(bool visible) {
+void ComposerDialog::setVisible(bool visible) {
     if (visible && !isVisible()) centreOnMainWindow();
     QDialog::setVisible(visible);
 }
 
-void TTileOpt::centreOnMainWindow() {
+void ComposerDialog::centreOnMainWindow() {
     QWidget* main = app_.mainWindow();
     if (!main && parentWidget()) main = parentWidget()->window();
     QRect area;
@@ -137,31 +135,31 @@ void TTileOpt::centreOnMainWindow() {
     move(frame.topLeft());
 }
 
-void TTileOpt::showEvent(QShowEvent* event) {
+void ComposerDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) app_.guard([this] { FormActivate(); });
+    if (!event->spontaneous()) app_.guard([this] { prepareOpening(); });
 }
 
-void TTileOpt::FormActivate() {
-    // The memo shows the hints while the dialog is open; the main window takes
+void ComposerDialog::prepareOpening() {
+    // The hint box shows the hints while the dialog is open; the main window takes
     // the handler back when it closes.
-    app_.setHintHandler([this] { MyOnHint(); }, this);
+    app_.setHintHandler([this] { showHint(); }, this);
     // A background as wide as the screen, unless the picture loaded below sets its width.
-    if (QScreen* s = QGuiApplication::primaryScreen()) ui_->SpnWidth1->setValue(s->geometry().width());
-    ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
+    if (QScreen* s = QGuiApplication::primaryScreen()) ui_->widthBox->setValue(s->geometry().width());
+    ui_->pages->setCurrentWidget(ui_->picturePage);
     // The picture choice shows its controls again, with the paths left from the
     // previous opening (none on the first, where it only clears the preview).
-    actRadioPictureUpdate();
-    ExplorerPicture = host_ ? host_->GetCurrentPicture() : QString();
+    applyPictureChoice();
+    explorerPicture_ = host_ ? host_->currentPicture() : QString();
     // The working files' paths are taken afresh on every opening.
     const QString folder = app_.workingFolder();
-    BackGndFile = folder + QStringLiteral("BackGnd.bmp");
-    ForeGndFile = folder + QStringLiteral("ForeGnd.bmp");
+    backgroundFile_ = folder + QStringLiteral("BackGnd.bmp");
+    pictureFile_ = folder + QStringLiteral("ForeGnd.bmp");
     // The main window's picture becomes the source whatever the picture choice.
-    LoadSourcePicture(ExplorerPicture);
+    loadSourcePicture(explorerPicture_);
 }
 
-void TTileOpt::keyPressEvent(QKeyEvent* event) {
+void ComposerDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         QWidget* focused = focusWidget() ? focusWidget() : this;
         app_.helpTopic(Application::helpContextOf(focused));
@@ -176,25 +174,25 @@ void TTileOpt::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TTileOpt::MyOnHint() { ui_->Memo->setPlainText(app_.hint()); }
+void ComposerDialog::showHint() { ui_->hintBox->setPlainText(app_.hint()); }
 
 // ---- the source picture ------------------------------------------------------------------
 
-void TTileOpt::showPreview(const Bitmap& picture) {
+void ComposerDialog::showPreview(const Bitmap& picture) {
     preview_ = picture;
     if (preview_.empty())
-        ui_->ImgPreview->clear();
+        ui_->preview->clear();
     else
-        ui_->ImgPreview->setPixmap(QPixmap::fromImage(preview_.toDisplayImage()));
+        ui_->preview->setPixmap(QPixmap::fromImage(preview_.toDisplayImage()));
 }
 
-void TTileOpt::loadPreview(const QString& path) {
+void ComposerDialog::loadPreview(const QString& path) {
     Bitmap picture;
     picture.loadFromFile(path);
     showPreview(picture);
 }
 
-void TTileOpt::LoadSourcePicture(const QString& path) {
+void ComposerDialog::loadSourcePicture(const QString& path) {
     // A path that names no file clears the preview and nothing else: the
     // previous source picture stays.
     if (!fileExists(path)) {
@@ -204,64 +202,64 @@ void TTileOpt::LoadSourcePicture(const QString& path) {
     // The working copy, which the resample rewrites and "Create" draws.
     Bitmap picture;
     picture.loadFromFile(path);
-    picture.saveToFile(ForeGndFile);
+    picture.saveToFile(pictureFile_);
     const int w = picture.width(), h = picture.height();
     // The stretch boxes take the picture's size as text, so a width above the
     // box's limit is kept as it is. Each text change runs the aspect rule,
     // still with the previous picture's ratio; it also copies the height into
     // the background height box and the width into the gradient offset.
-    ui_->SpnStretchH1->setText(QString::number(h));
-    ui_->SpnStretchW1->setText(QString::number(w));
+    ui_->stretchHeightBox->setText(QString::number(h));
+    ui_->stretchWidthBox->setText(QString::number(w));
     // The background as wide as the picture, the resample at the picture's own
     // size, and the gradients beginning right of the picture.
-    ui_->SpnWidth1->setValue(w);
-    StretchWidth = w;
-    StretchHeight = h;
-    ui_->SpnBackOffs1->setText(w < 1 ? QStringLiteral("0") : QString::number(w));
-    AspectRatio = aspect::ratioOf(w, h);
-    SourcePicture = path;
-    loadPreview(SourcePicture);
+    ui_->widthBox->setValue(w);
+    stretchWidth_ = w;
+    stretchHeight_ = h;
+    ui_->gradientOffsetBox->setText(w < 1 ? QStringLiteral("0") : QString::number(w));
+    aspectRatio_ = aspect::ratioOf(w, h);
+    sourcePicture_ = path;
+    loadPreview(sourcePicture_);
 }
 
-void TTileOpt::actRadioPictureUpdate() {
-    const int choice = ui_->RadPicture->itemIndex();
+void ComposerDialog::applyPictureChoice() {
+    const int choice = ui_->pictureChoice->itemIndex();
     // "No picture" hides the size settings and clears the preview. The source
     // picture and its working file stay: "Create" still derives some
     // backgrounds from them and only leaves out drawing the picture.
     if (choice == static_cast<int>(PictureChoice::None)) {
-        ui_->PnlSettings->hide();
-        LoadSourcePicture(QString());
-        ui_->SpnBackOffs1->setText(QStringLiteral("0"));
+        ui_->settingsPanel->hide();
+        loadSourcePicture(QString());
+        ui_->gradientOffsetBox->setText(QStringLiteral("0"));
     } else {
-        ui_->PnlSettings->show();
+        ui_->settingsPanel->show();
     }
     // The browse button belongs to "Load new picture", which brings back the
     // picture last browsed.
     if (choice == static_cast<int>(PictureChoice::LoadNew)) {
-        ui_->BtnLoad->show();
-        LoadSourcePicture(NewPicture);
+        ui_->loadButton->show();
+        loadSourcePicture(newPicture_);
     } else {
-        ui_->BtnLoad->hide();
+        ui_->loadButton->hide();
     }
-    if (choice == static_cast<int>(PictureChoice::FromExplorer)) LoadSourcePicture(ExplorerPicture);
+    if (choice == static_cast<int>(PictureChoice::FromExplorer)) loadSourcePicture(explorerPicture_);
 }
 
-void TTileOpt::actLoadNewPicExecute() {
-    NewPicture = host_ ? host_->BrowsePicture(ui_->BtnLoad) : QString();
-    if (fileExists(NewPicture)) LoadSourcePicture(NewPicture);
+void ComposerDialog::loadNewPicture() {
+    newPicture_ = host_ ? host_->choosePicture(ui_->loadButton) : QString();
+    if (fileExists(newPicture_)) loadSourcePicture(newPicture_);
     // The text, not the value: the height may stay above its limit until the box is left.
-    ui_->SpnHeight1->setText(ui_->SpnStretchH1->text());
+    ui_->heightBox->setText(ui_->stretchHeightBox->text());
 }
 
 // ---- colours and tile ------------------------------------------------------------------------
 
-IColorDialog& TTileOpt::colorDialog() {
-    if (!CDlg) CDlg = app_.services().newColorDialog();
-    return *CDlg;
+IColorDialog& ComposerDialog::colorDialog() {
+    if (!colorDialog_) colorDialog_ = app_.services().newColorDialog();
+    return *colorDialog_;
 }
 
-void TTileOpt::setColor(int which, Color c) {
-    QFrame* swatch = which == 1 ? ui_->PnlColor : ui_->pnlColor2;
+void ComposerDialog::setColor(int which, Color c) {
+    QFrame* swatch = which == 1 ? ui_->colorSwatch1 : ui_->colorSwatch2;
     (which == 1 ? color1_ : color2_) = c;
     QPalette pal = swatch->palette();
     pal.setColor(QPalette::Window, toQColor(c));
@@ -270,7 +268,7 @@ void TTileOpt::setColor(int which, Color c) {
 
 // The shared dialog opens at the colour the button's swatch shows; a cancelled
 // dialog changes nothing.
-void TTileOpt::chooseColor(int which) {
+void ComposerDialog::chooseColor(int which) {
     IColorDialog& dialog = colorDialog();
     dialog.setColor(toQColor(which == 1 ? color1_ : color2_));
     if (dialog.execute(this)) {
@@ -279,91 +277,89 @@ void TTileOpt::chooseColor(int which) {
     }
 }
 
-void TTileOpt::actBackColorExecute() { chooseColor(1); }
+void ComposerDialog::chooseColor1() { chooseColor(1); }
 
-void TTileOpt::actBackColor2Execute() { chooseColor(2); }
+void ComposerDialog::chooseColor2() { chooseColor(2); }
 
-void TTileOpt::actBackImgExecute() {
-    TilePicture = host_ ? host_->BrowsePicture(ui_->BtnTileBack) : QString();
-    if (!fileExists(TilePicture)) return;
+void ComposerDialog::chooseTile() {
+    tilePicture_ = host_ ? host_->choosePicture(ui_->tileButton) : QString();
+    if (!fileExists(tilePicture_)) return;
     Bitmap tile;
-    tile.loadFromFile(TilePicture);
+    tile.loadFromFile(tilePicture_);
     tile_ = tile;
     if (tile_.empty())
-        ui_->Image1->clear();
+        ui_->tileView->clear();
     else
-        ui_->Image1->setPixmap(QPixmap::fromImage(tile_.toDisplayImage()));
+        ui_->tileView->setPixmap(QPixmap::fromImage(tile_.toDisplayImage()));
     // The old result no longer matches: it becomes a zero-byte file.
-    Bitmap().saveToFile(BackGndFile);
+    Bitmap().saveToFile(backgroundFile_);
 }
 
 // ---- stretch controls --------------------------------------------------------------------------
 
-AspectChoice TTileOpt::aspectChoice() const { return static_cast<AspectChoice>(ui_->RadAspect->itemIndex()); }
+AspectChoice ComposerDialog::chosenAspect() const { return static_cast<AspectChoice>(ui_->aspectChoice->itemIndex()); }
 
-int TTileOpt::WidthFromHeight() {
-    ui_->SpnStretchW1->setEnabled(false);
-    return aspect::widthFor(ui_->SpnStretchH1->value(), AspectRatio);
+int ComposerDialog::widthFromHeight() {
+    ui_->stretchWidthBox->setEnabled(false);
+    return aspect::widthFor(ui_->stretchHeightBox->value(), aspectRatio_);
 }
 
-int TTileOpt::HeightFromWidth() {
-    ui_->SpnStretchH1->setEnabled(false);
-    return aspect::heightFor(ui_->SpnStretchW1->value(), AspectRatio, ui_->SpnStretchH1->value());
+int ComposerDialog::heightFromWidth() {
+    ui_->stretchHeightBox->setEnabled(false);
+    return aspect::heightFor(ui_->stretchWidthBox->value(), aspectRatio_, ui_->stretchHeightBox->value());
 }
 
-void TTileOpt::aspectRule(bool heightChanged) {
+void ComposerDialog::aspectRule(bool heightChanged) {
     // The box that follows the other is set from the ratio. Setting it runs
     // this rule once more, nested; the nested run computes the same value,
     // which changes no text, so the nesting ends there.
-    switch (aspectChoice()) {
-    case AspectChoice::Vertical: ui_->SpnStretchW1->setValue(WidthFromHeight()); break;
-    case AspectChoice::Horizontal: ui_->SpnStretchH1->setValue(HeightFromWidth()); break;
+    switch (chosenAspect()) {
+    case AspectChoice::Vertical: ui_->stretchWidthBox->setValue(widthFromHeight()); break;
+    case AspectChoice::Horizontal: ui_->stretchHeightBox->setValue(heightFromWidth()); break;
     default: break;
     }
     // The resample's size follows the boxes.
-    StretchWidth = ui_->SpnStretchW1->value();
-    StretchHeight = ui_->SpnStretchH1->value();
+    stretchWidth_ = ui_->stretchWidthBox->value();
+    stretchHeight_ = ui_->stretchHeightBox->value();
     // The changed size carries over to the background: the stretched height
     // becomes its height, the stretched width the gradient offset (each box
     // applying its own limits).
     if (heightChanged)
-        ui_->SpnHeight1->setValue(ui_->SpnStretchH1->value());
+        ui_->heightBox->setValue(ui_->stretchHeightBox->value());
     else
-        ui_->SpnBackOffs1->setValue(ui_->SpnStretchW1->value());
+        ui_->gradientOffsetBox->setValue(ui_->stretchWidthBox->value());
 }
 
-void TTileOpt::SpnStretchW1Change() { aspectRule(false); }
-void TTileOpt::SpnStretchH1Change() { aspectRule(true); }
+void ComposerDialog::stretchWidthChanged() { aspectRule(false); }
+void ComposerDialog::stretchHeightChanged() { aspectRule(true); }
 
-void TTileOpt::CbxStretchClick() {
-    const bool on = ui_->CbxStretch->isChecked();
-    ui_->SpnStretchW1->setEnabled(on);
-    ui_->SpnStretchH1->setEnabled(on);
-    ui_->RadAspect->setEnabled(on);
+void ComposerDialog::applyStretchCheck() {
+    const bool on = ui_->stretchCheck->isChecked();
+    ui_->stretchWidthBox->setEnabled(on);
+    ui_->stretchHeightBox->setEnabled(on);
+    ui_->aspectChoice->setEnabled(on);
 }
 
-void TTileOpt::actStretchUpdate() {
-    if (aspectChoice() != AspectChoice::None) return;
-    CbxStretchClick();
+void ComposerDialog::updateStretchControls() {
+    if (chosenAspect() != AspectChoice::None) return;
+    applyStretchCheck();
 }
 
-void TTileOpt::RadAspectClick() {
-    ui_->SpnStretchW1->setEnabled(true);
-    ui_->SpnStretchH1->setEnabled(true);
-    switch (aspectChoice()) {
-    case AspectChoice::Vertical: ui_->SpnStretchW1->setEnabled(false); break;
-    case AspectChoice::Horizontal: ui_->SpnStretchH1->setEnabled(false); break;
+void ComposerDialog::applyAspectChoice() {
+    ui_->stretchWidthBox->setEnabled(true);
+    ui_->stretchHeightBox->setEnabled(true);
+    switch (chosenAspect()) {
+    case AspectChoice::Vertical: ui_->stretchWidthBox->setEnabled(false); break;
+    case AspectChoice::Horizontal: ui_->stretchHeightBox->setEnabled(false); break;
     default: break;
     }
 }
 
 // ---- resample -------------------------------------------------------------------------------------
 
-void TTileOpt::SpeedButton4Click() { StretchPicture(); }
-
-void TTileOpt::StretchPicture() {
+void ComposerDialog::resamplePicture() {
     WaitCursor wait;
-    const long long w = StretchWidth, h = StretchHeight;
+    const long long w = stretchWidth_, h = stretchHeight_;
     // A size without pixels would leave an empty working file, and the picture lost.
     if (w < 1 || h < 1)
         throw Error("The picture cannot be stretched to " + std::to_string(w) + " x " + std::to_string(h) +
@@ -372,19 +368,19 @@ void TTileOpt::StretchPicture() {
         throw Error("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     Bitmap target(static_cast<int>(w), static_cast<int>(h));
     Bitmap source;
-    source.loadFromFile(ForeGndFile);
+    source.loadFromFile(pictureFile_);
     // The resampler's work picture is the target's width by the source's height.
     if (w * source.height() > kMaxResamplePixels)
         throw Error("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(source.height()) +
                     " pixels");
     ResampleBitmap(source, target, kResampleFilter.Kernel, kResampleFilter.Support);
-    target.saveToFile(ForeGndFile);
-    loadPreview(ForeGndFile);
+    target.saveToFile(pictureFile_);
+    loadPreview(pictureFile_);
 }
 
 // ---- Create -----------------------------------------------------------------------------------------
 
-void TTileOpt::actMakeFrameImageExecute() {
+void ComposerDialog::createImage() {
     // The preview is cleared first: a command that stops on an error, wherever
     // it stops, leaves it empty.
     showPreview(Bitmap());
@@ -396,78 +392,75 @@ void TTileOpt::actMakeFrameImageExecute() {
     }
     for (const QString& text : result.messages) app_.showMessage(text);
     WaitCursor wait;
-    if (result.save) result.background.saveToFile(BackGndFile);
+    if (result.save) result.background.saveToFile(backgroundFile_);
     // The preview shows the result file, also when the command left it as it was.
-    loadPreview(BackGndFile);
+    loadPreview(backgroundFile_);
 }
 
-ComposeInputs TTileOpt::readComposeInputs() {
+ComposeInputs ComposerDialog::readComposeInputs() {
     ComposeInputs in;
     // The picture counts once a picture has been accepted in this run.
-    if (!SourcePicture.isEmpty()) {
-        in.picture.loadFromFile(ForeGndFile);
+    if (!sourcePicture_.isEmpty()) {
+        in.picture.loadFromFile(pictureFile_);
         in.havePicture = true;
     }
     // The background's size limits, written back to the boxes before anything
     // else can stop the command.
-    const BackgroundSize typed{ui_->SpnWidth1->value(), ui_->SpnHeight1->value()};
+    const BackgroundSize typed{ui_->widthBox->value(), ui_->heightBox->value()};
     const BackgroundSize limited = limitBackgroundSize(typed);
-    if (limited.width != typed.width) ui_->SpnWidth1->setValue(limited.width);
-    if (limited.height != typed.height) ui_->SpnHeight1->setValue(limited.height);
-    const int W = ui_->SpnWidth1->value();
-    const int H = ui_->SpnHeight1->value();
+    if (limited.width != typed.width) ui_->widthBox->setValue(limited.width);
+    if (limited.height != typed.height) ui_->heightBox->setValue(limited.height);
+    const int W = ui_->widthBox->value();
+    const int H = ui_->heightBox->value();
     // The offset's text is read strictly here, so text that is no integer
     // stops the command.
-    const QString offsetText = ui_->SpnBackOffs1->text();
+    const QString offsetText = ui_->gradientOffsetBox->text();
     const std::optional<int> offset = SpinEdit::parseInteger(offsetText);
     if (!offset) throw Error(msg::notValidInteger(offsetText.toStdString()));
-    if (gradientOffsetBeyond(*offset, W)) ui_->SpnBackOffs1->setText(QStringLiteral("0"));
+    if (gradientOffsetBeyond(*offset, W)) ui_->gradientOffsetBox->setText(QStringLiteral("0"));
 
-    in.choice = static_cast<PictureChoice>(std::max(0, ui_->RadPicture->itemIndex()));
-    in.mode = static_cast<BackgroundMode>(std::max(0, ui_->radUseGradient->itemIndex()));
+    in.choice = static_cast<PictureChoice>(std::max(0, ui_->pictureChoice->itemIndex()));
+    in.mode = static_cast<BackgroundMode>(std::max(0, ui_->backgroundMode->itemIndex()));
     in.color1 = color1_;
     in.color2 = color2_;
     in.width = W;
     in.height = H;
-    in.gradientOffset = ui_->SpnBackOffs1->value();
-    in.mergeDivisor = ui_->SpnMerge->value();
-    in.offsetH = ui_->SpnOfsH1->value();
-    in.offsetV = ui_->SpnOfsV1->value();
-    in.stretch = ui_->CbxStretch->isChecked();
-    in.stretchWidth = ui_->SpnStretchW1->value();
-    in.stretchHeight = ui_->SpnStretchH1->value();
+    in.gradientOffset = ui_->gradientOffsetBox->value();
+    in.mergeDivisor = ui_->mergeBox->value();
+    in.offsetH = ui_->horizontalOffsetBox->value();
+    in.offsetV = ui_->verticalOffsetBox->value();
+    in.stretch = ui_->stretchCheck->isChecked();
+    in.stretchWidth = ui_->stretchWidthBox->value();
+    in.stretchHeight = ui_->stretchHeightBox->value();
     in.tile = tile_;
     return in;
 }
 
 // ---- Save and hand-back ------------------------------------------------------------------------------
 
-void TTileOpt::SpeedButton3Click() { SavePreview(); }
-void TTileOpt::SpeedButton1Click() { HandPreviewToMainWindow(); }
-
-void TTileOpt::SavePreview() {
-    if (!SavePic) {
-        SavePic = app_.services().newFileDialog(FileDialogKind::SavePicture);
-        SavePic->setDefaultExt(QStringLiteral("*.bmp"));
+void ComposerDialog::savePreview() {
+    if (!saveDialog_) {
+        saveDialog_ = app_.services().newFileDialog(FileDialogKind::SavePicture);
+        saveDialog_->setDefaultExt(QStringLiteral("*.bmp"));
     }
     // The first save offers the documents folder, later ones the folder of the last save.
-    SavePic->setFilter(QStringLiteral("Windows Bitmap |*.bmp;"));
-    if (SavePic->initialDir().isEmpty()) SavePic->setInitialDir(GetSpecialFolderPath(shellFolder::documents));
-    if (!SavePic->execute(this)) return;
+    saveDialog_->setFilter(QStringLiteral("Windows Bitmap |*.bmp;"));
+    if (saveDialog_->initialDir().isEmpty()) saveDialog_->setInitialDir(GetSpecialFolderPath(shellFolder::documents));
+    if (!saveDialog_->execute(this)) return;
     // The preview is written as a bitmap whatever extension was typed, replacing
     // a file of that name; an empty preview writes nothing.
-    const QString name = SavePic->fileName();
+    const QString name = saveDialog_->fileName();
     if (!preview_.empty()) preview_.saveToFile(name);
     QString folder = QFileInfo(name).absolutePath();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    SavePic->setInitialDir(QDir::toNativeSeparators(folder));
+    saveDialog_->setInitialDir(QDir::toNativeSeparators(folder));
 }
 
-void TTileOpt::HandPreviewToMainWindow() {
-    preview_.saveToFile(BackGndFile);
+void ComposerDialog::handBackPreview() {
+    preview_.saveToFile(backgroundFile_);
     if (host_) {
-        host_->SetCurrentPicture(BackGndFile);
-        host_->ShowPicture(BackGndFile);
+        host_->setCurrentPicture(backgroundFile_);
+        host_->showPicture(backgroundFile_);
     }
 }
 

@@ -17,7 +17,7 @@
 
 #include "composer/picture_host.h"
 #include "composer/user_folders.h"
-#include "composer/tile_opt.h"
+#include "composer/composer_dialog.h"
 #include "graphics/bitmap.h"
 #include "graphics/resample.h"
 #include "platform/application.h"
@@ -34,22 +34,22 @@ namespace {
 struct FakeHost : IPictureHost {
     QString current;
     std::deque<QString> answers;  // what the next browses return ("" = cancelled)
-    std::vector<QObject*> senders;
+    std::vector<QObject*> requesters;
     QStringList calls;
-    QString GetCurrentPicture() const override { return current; }
-    QString BrowsePicture(QObject* sender) override {
-        senders.push_back(sender);
+    QString currentPicture() const override { return current; }
+    QString choosePicture(QObject* requester) override {
+        requesters.push_back(requester);
         if (answers.empty()) return {};
         QString a = answers.front();
         answers.pop_front();
         if (!a.isEmpty()) current = a;
         return a;
     }
-    void SetCurrentPicture(const QString& path) override {
+    void setCurrentPicture(const QString& path) override {
         calls << "set " + path;
         current = path;
     }
-    void ShowPicture(const QString& path) override { calls << "show " + path; }
+    void showPicture(const QString& path) override { calls << "show " + path; }
 };
 
 using support::readFile;
@@ -63,14 +63,14 @@ Bitmap loaded(const QString& path) {
 
 }  // namespace
 
-class TestTileOpt : public QObject {
+class TestComposerDialog : public QObject {
     Q_OBJECT
 
 private slots:
     void init();
     void cleanup();
 
-    void formAndFirstOpening();
+    void layoutAndFirstOpening();
     void openingTakesTheMainWindowsPicture();
     void tallNewPictureKeepsTypedHeightUntilLeft();
     void noPictureKeepsTheSourcePicture();
@@ -124,10 +124,10 @@ private:
     std::unique_ptr<testing::Fakes> fakes;
     std::unique_ptr<Application> app;
     std::unique_ptr<FakeHost> host;
-    std::unique_ptr<TTileOpt> dlg;
+    std::unique_ptr<ComposerDialog> dlg;
 };
 
-void TestTileOpt::init() {
+void TestComposerDialog::init() {
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     fakes = std::make_unique<testing::Fakes>();
@@ -135,10 +135,10 @@ void TestTileOpt::init() {
     app->setTitle("Varnel");
     app->setExeName(dir->path() + "/Varnel");
     host = std::make_unique<FakeHost>();
-    dlg = std::make_unique<TTileOpt>(*app, host.get());
+    dlg = std::make_unique<ComposerDialog>(*app, host.get());
 }
 
-void TestTileOpt::cleanup() {
+void TestComposerDialog::cleanup() {
     dlg.reset();
     host.reset();
     app.reset();
@@ -149,7 +149,7 @@ void TestTileOpt::cleanup() {
 
 // A picture whose every pixel differs from its neighbours, so that copies,
 // crops and resamples can be told apart.
-QString TestTileOpt::picture(const QString& name, int width, int height) {
+QString TestComposerDialog::picture(const QString& name, int width, int height) {
     Bitmap b(width, height, PixelFormat::Bit24);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = b.scanLine(y);
@@ -164,142 +164,143 @@ QString TestTileOpt::picture(const QString& name, int width, int height) {
     return path;
 }
 
-void TestTileOpt::formAndFirstOpening() {
+void TestComposerDialog::layoutAndFirstOpening() {
     QCOMPARE(dlg->windowTitle(), QString("Tiled or not Tiled ..."));
     QCOMPARE(dlg->size(), QSize(620, 425));
     QCOMPARE(dlg->minimumSize(), QSize(620, 425));
     QCOMPARE(dlg->maximumHeight(), 710);
     QVERIFY(!dlg->isVisible());
-    QVERIFY(w<QWidget>("PnlSettings")->isHidden());
-    for (const char* b : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "BtnLoad", "BtnTileBack",
-                          "btnBack1", "BtnBack2"})
+    QVERIFY(w<QWidget>("settingsPanel")->isHidden());
+    for (const char* b : {"handBackButton", "createButton", "saveButton", "resampleButton", "loadButton", "tileButton",
+                          "colorButton1", "colorButton2"})
         QCOMPARE(w<QToolButton>(b)->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(dlg->loadButton(), static_cast<QObject*>(dlg->BtnLoad));
-    QCOMPARE(dlg->tileButton(), static_cast<QObject*>(dlg->BtnTileBack));
+    QCOMPARE(dlg->loadButton(), w<QToolButton>("loadButton"));
+    QCOMPARE(dlg->tileButton(), w<QToolButton>("tileButton"));
 
-    w<QTabWidget>("PageControl1")->setCurrentIndex(2);
+    w<QTabWidget>("pages")->setCurrentIndex(2);
     open();
-    QCOMPARE(text("SpnWidth1"), QString::number(QGuiApplication::primaryScreen()->geometry().width()));
+    QCOMPARE(text("widthBox"), QString::number(QGuiApplication::primaryScreen()->geometry().width()));
     const std::pair<const char*, const char*> starts[] = {
-        {"SpnHeight1", "0"},   {"SpnOfsV1", "0"},     {"SpnOfsH1", "0"}, {"SpnStretchW1", "0"},
-        {"SpnStretchH1", "0"}, {"SpnBackOffs1", "0"}, {"SpnMerge", "1"}};
+        {"heightBox", "0"},       {"verticalOffsetBox", "0"}, {"horizontalOffsetBox", "0"},
+        {"stretchWidthBox", "0"}, {"stretchHeightBox", "0"},  {"gradientOffsetBox", "0"},
+        {"mergeBox", "1"}};
     for (auto [box, start] : starts) QCOMPARE(text(box), QString(start));
-    QCOMPARE(w<QTabWidget>("PageControl1")->currentIndex(), 0);
+    QCOMPARE(w<QTabWidget>("pages")->currentIndex(), 0);
     QVERIFY(dlg->previewPicture().empty());
     QVERIFY(dlg->sourcePicture().isEmpty());
     QCOMPARE(dlg->aspectRatio(), 0);
-    QCOMPARE(dlg->backGndFile(), app->programFolder() + "BackGnd.bmp");
-    QCOMPARE(dlg->foreGndFile(), app->programFolder() + "ForeGnd.bmp");
-    QVERIFY(!w<QWidget>("PnlSettings")->isHidden());
-    QVERIFY(!dlg->BtnLoad->isVisibleTo(dlg.get()));
+    QCOMPARE(dlg->backgroundFile(), app->programFolder() + "BackGnd.bmp");
+    QCOMPARE(dlg->pictureFile(), app->programFolder() + "ForeGnd.bmp");
+    QVERIFY(!w<QWidget>("settingsPanel")->isHidden());
+    QVERIFY(!dlg->loadButton()->isVisibleTo(dlg.get()));
     // The dialog holds the hint handler now.
     app->setHint("over here");
-    QCOMPARE(w<QPlainTextEdit>("Memo")->toPlainText(), QString("over here"));
+    QCOMPARE(w<QPlainTextEdit>("hintBox")->toPlainText(), QString("over here"));
     QVERIFY(errors().empty());
     // No Cancel button: Escape in a box leaves the dialog open.
-    QTest::keyClick(w<SpinEdit>("SpnWidth1"), Qt::Key_Escape);
+    QTest::keyClick(w<SpinEdit>("widthBox"), Qt::Key_Escape);
     QVERIFY(dlg->isVisible());
 }
 
-void TestTileOpt::openingTakesTheMainWindowsPicture() {
+void TestComposerDialog::openingTakesTheMainWindowsPicture() {
     host->current = picture("wide.bmp", 600, 100);
     open();
-    QCOMPARE(text("SpnStretchW1"), QString("600"));
-    QCOMPARE(w<SpinEdit>("SpnStretchW1")->value(), 600);  // above its maximum of 512
-    QCOMPARE(text("SpnStretchH1"), QString("100"));
-    QCOMPARE(text("SpnWidth1"), QString("600"));
-    QCOMPARE(text("SpnHeight1"), QString("100"));
-    QCOMPARE(text("SpnBackOffs1"), QString("600"));
+    QCOMPARE(text("stretchWidthBox"), QString("600"));
+    QCOMPARE(w<SpinEdit>("stretchWidthBox")->value(), 600);  // above its maximum of 512
+    QCOMPARE(text("stretchHeightBox"), QString("100"));
+    QCOMPARE(text("widthBox"), QString("600"));
+    QCOMPARE(text("heightBox"), QString("100"));
+    QCOMPARE(text("gradientOffsetBox"), QString("600"));
     QCOMPARE(dlg->aspectRatio(), 6000);
     QCOMPARE(dlg->stretchWidth(), 600);
     QCOMPARE(dlg->stretchHeight(), 100);
     QCOMPARE(dlg->sourcePicture(), host->current);
     QCOMPARE(dlg->explorerPicture(), host->current);
-    QVERIFY(samePixels(loaded(dlg->foreGndFile()), loaded(host->current)));
+    QVERIFY(samePixels(loaded(dlg->pictureFile()), loaded(host->current)));
     QVERIFY(samePixels(dlg->previewPicture(), loaded(host->current)));
     QVERIFY(errors().empty());
 }
 
-void TestTileOpt::tallNewPictureKeepsTypedHeightUntilLeft() {
+void TestComposerDialog::tallNewPictureKeepsTypedHeightUntilLeft() {
     open();
-    pick("RadPictureItem1");
-    QVERIFY(dlg->BtnLoad->isVisible());
+    pick("pictureLoadNew");
+    QVERIFY(dlg->loadButton()->isVisible());
     const QString tall = picture("tall.bmp", 100, 900);
     host->answers = {tall, ""};
-    click("BtnLoad");
-    QCOMPARE(host->senders.back(), static_cast<QObject*>(dlg->BtnLoad));
+    click("loadButton");
+    QCOMPARE(host->requesters.back(), static_cast<QObject*>(dlg->loadButton()));
     QCOMPARE(dlg->newPicture(), tall);
     QCOMPARE(dlg->sourcePicture(), tall);
-    QCOMPARE(text("SpnHeight1"), QString("900"));
+    QCOMPARE(text("heightBox"), QString("900"));
 
-    click("SpeedButton2");  // Create
+    click("createButton");  // Create
     QVERIFY(errors().empty());
     QCOMPARE(dlg->previewPicture().height(), 900);
-    QCOMPARE(loaded(dlg->backGndFile()).height(), 900);
+    QCOMPARE(loaded(dlg->backgroundFile()).height(), 900);
 
-    leave("SpnHeight1");
-    QCOMPARE(text("SpnHeight1"), QString("512"));
+    leave("heightBox");
+    QCOMPARE(text("heightBox"), QString("512"));
 
     // A cancelled browse forgets the new picture, loads nothing, and still copies the height.
-    w<SpinEdit>("SpnStretchH1")->setText("77");
-    w<SpinEdit>("SpnHeight1")->setText("5");
-    click("BtnLoad");
+    w<SpinEdit>("stretchHeightBox")->setText("77");
+    w<SpinEdit>("heightBox")->setText("5");
+    click("loadButton");
     QVERIFY(dlg->newPicture().isEmpty());
     QCOMPARE(dlg->sourcePicture(), tall);
-    QCOMPARE(text("SpnHeight1"), QString("77"));
+    QCOMPARE(text("heightBox"), QString("77"));
 }
 
-void TestTileOpt::noPictureKeepsTheSourcePicture() {
+void TestComposerDialog::noPictureKeepsTheSourcePicture() {
     host->current = picture("wide.bmp", 600, 100);
     open();
-    const QByteArray fore = readFile(dlg->foreGndFile());
-    pick("RadPictureItem2");
-    QVERIFY(w<QWidget>("PnlSettings")->isHidden());
-    QVERIFY(!dlg->BtnLoad->isVisibleTo(dlg.get()));
+    const QByteArray fore = readFile(dlg->pictureFile());
+    pick("pictureNone");
+    QVERIFY(w<QWidget>("settingsPanel")->isHidden());
+    QVERIFY(!dlg->loadButton()->isVisibleTo(dlg.get()));
     QVERIFY(dlg->previewPicture().empty());
-    QCOMPARE(text("SpnBackOffs1"), QString("0"));
+    QCOMPARE(text("gradientOffsetBox"), QString("0"));
     QCOMPARE(dlg->sourcePicture(), host->current);
-    QCOMPARE(readFile(dlg->foreGndFile()), fore);
+    QCOMPARE(readFile(dlg->pictureFile()), fore);
 
-    pick("RadPictureItem0");  // back to the main window's picture
-    QVERIFY(!w<QWidget>("PnlSettings")->isHidden());
+    pick("pictureFromExplorer");  // back to the main window's picture
+    QVERIFY(!w<QWidget>("settingsPanel")->isHidden());
     QVERIFY(samePixels(dlg->previewPicture(), loaded(host->current)));
 }
 
-void TestTileOpt::tileImageEmptiesTheResultFile() {
+void TestComposerDialog::tileImageEmptiesTheResultFile() {
     host->current = picture("wide.bmp", 600, 100);
     open();
-    click("SpeedButton1");  // a non-empty result file first
-    QVERIFY(QFileInfo(dlg->backGndFile()).size() > 0);
+    click("handBackButton");  // a non-empty result file first
+    QVERIFY(QFileInfo(dlg->backgroundFile()).size() > 0);
 
     host->answers = {""};  // cancelled: nothing changes
-    click("BtnTileBack");
+    click("tileButton");
     QVERIFY(dlg->tileImage().empty());
-    QVERIFY(QFileInfo(dlg->backGndFile()).size() > 0);
+    QVERIFY(QFileInfo(dlg->backgroundFile()).size() > 0);
 
     const QString tile = picture("tile.bmp", 16, 12);
     host->answers = {tile};
-    click("BtnTileBack");
-    QCOMPARE(host->senders.back(), static_cast<QObject*>(dlg->BtnTileBack));
+    click("tileButton");
+    QCOMPARE(host->requesters.back(), static_cast<QObject*>(dlg->tileButton()));
     QCOMPARE(dlg->tilePicturePath(), tile);
     QVERIFY(samePixels(dlg->tileImage(), loaded(tile)));
-    QCOMPARE(w<QLabel>("Image1")->pixmap().size(), QSize(16, 12));
-    QCOMPARE(QFileInfo(dlg->backGndFile()).size(), 0);
+    QCOMPARE(w<QLabel>("tileView")->pixmap().size(), QSize(16, 12));
+    QCOMPARE(QFileInfo(dlg->backgroundFile()).size(), 0);
     QVERIFY(errors().empty());
 }
 
-void TestTileOpt::colourButtonsShareOneDialog() {
+void TestComposerDialog::colourButtonsShareOneDialog() {
     open();
     fakes->colors->answers = {QColor(255, 0, 0), std::nullopt, QColor(0, 0, 128), std::nullopt};
-    click("btnBack1");
+    click("colorButton1");
     QCOMPARE(dlg->color1(), colors::red);
-    QCOMPARE(w<QWidget>("PnlColor")->palette().color(QPalette::Window), QColor(255, 0, 0));
-    click("BtnBack2");  // cancelled
+    QCOMPARE(w<QWidget>("colorSwatch1")->palette().color(QPalette::Window), QColor(255, 0, 0));
+    click("colorButton2");  // cancelled
     QCOMPARE(dlg->color2(), colors::white);
-    click("BtnBack2");
+    click("colorButton2");
     QCOMPARE(dlg->color2(), colors::navy);
-    QCOMPARE(w<QWidget>("pnlColor2")->palette().color(QPalette::Window), QColor(0, 0, 128));
-    click("btnBack1");  // cancelled
+    QCOMPARE(w<QWidget>("colorSwatch2")->palette().color(QPalette::Window), QColor(0, 0, 128));
+    click("colorButton1");  // cancelled
     QCOMPARE(dlg->color1(), colors::red);
     // Each showing starts at the colour its button's swatch shows, white at
     // first, not at the colour the shared dialog chose last.
@@ -307,12 +308,12 @@ void TestTileOpt::colourButtonsShareOneDialog() {
     QCOMPARE(fakes->colors->shownWith, startedAt);
 }
 
-void TestTileOpt::saveOffersDocumentsThenLastFolder() {
+void TestComposerDialog::saveOffersDocumentsThenLastFolder() {
     open();  // no picture: the preview is empty
     const QString first = dir->filePath("sub/first.bmp");
     QDir(dir->path()).mkdir("sub");
     fakes->files->answers = {first};
-    click("SpeedButton3");
+    click("saveButton");
     QVERIFY(!QFile::exists(first));  // an empty preview writes nothing
     QCOMPARE(fakes->files->shown.size(), std::size_t(1));
     QCOMPARE(fakes->files->shown[0].kind, FileDialogKind::SavePicture);
@@ -324,10 +325,10 @@ void TestTileOpt::saveOffersDocumentsThenLastFolder() {
     dlg->hide();
     open();
     fakes->files->answers = {std::nullopt};  // cancelled: the folder stays
-    click("SpeedButton3");
+    click("saveButton");
     const QString second = dir->filePath("second.bmp");
     fakes->files->answers = {second};
-    click("SpeedButton3");
+    click("saveButton");
     QCOMPARE(fakes->files->shown[1].initialDir, QDir::toNativeSeparators(dir->path() + "/sub/"));
     QCOMPARE(fakes->files->shown[2].initialDir, QDir::toNativeSeparators(dir->path() + "/sub/"));
     QCOMPARE(fakes->files->shown[2].fileName, first);
@@ -335,17 +336,17 @@ void TestTileOpt::saveOffersDocumentsThenLastFolder() {
     QVERIFY(errors().empty());
 }
 
-void TestTileOpt::handBackRightAfterOpening() {
+void TestComposerDialog::handBackRightAfterOpening() {
     host->current = picture("wide.bmp", 600, 100);
     const QString source = host->current;
     open();
-    click("SpeedButton1");
-    QVERIFY(samePixels(loaded(dlg->backGndFile()), loaded(source)));
-    QCOMPARE(host->calls, QStringList({"set " + dlg->backGndFile(), "show " + dlg->backGndFile()}));
+    click("handBackButton");
+    QVERIFY(samePixels(loaded(dlg->backgroundFile()), loaded(source)));
+    QCOMPARE(host->calls, QStringList({"set " + dlg->backgroundFile(), "show " + dlg->backgroundFile()}));
     QVERIFY(dlg->isVisible());  // the dialog stays open
 }
 
-void TestTileOpt::aspectRule_data() {
+void TestComposerDialog::aspectRule_data() {
     QTest::addColumn<QString>("aspect");  // radio item picked
     QTest::addColumn<QString>("box");     // where the user types
     QTest::addColumn<QString>("typed");
@@ -354,62 +355,62 @@ void TestTileOpt::aspectRule_data() {
     QTest::addColumn<bool>("widthEnabled");
     QTest::addColumn<bool>("heightEnabled");
     QTest::addColumn<int>("stretchWidth");
-    QTest::addColumn<QString>("backHeight");  // SpnHeight1
-    QTest::addColumn<QString>("gradOffset");  // SpnBackOffs1
+    QTest::addColumn<QString>("backHeight");  // heightBox
+    QTest::addColumn<QString>("gradOffset");  // gradientOffsetBox
     // A 600 x 100 picture: the ratio is 6000.
-    QTest::newRow("horizontal: height follows width") << "RadAspectItem2"
-                                                      << "SpnStretchW1"
+    QTest::newRow("horizontal: height follows width") << "aspectHorizontal"
+                                                      << "stretchWidthBox"
                                                       << "300"
                                                       << "300"
                                                       << "50" << true << false << 300 << "50"
                                                       << "300";
-    QTest::newRow("vertical: width follows height") << "RadAspectItem1"
-                                                    << "SpnStretchH1"
+    QTest::newRow("vertical: width follows height") << "aspectVertical"
+                                                    << "stretchHeightBox"
                                                     << "50"
                                                     << "300"
                                                     << "50" << false << true << 300 << "50"
                                                     << "300";
-    QTest::newRow("vertical: width limited to 512") << "RadAspectItem1"
-                                                    << "SpnStretchH1"
+    QTest::newRow("vertical: width limited to 512") << "aspectVertical"
+                                                    << "stretchHeightBox"
                                                     << "90"
                                                     << "512"
                                                     << "90" << false << true << 512 << "90"
                                                     << "512";
-    QTest::newRow("none: typed width read unclamped") << "RadAspectItem0"
-                                                      << "SpnStretchW1"
+    QTest::newRow("none: typed width read unclamped") << "aspectNone"
+                                                      << "stretchWidthBox"
                                                       << "700"
                                                       << "700"
                                                       << "100" << true << true << 700 << "100"
                                                       << "624";
 }
 
-void TestTileOpt::aspectRule() {
+void TestComposerDialog::aspectRule() {
     QFETCH(QString, aspect);
     QFETCH(QString, box);
     QFETCH(QString, typed);
     host->current = picture("wide.bmp", 600, 100);
     open();
-    w<QTabWidget>("PageControl1")->setCurrentIndex(1);
-    w<QCheckBox>("CbxStretch")->click();
+    w<QTabWidget>("pages")->setCurrentIndex(1);
+    w<QCheckBox>("stretchCheck")->click();
     w<QRadioButton>(aspect.toLatin1())->click();
     type(box.toLatin1(), typed);
-    QTEST(text("SpnStretchW1"), "width");
-    QTEST(text("SpnStretchH1"), "height");
-    QTEST(w<SpinEdit>("SpnStretchW1")->isEnabled(), "widthEnabled");
-    QTEST(w<SpinEdit>("SpnStretchH1")->isEnabled(), "heightEnabled");
+    QTEST(text("stretchWidthBox"), "width");
+    QTEST(text("stretchHeightBox"), "height");
+    QTEST(w<SpinEdit>("stretchWidthBox")->isEnabled(), "widthEnabled");
+    QTEST(w<SpinEdit>("stretchHeightBox")->isEnabled(), "heightEnabled");
     QTEST(dlg->stretchWidth(), "stretchWidth");
-    QCOMPARE(dlg->stretchHeight(), w<SpinEdit>("SpnStretchH1")->value());
-    QTEST(text("SpnHeight1"), "backHeight");
-    QTEST(text("SpnBackOffs1"), "gradOffset");
+    QCOMPARE(dlg->stretchHeight(), w<SpinEdit>("stretchHeightBox")->value());
+    QTEST(text("heightBox"), "backHeight");
+    QTEST(text("gradientOffsetBox"), "gradOffset");
     QCOMPARE(dlg->aspectRatio(), 6000);
     QVERIFY(errors().empty());
 }
 
-void TestTileOpt::enableRulesFollowCheckBoxAndAspect() {
+void TestComposerDialog::enableRulesFollowCheckBoxAndAspect() {
     host->current = picture("wide.bmp", 600, 100);
     open();
-    auto* check = w<QCheckBox>("CbxStretch");
-    QWidget* controls[] = {w<QWidget>("SpnStretchW1"), w<QWidget>("SpnStretchH1"), w<QWidget>("RadAspect")};
+    auto* check = w<QCheckBox>("stretchCheck");
+    QWidget* controls[] = {w<QWidget>("stretchWidthBox"), w<QWidget>("stretchHeightBox"), w<QWidget>("aspectChoice")};
     auto enabled = [&] {
         QList<bool> out;
         for (QWidget* c : controls) out << c->isEnabled();
@@ -424,36 +425,36 @@ void TestTileOpt::enableRulesFollowCheckBoxAndAspect() {
     for (QWidget* c : controls) c->setEnabled(true);
     app->processIdle();  // ... but the page is not shown, so the idle update does not run
     QCOMPARE(enabled(), on);
-    w<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    w<QTabWidget>("pages")->setCurrentIndex(1);
     app->processIdle();  // ... and at the next idle moment while it is
     QCOMPARE(enabled(), off);
 
     check->click();
-    pick("RadAspectItem1");  // "Vertical": the width box follows
+    pick("aspectVertical");  // "Vertical": the width box follows
     QCOMPARE(enabled(), QList<bool>({false, true, true}));
     check->setChecked(false);  // with an aspect chosen the idle update leaves them
     app->processIdle();
     QCOMPARE(enabled(), QList<bool>({false, true, true}));
-    pick("RadAspectItem2");
+    pick("aspectHorizontal");
     QCOMPARE(enabled(), QList<bool>({true, false, true}));
-    pick("RadAspectItem0");
+    pick("aspectNone");
     QCOMPARE(enabled(), on);
     app->processIdle();  // "None" again: the unticked box rules
     QCOMPARE(enabled(), off);
 }
 
-void TestTileOpt::resampleTwiceResamplesTheResampledFile() {
+void TestComposerDialog::resampleTwiceResamplesTheResampledFile() {
     const QString source = picture("wide.bmp", 600, 100);
     host->current = source;
     open();
-    w<QCheckBox>("CbxStretch")->click();
-    pick("RadAspectItem2");
-    type("SpnStretchW1", "300");
+    w<QCheckBox>("stretchCheck")->click();
+    pick("aspectHorizontal");
+    type("stretchWidthBox", "300");
     QCOMPARE(dlg->stretchWidth(), 300);
     QCOMPARE(dlg->stretchHeight(), 50);
-    click("SpeedButton4");
-    type("SpnStretchW1", "150");
-    click("SpeedButton4");
+    click("resampleButton");
+    type("stretchWidthBox", "150");
+    click("resampleButton");
     QVERIFY(errors().empty());
 
     const FilterEntry& hermite = *findFilter("Hermite");
@@ -464,15 +465,15 @@ void TestTileOpt::resampleTwiceResamplesTheResampledFile() {
     ResampleBitmap(direct, fromSource, hermite.Kernel, hermite.Support);
     QVERIFY(!samePixels(twice, fromSource));  // the fixture tells the two roads apart
 
-    QVERIFY(samePixels(loaded(dlg->foreGndFile()), twice));
+    QVERIFY(samePixels(loaded(dlg->pictureFile()), twice));
     QVERIFY(samePixels(dlg->previewPicture(), twice));
     // The resample changes no box, ratio or source.
     QCOMPARE(dlg->aspectRatio(), 6000);
     QCOMPARE(dlg->sourcePicture(), source);
-    QCOMPARE(text("SpnStretchW1"), QString("150"));
+    QCOMPARE(text("stretchWidthBox"), QString("150"));
 }
 
-void TestTileOpt::resampleErrorsKeepFileAndPreview_data() {
+void TestComposerDialog::resampleErrorsKeepFileAndPreview_data() {
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
     QTest::addColumn<bool>("removeWorkingFile");
@@ -489,68 +490,68 @@ void TestTileOpt::resampleErrorsKeepFileAndPreview_data() {
                                        << "50" << true << "Cannot open file %1.";
 }
 
-void TestTileOpt::resampleErrorsKeepFileAndPreview() {
+void TestComposerDialog::resampleErrorsKeepFileAndPreview() {
     QFETCH(QString, width);
     QFETCH(QString, height);
     QFETCH(bool, removeWorkingFile);
     QFETCH(QString, error);
     host->current = picture("wide.bmp", 600, 100);
     open();
-    w<QCheckBox>("CbxStretch")->click();
-    type("SpnStretchW1", width);  // typed, not left: read unclamped
-    type("SpnStretchH1", height);
-    if (removeWorkingFile) QFile::remove(dlg->foreGndFile());
-    const QByteArray fore = readFile(dlg->foreGndFile());
+    w<QCheckBox>("stretchCheck")->click();
+    type("stretchWidthBox", width);  // typed, not left: read unclamped
+    type("stretchHeightBox", height);
+    if (removeWorkingFile) QFile::remove(dlg->pictureFile());
+    const QByteArray fore = readFile(dlg->pictureFile());
     const Bitmap preview = dlg->previewPicture();
-    click("SpeedButton4");
-    QCOMPARE(errors(), std::vector<QString>{error.contains("%1") ? error.arg(dlg->foreGndFile()) : error});
-    QCOMPARE(readFile(dlg->foreGndFile()), fore);
+    click("resampleButton");
+    QCOMPARE(errors(), std::vector<QString>{error.contains("%1") ? error.arg(dlg->pictureFile()) : error});
+    QCOMPARE(readFile(dlg->pictureFile()), fore);
     QVERIFY(samePixels(dlg->previewPicture(), preview));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void TestTileOpt::createClampsAndReadsOffsetStrictly() {
+void TestComposerDialog::createClampsAndReadsOffsetStrictly() {
     host->current = picture("small.bmp", 100, 50);
     open();
     // Width 2000 -> 1400, height 2000 -> 800 -> 512 by the box's limit.
-    type("SpnWidth1", "2000");
-    type("SpnHeight1", "2000");
-    type("SpnBackOffs1", "30");
-    click("SpeedButton2");
+    type("widthBox", "2000");
+    type("heightBox", "2000");
+    type("gradientOffsetBox", "30");
+    click("createButton");
     QVERIFY(errors().empty());
-    QCOMPARE(text("SpnWidth1"), QString("1400"));
-    QCOMPARE(text("SpnHeight1"), QString("512"));
+    QCOMPARE(text("widthBox"), QString("1400"));
+    QCOMPARE(text("heightBox"), QString("512"));
     QCOMPARE(dlg->previewPicture().width(), 1400);
     QCOMPARE(dlg->previewPicture().height(), 512);
-    QCOMPARE(text("SpnBackOffs1"), QString("30"));
+    QCOMPARE(text("gradientOffsetBox"), QString("30"));
 
     // An offset beyond the width becomes "0".
-    type("SpnWidth1", "300");
-    type("SpnBackOffs1", "400");
-    click("SpeedButton2");
-    QCOMPARE(text("SpnBackOffs1"), QString("0"));
+    type("widthBox", "300");
+    type("gradientOffsetBox", "400");
+    click("createButton");
+    QCOMPARE(text("gradientOffsetBox"), QString("0"));
 
     // A text that is no integer stops the command with nothing painted or saved.
-    const QByteArray result = readFile(dlg->backGndFile());
-    type("SpnBackOffs1", "-");
-    click("SpeedButton2");
+    const QByteArray result = readFile(dlg->backgroundFile());
+    type("gradientOffsetBox", "-");
+    click("createButton");
     QCOMPARE(errors(), std::vector<QString>{"'-' is not a valid integer value."});
     QVERIFY(dlg->previewPicture().empty());
-    QCOMPARE(readFile(dlg->backGndFile()), result);
+    QCOMPARE(readFile(dlg->backgroundFile()), result);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void TestTileOpt::createPaintsWithTheChosenColourAndShowsMessages() {
+void TestComposerDialog::createPaintsWithTheChosenColourAndShowsMessages() {
     host->current = picture("small.bmp", 100, 50);
     open();
     fakes->colors->answers = {QColor(255, 0, 0)};
-    click("btnBack1");
-    type("SpnWidth1", "200");
-    type("SpnHeight1", "60");
-    type("SpnOfsH1", "10");
-    type("SpnOfsV1", "5");
-    click("SpeedButton2");
-    const Bitmap result = loaded(dlg->backGndFile());
+    click("colorButton1");
+    type("widthBox", "200");
+    type("heightBox", "60");
+    type("horizontalOffsetBox", "10");
+    type("verticalOffsetBox", "5");
+    click("createButton");
+    const Bitmap result = loaded(dlg->backgroundFile());
     QCOMPARE(result.width(), 200);
     QCOMPARE(result.height(), 60);
     QCOMPARE(result.image().pixelColor(0, 0), QColor(255, 0, 0));
@@ -558,15 +559,15 @@ void TestTileOpt::createPaintsWithTheChosenColourAndShowsMessages() {
     QVERIFY(samePixels(dlg->previewPicture(), result));
 
     // "Tiled Background" without a tile image: the message, then the picture on white.
-    pick("radUseGradientItem3");
-    click("SpeedButton2");
+    pick("modeTiled");
+    click("createButton");
     QCOMPARE(fakes->messages->messages(), std::vector<QString>{"Open BMP first"});
     QCOMPARE(fakes->messages->shown.back().title, QString("Varnel"));
-    QCOMPARE(loaded(dlg->backGndFile()).image().pixelColor(0, 0), QColor(255, 255, 255));
+    QCOMPARE(loaded(dlg->backgroundFile()).image().pixelColor(0, 0), QColor(255, 255, 255));
     QVERIFY(errors().empty());
 }
 
-void TestTileOpt::refusedCreateKeepsFileClearsPreview_data() {
+void TestComposerDialog::refusedCreateKeepsFileClearsPreview_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
@@ -595,7 +596,7 @@ void TestTileOpt::refusedCreateKeepsFileClearsPreview_data() {
 
 // Every "Create" clears the preview first; one that stops on an error leaves it
 // empty and the result file as it was, whichever step refuses.
-void TestTileOpt::refusedCreateKeepsFileClearsPreview() {
+void TestComposerDialog::refusedCreateKeepsFileClearsPreview() {
     QFETCH(int, mode);
     QFETCH(QString, width);
     QFETCH(QString, height);
@@ -603,25 +604,25 @@ void TestTileOpt::refusedCreateKeepsFileClearsPreview() {
     QFETCH(QString, error);
     host->current = picture("small.bmp", 100, 50);
     open();
-    type("SpnWidth1", "200");
-    type("SpnHeight1", "60");
-    click("SpeedButton2");
-    const QByteArray result = readFile(dlg->backGndFile());
+    type("widthBox", "200");
+    type("heightBox", "60");
+    click("createButton");
+    const QByteArray result = readFile(dlg->backgroundFile());
     QVERIFY(!result.isEmpty());
     QVERIFY(!dlg->previewPicture().empty());
 
-    w<RadioGroup>("radUseGradient")->setItemIndex(mode);
-    type("SpnWidth1", width);
-    type("SpnHeight1", height);
-    type("SpnBackOffs1", offset);
-    click("SpeedButton2");
+    w<RadioGroup>("backgroundMode")->setItemIndex(mode);
+    type("widthBox", width);
+    type("heightBox", height);
+    type("gradientOffsetBox", offset);
+    click("createButton");
     QCOMPARE(errors(), std::vector<QString>{error});
-    QCOMPARE(readFile(dlg->backGndFile()), result);
+    QCOMPARE(readFile(dlg->backgroundFile()), result);
     QVERIFY(dlg->previewPicture().empty());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void TestTileOpt::emptyWorkingPictureLoadsWithoutRatio() {
+void TestComposerDialog::emptyWorkingPictureLoadsWithoutRatio() {
     // "BackGnd.bmp" after a tile image was chosen and handed back is a zero-byte file.
     host->current = dir->filePath("BackGnd.bmp");
     QFile(host->current).open(QIODevice::WriteOnly);
@@ -630,44 +631,44 @@ void TestTileOpt::emptyWorkingPictureLoadsWithoutRatio() {
     QCOMPARE(dlg->sourcePicture(), host->current);
     QCOMPARE(dlg->aspectRatio(), 0);
     QVERIFY(dlg->previewPicture().empty());
-    QCOMPARE(text("SpnStretchW1"), QString("0"));
-    QCOMPARE(text("SpnBackOffs1"), QString("0"));
+    QCOMPARE(text("stretchWidthBox"), QString("0"));
+    QCOMPARE(text("gradientOffsetBox"), QString("0"));
 
     // Without a ratio "Horizontal" leaves the height as it is.
-    w<QCheckBox>("CbxStretch")->click();
-    type("SpnStretchH1", "40");
-    pick("RadAspectItem2");
-    type("SpnStretchW1", "300");
-    QCOMPARE(text("SpnStretchH1"), QString("40"));
+    w<QCheckBox>("stretchCheck")->click();
+    type("stretchHeightBox", "40");
+    pick("aspectHorizontal");
+    type("stretchWidthBox", "300");
+    QCOMPARE(text("stretchHeightBox"), QString("40"));
     QCOMPARE(dlg->stretchWidth(), 300);
     QCOMPARE(dlg->stretchHeight(), 40);
     QVERIFY(errors().empty());
 }
 
-void TestTileOpt::choicesSurviveReopening() {
+void TestComposerDialog::choicesSurviveReopening() {
     host->current = picture("wide.bmp", 600, 100);
     open();
-    pick("radUseGradientItem2");
-    w<QCheckBox>("CbxStretch")->click();
-    pick("RadAspectItem1");
-    type("SpnMerge", "7");
+    pick("modeTwoWayGradient");
+    w<QCheckBox>("stretchCheck")->click();
+    pick("aspectVertical");
+    type("mergeBox", "7");
     fakes->colors->answers = {QColor(0, 0, 128)};
-    click("BtnBack2");
+    click("colorButton2");
     dlg->hide();
     app->setHintHandler([] {}, app.get());  // the main window takes the hints back
 
     open();
-    QCOMPARE(w<RadioGroup>("radUseGradient")->itemIndex(), 2);
-    QCOMPARE(w<RadioGroup>("RadAspect")->itemIndex(), 1);
-    QVERIFY(w<QCheckBox>("CbxStretch")->isChecked());
-    QCOMPARE(text("SpnMerge"), QString("7"));
+    QCOMPARE(w<RadioGroup>("backgroundMode")->itemIndex(), 2);
+    QCOMPARE(w<RadioGroup>("aspectChoice")->itemIndex(), 1);
+    QVERIFY(w<QCheckBox>("stretchCheck")->isChecked());
+    QCOMPARE(text("mergeBox"), QString("7"));
     QCOMPARE(dlg->color2(), colors::navy);
     QCOMPARE(dlg->aspectRatio(), 6000);
     app->setHint("back again");  // and the dialog takes them on each opening
-    QCOMPARE(w<QPlainTextEdit>("Memo")->toPlainText(), QString("back again"));
+    QCOMPARE(w<QPlainTextEdit>("hintBox")->toPlainText(), QString("back again"));
 }
 
-void TestTileOpt::oddTextInEveryBox_data() {
+void TestComposerDialog::oddTextInEveryBox_data() {
     QTest::addColumn<QString>("odd");
     QTest::newRow("empty") << "";
     QTest::newRow("lone minus") << "-";
@@ -679,13 +680,13 @@ void TestTileOpt::oddTextInEveryBox_data() {
 // Every box in turn, and then all of them, holding an odd text while every
 // command button is pressed in every mode: each press ends either with a result
 // the preview shows or with an error the user can read, and the cursor restored.
-void TestTileOpt::oddTextInEveryBox() {
+void TestComposerDialog::oddTextInEveryBox() {
     QFETCH(QString, odd);
     host->current = picture("wide.bmp", 60, 10);
     open();
-    w<QCheckBox>("CbxStretch")->click();
-    const char* boxes[] = {"SpnOfsV1",  "SpnOfsH1",   "SpnStretchW1", "SpnStretchH1",
-                           "SpnWidth1", "SpnHeight1", "SpnBackOffs1", "SpnMerge"};
+    w<QCheckBox>("stretchCheck")->click();
+    const char* boxes[] = {"verticalOffsetBox", "horizontalOffsetBox", "stretchWidthBox",   "stretchHeightBox",
+                           "widthBox",          "heightBox",           "gradientOffsetBox", "mergeBox"};
     QStringList sane;
     for (const char* box : boxes) sane << text(box);
     fakes->files->answers.assign(100, dir->filePath("saved.bmp"));
@@ -698,32 +699,33 @@ void TestTileOpt::oddTextInEveryBox() {
             const QString e = errors()[i];
             QVERIFY2(!e.isEmpty() && e != "Unknown error." && !e.contains("std::"), qPrintable(button + (": " + e)));
         }
-        if (QByteArray(button) == "SpeedButton2" && errors().size() == before && QFile::exists(dlg->backGndFile()))
-            QVERIFY(samePixels(dlg->previewPicture(), loaded(dlg->backGndFile())));
+        if (QByteArray(button) == "createButton" && errors().size() == before && QFile::exists(dlg->backgroundFile()))
+            QVERIFY(samePixels(dlg->previewPicture(), loaded(dlg->backgroundFile())));
     };
     auto createInEveryMode = [&] {
         for (int mode = 0; mode < 8; ++mode) {
-            w<RadioGroup>("radUseGradient")->setItemIndex(mode);
-            press("SpeedButton2");
+            w<RadioGroup>("backgroundMode")->setItemIndex(mode);
+            press("createButton");
         }
     };
     for (int b = 0; b < 8; ++b) {
         w<SpinEdit>(boxes[b])->setText(odd);
         createInEveryMode();
-        press("SpeedButton4");
+        press("resampleButton");
         for (int k = 0; k < 8; ++k) w<SpinEdit>(boxes[k])->setText(sane[k]);
     }
     for (const char* box : boxes) w<SpinEdit>(box)->setText(odd);
     createInEveryMode();
-    pick("RadPictureItem2");
+    pick("pictureNone");
     for (const char* box : boxes) w<SpinEdit>(box)->setText(odd);
     createInEveryMode();
-    pick("RadPictureItem0");
-    for (const char* button : {"SpeedButton4", "SpeedButton3", "SpeedButton1", "BtnTileBack", "btnBack1", "BtnBack2"})
+    pick("pictureFromExplorer");
+    for (const char* button :
+         {"resampleButton", "saveButton", "handBackButton", "tileButton", "colorButton1", "colorButton2"})
         press(button);
 }
 
-void TestTileOpt::hintMemoTexts_data() {
+void TestComposerDialog::hintMemoTexts_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("memo");
     const QString preview = "Preview of the picture wich will be displayed in Varnel by pressing \">Varnel\" button.";
@@ -746,78 +748,77 @@ void TestTileOpt::hintMemoTexts_data() {
         "picture itself. By pressing create, you start painting something on the background and then the picture will "
         "be added. If you like the design you might save the picture as new file name.";
     const QString aspect = "You maintain the aspect ratio of the base image depending on the reference value. ";
-    QTest::newRow("GroupBox2") << "GroupBox2" << preview;
-    QTest::newRow("ImgPreview") << "ImgPreview" << preview;
-    QTest::newRow("GroupBox5") << "GroupBox5"
-                               << "Choose Pictuee";
-    QTest::newRow("BtnLoad") << "BtnLoad"
-                             << "Load another picture, rather then modifying the current toolbar picture.";
-    QTest::newRow("RadPicture") << "RadPicture" << radPicture;
-    QTest::newRow("RadPicture item") << "RadPictureItem2" << radPicture;
-    QTest::newRow("RadAspect") << "RadAspect" << aspect;
-    QTest::newRow("RadAspect item") << "RadAspectItem1" << aspect;
-    QTest::newRow("GroupBox6") << "GroupBox6" << offset;
-    QTest::newRow("offset box") << "SpnOfsV1" << offset;
-    QTest::newRow("Stretch Image group") << "GroupBox3" << stretch;
-    QTest::newRow("CbxStretch") << "CbxStretch" << stretch;
-    QTest::newRow("stretch box") << "SpnStretchH1" << stretch;
-    QTest::newRow("resample button") << "SpeedButton4" << stretch;
-    QTest::newRow("BtnTileBack")
-        << "BtnTileBack"
-        << "You can also put another tile image as Background behind the chosen display image.";
-    QTest::newRow("Image1") << "Image1"
-                            << "Preview of the Tile Image. The size of the preview is not similar to the final "
-                               "background size.";
-    QTest::newRow("radUseGradient") << "radUseGradient" << gradient;
-    QTest::newRow("radUseGradient item") << "radUseGradientItem7" << gradient;
-    QTest::newRow("GroupBox1") << "GroupBox1"
-                               << "Choose a Color  Background.";
-    QTest::newRow("btnBack1") << "btnBack1"
-                              << "Background color 1";
-    QTest::newRow("PnlColor") << "PnlColor"
-                              << "Background color 1";
-    QTest::newRow("BtnBack2") << "BtnBack2"
-                              << "Background Color 2. Only for 2 way gradient";
-    QTest::newRow("pnlColor2") << "pnlColor2"
-                               << "Background Color 2. Only for 2 way gradient";
-    QTest::newRow("GroupBox4") << "GroupBox4" << size;
-    QTest::newRow("merge box") << "SpnMerge" << size;
+    QTest::newRow("previewGroup") << "previewGroup" << preview;
+    QTest::newRow("preview") << "preview" << preview;
+    QTest::newRow("pictureGroup") << "pictureGroup"
+                                  << "Choose Pictuee";
+    QTest::newRow("loadButton") << "loadButton"
+                                << "Load another picture, rather then modifying the current toolbar picture.";
+    QTest::newRow("pictureChoice") << "pictureChoice" << radPicture;
+    QTest::newRow("pictureChoice item") << "pictureNone" << radPicture;
+    QTest::newRow("aspectChoice") << "aspectChoice" << aspect;
+    QTest::newRow("aspectChoice item") << "aspectVertical" << aspect;
+    QTest::newRow("offsetGroup") << "offsetGroup" << offset;
+    QTest::newRow("offset box") << "verticalOffsetBox" << offset;
+    QTest::newRow("Stretch Image group") << "stretchGroup" << stretch;
+    QTest::newRow("stretchCheck") << "stretchCheck" << stretch;
+    QTest::newRow("stretch box") << "stretchHeightBox" << stretch;
+    QTest::newRow("resample button") << "resampleButton" << stretch;
+    QTest::newRow("tileButton") << "tileButton"
+                                << "You can also put another tile image as Background behind the chosen display image.";
+    QTest::newRow("tileView") << "tileView"
+                              << "Preview of the Tile Image. The size of the preview is not similar to the final "
+                                 "background size.";
+    QTest::newRow("backgroundMode") << "backgroundMode" << gradient;
+    QTest::newRow("backgroundMode item") << "modeSoftMirror" << gradient;
+    QTest::newRow("colorsGroup") << "colorsGroup"
+                                 << "Choose a Color  Background.";
+    QTest::newRow("colorButton1") << "colorButton1"
+                                  << "Background color 1";
+    QTest::newRow("colorSwatch1") << "colorSwatch1"
+                                  << "Background color 1";
+    QTest::newRow("colorButton2") << "colorButton2"
+                                  << "Background Color 2. Only for 2 way gradient";
+    QTest::newRow("colorSwatch2") << "colorSwatch2"
+                                  << "Background Color 2. Only for 2 way gradient";
+    QTest::newRow("backgroundSizeGroup") << "backgroundSizeGroup" << size;
+    QTest::newRow("merge box") << "mergeBox" << size;
     QTest::newRow("Create")
-        << "SpeedButton2"
+        << "createButton"
         << "After you finished the picture - size and position and background you may merge this as "
            "a bmp image (Backgnd.bmp). Merging the picture boundary make a gradient line with the "
            "colors of the picture corner on the background. It looks nice for some pictures. This is "
            "a very slow process and may take a few minutes.";
-    QTest::newRow("> Varnel") << "SpeedButton1"
+    QTest::newRow("> Varnel") << "handBackButton"
                               << " Set Picture in Varnel Toolbar. From there you may st this picture into  Explorer.";
-    QTest::newRow("Save") << "SpeedButton3"
+    QTest::newRow("Save") << "saveButton"
                           << "Save Backgnd.bmp as seperate File. Choose a filename with the Save Dialog.";
-    QTest::newRow("memo itself: none") << "Memo"
+    QTest::newRow("memo itself: none") << "hintBox"
                                        << "";
 }
 
-void TestTileOpt::hintMemoTexts() {
+void TestComposerDialog::hintMemoTexts() {
     QFETCH(QString, control);
     QFETCH(QString, memo);
     open();
     app->setHint("something else");
     app->hintFromWidget(w<QWidget>(control.toLatin1()));
-    QCOMPARE(w<QPlainTextEdit>("Memo")->toPlainText(), memo);
+    QCOMPARE(w<QPlainTextEdit>("hintBox")->toPlainText(), memo);
 }
 
-void TestTileOpt::f1AsksForTheFocusedControlsTopic_data() {
+void TestComposerDialog::f1AsksForTheFocusedControlsTopic_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("topic");
-    QTest::newRow("RadPicture item") << "RadPictureItem1" << 5;
-    QTest::newRow("offset box") << "SpnOfsH1" << 7;
-    QTest::newRow("RadAspect item") << "RadAspectItem0" << 9;
-    QTest::newRow("stretch box") << "SpnStretchW1" << 6;
-    QTest::newRow("radUseGradient item") << "radUseGradientItem4" << 10;
-    QTest::newRow("background size box: the page control's") << "SpnWidth1" << 4;
-    QTest::newRow("memo: the panel's") << "Memo" << 14;
+    QTest::newRow("pictureChoice item") << "pictureLoadNew" << 5;
+    QTest::newRow("offset box") << "horizontalOffsetBox" << 7;
+    QTest::newRow("aspectChoice item") << "aspectNone" << 9;
+    QTest::newRow("stretch box") << "stretchWidthBox" << 6;
+    QTest::newRow("backgroundMode item") << "modeMergeBordersGradient" << 10;
+    QTest::newRow("background size box: the page control's") << "widthBox" << 4;
+    QTest::newRow("memo: the panel's") << "hintBox" << 14;
 }
 
-void TestTileOpt::f1AsksForTheFocusedControlsTopic() {
+void TestComposerDialog::f1AsksForTheFocusedControlsTopic() {
     QFETCH(QString, control);
     QFETCH(int, topic);
     host->current = picture("wide.bmp", 600, 100);
@@ -825,9 +826,8 @@ void TestTileOpt::f1AsksForTheFocusedControlsTopic() {
     app->setHelpFile(dir->filePath("Varnel.hlp"));
     QWidget* target = w<QWidget>(control.toLatin1());
     for (int page = 0; page < 3; ++page)
-        if (w<QTabWidget>("PageControl1")->widget(page)->isAncestorOf(target))
-            w<QTabWidget>("PageControl1")->setCurrentIndex(page);
-    w<QCheckBox>("CbxStretch")->click();  // the stretch controls take part
+        if (w<QTabWidget>("pages")->widget(page)->isAncestorOf(target)) w<QTabWidget>("pages")->setCurrentIndex(page);
+    w<QCheckBox>("stretchCheck")->click();  // the stretch controls take part
     target->setFocus();
     QCOMPARE(dlg->focusWidget(), target);
     QTest::keyClick(target, Qt::Key_F1);
@@ -835,5 +835,5 @@ void TestTileOpt::f1AsksForTheFocusedControlsTopic() {
     QCOMPARE(fakes->help->requests[0].topic, topic);
 }
 
-QTEST_MAIN(TestTileOpt)
-#include "test_tile_opt.moc"
+QTEST_MAIN(TestComposerDialog)
+#include "test_composer_dialog.moc"

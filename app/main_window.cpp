@@ -1,4 +1,4 @@
-#include "app/varnel_form.h"
+#include "app/main_window.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -52,11 +52,11 @@ qsizetype lastSeparator(const QString& path) {
 
 }  // namespace
 
-QString TForm1::fileNamePart(const QString& path) { return path.mid(lastSeparator(path) + 1); }
+QString MainWindow::fileNamePart(const QString& path) { return path.mid(lastSeparator(path) + 1); }
 
-QString TForm1::folderPart(const QString& path) { return path.left(lastSeparator(path) + 1); }
+QString MainWindow::folderPart(const QString& path) { return path.left(lastSeparator(path) + 1); }
 
-TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget* parent)
+MainWindow::MainWindow(Application& app, std::shared_ptr<registry::Store> store, QWidget* parent)
     : QMainWindow(parent), app_(app), store_(std::move(store)) {
     initIcons();
     setupUi(this);
@@ -69,69 +69,68 @@ TForm1::TForm1(Application& app, std::shared_ptr<registry::Store> store, QWidget
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(192, 112);
 
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Panel1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(addressLabel), static_cast<QWidget*>(addressPanel)})
         addFontFallbacks(w);
     // Menus are drawn in the system's menu face (Tahoma, 8 points), not in the
     // window's MS Sans Serif; Liberation Sans or Arial stand in for Tahoma.
     QFont menuFont;
     menuFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     menuFont.setPointSize(8);
-    MainMenu1->setFont(menuFont);
-    Help1->setFont(menuFont);
+    mainMenu->setFont(menuFont);
+    helpMenu->setFont(menuFont);
     // The label grows to its caption where the face is wider than the form's.
-    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
+    addressLabel->resize(std::max(addressLabel->width(), addressLabel->sizeHint().width()), addressLabel->height());
 
-    CoolBar1->addBand(ToolBar1, ToolBar1->property("minHeight").toInt());
-    CoolBar1->addBand(ToolBar2, ToolBar2->property("minHeight").toInt());
+    coolBar->addBand(commandBar, commandBar->property("minHeight").toInt());
+    coolBar->addBand(addressBar, addressBar->property("minHeight").toInt());
     // The address panel lies over the address band, right of its label, and
     // goes where the band goes.
-    CoolBar1->attachToBand(Panel1, 1);
+    coolBar->attachToBand(addressPanel, 1);
     bindActions();
     addBrowsersMenu();
-    AboutBox = new TAboutBoxDlg(app_, this);
-    configureMainAboutBox(*AboutBox);
+    aboutDialog = new AboutDialog(app_, this);
+    configureMainAboutBox(*aboutDialog);
 
     // Only the address panel shows tooltips.
-    for (QToolButton* b : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5})
+    for (QToolButton* b : {browseButton, sendButton, aboutButton, deleteButton, createButton})
         b->installEventFilter(this);
-    Panel1->installEventFilter(this);
+    addressPanel->installEventFilter(this);
 
-    OpenPictureDialog1 = app_.services().newFileDialog(FileDialogKind::OpenPicture);
+    openPictureDialog_ = app_.services().newFileDialog(FileDialogKind::OpenPicture);
     if (QScreen* s = QGuiApplication::primaryScreen()) reduceColours_ = s->depth() <= 8;
     app_.setMainWindow(this);
-    app_.watchMenuBar(MainMenu1);
+    app_.watchMenuBar(mainMenu);
 
-    app_.guard([&] { FormCreate(this); });
+    app_.guard([&] { startUp(); });
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::addBrowsersMenu() {
+void MainWindow::addBrowsersMenu() {
     BrowsersMenu::Sources sources;
-    sources.currentPicture = [this] { return CurrentPicture; };
+    sources.currentPicture = [this] { return currentPicture_; };
     sources.dataFolder = browsers::defaultDataFolder();
     sources.chooseExportFolder = [](QWidget* parent) {
         return QFileDialog::getExistingDirectory(parent, QStringLiteral("Export theme"));
     };
     browsersMenu_ = new BrowsersMenu(app_, std::move(sources), this);
-    browsersMenu_->setFont(MainMenu1->font());
-    MainMenu1->insertMenu(Help1->menuAction(), browsersMenu_);
+    browsersMenu_->setFont(mainMenu->font());
+    mainMenu->insertMenu(helpMenu->menuAction(), browsersMenu_);
     app_.watchMenu(browsersMenu_);
 }
 
-void TForm1::bindActions() {
+void MainWindow::bindActions() {
     const struct {
         QAction* action;
-        void (TForm1::*handler)(QObject*);
+        void (MainWindow::*handler)();
     } handlers[] = {
-        {OpenAction, &TForm1::OpenActionExecute},   {ShowinIEAction, &TForm1::ShowinIEActionExecute},
-        {AboutAction, &TForm1::AboutActionExecute}, {DelimgAction, &TForm1::DelimgActionExecute},
-        {actCreate, &TForm1::actCreateExecute},     {actHelp, &TForm1::actHelpExecute},
+        {browseAction, &MainWindow::browsePicture}, {sendAction, &MainWindow::sendToBrowser},
+        {aboutAction, &MainWindow::showAbout},      {deleteAction, &MainWindow::deletePicture},
+        {createAction, &MainWindow::createImage},   {helpAction, &MainWindow::showHelp},
     };
-    for (const auto& h : handlers) {
-        QAction* a = h.action;
-        connect(a, &QAction::triggered, this, [this, a, fn = h.handler] { app_.guard([&] { (this->*fn)(a); }); });
-    }
+    for (const auto& h : handlers)
+        connect(h.action, &QAction::triggered, this, [this, fn = h.handler] { app_.guard([&] { (this->*fn)(); }); });
 
     // Tool buttons and menu entries name their action in the property "action";
     // they take its caption and hint unless they carry their own.
@@ -141,13 +140,13 @@ void TForm1::bindActions() {
     const auto takeHint = [](QObject* entry, const QAction* action) {
         if (entry->property("hint").toString().isEmpty()) entry->setProperty("hint", action->property("hint"));
     };
-    for (QToolButton* b : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5}) {
+    for (QToolButton* b : {browseButton, sendButton, aboutButton, deleteButton, createButton}) {
         QAction* a = actionOf(b);
         Q_ASSERT(a);
         takeHint(b, a);
         b->setDefaultAction(a);
     }
-    for (QAction* entry : {Open1, ShowinIE1, DeleteImage1, MnuOptions, AboutVarnel2, Helpme2}) {
+    for (QAction* entry : {browseEntry, sendEntry, deleteEntry, createEntry, aboutEntry, helpEntry}) {
         QAction* a = actionOf(entry);
         Q_ASSERT(a);
         takeHint(entry, a);
@@ -158,64 +157,60 @@ void TForm1::bindActions() {
     }
 }
 
-void TForm1::setComposerButtons(QObject* btnLoad, QObject* btnTileBack) {
-    btnLoad_ = btnLoad;
-    btnTileBack_ = btnTileBack;
+void MainWindow::setComposerButtons(QObject* loadButton, QObject* tileButton) {
+    composerLoadButton_ = loadButton;
+    composerTileButton_ = tileButton;
 }
 
-void TForm1::setWebAddress(const QString& address) {
+void MainWindow::setWebAddress(const QString& address) {
     webAddress_ = address;
     setProperty("hint", address);
-    Panel1->setProperty("hint", address);
-    Panel1->setToolTip(address);
-    Panel1->setText(address);
+    addressPanel->setProperty("hint", address);
+    addressPanel->setToolTip(address);
+    addressPanel->setText(address);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ToolTip && watched != Panel1) return true;
-    if (watched == Panel1 && event->type() == QEvent::MouseButtonRelease) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && watched != addressPanel) return true;
+    if (watched == addressPanel && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton && Panel1->rect().contains(me->position().toPoint()))
-            app_.guard([&] { Panel1Click(Panel1); });
+        if (me->button() == Qt::LeftButton && addressPanel->rect().contains(me->position().toPoint()))
+            app_.guard([&] { openWebPage(); });
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- this window's own commands -------------------------------------------------
 
-void TForm1::FormCreate(QObject*) {
-    app_.setHintHandler([this] { MyOnHint(&app_); }, this);
+void MainWindow::startUp() {
+    app_.setHintHandler([this] { showHint(); }, this);
     readToolbarPicture();
 }
 
-void TForm1::MyOnHint(QObject*) { Panel1->setText(app_.hint()); }
+void MainWindow::showHint() { addressPanel->setText(app_.hint()); }
 
-void TForm1::Panel1Click(QObject* sender) {
-    if (qobject_cast<QLabel*>(sender)) OpenWebPage();
-}
-
-void TForm1::OpenWebPage() {
+void MainWindow::openWebPage() {
     // Only the maker's page is ever opened, never whatever the panel happens to show.
     app_.shell().open(this, webAddress_);
 }
 
-void TForm1::AboutActionExecute(QObject*) { AboutBox->Execute(); }
+void MainWindow::showAbout() { aboutDialog->exec(); }
 
-void TForm1::actCreateExecute(QObject*) {
+void MainWindow::createImage() {
     // The composer takes the hint line while it is open; it comes back here
     // however the dialog ends.
-    Finally restore{[this] { app_.setHintHandler([this] { MyOnHint(&app_); }, this); }};
+    Finally restore{[this] { app_.setHintHandler([this] { showHint(); }, this); }};
     if (composer_) composer_->exec();
 }
 
-void TForm1::actHelpExecute(QObject*) {
+void MainWindow::showHelp() {
     app_.setHelpFile(app_.defaultHelpFile());
     app_.helpContents();
 }
 
 // ---- the browser's toolbar picture -------------------------------------------------
 
-void TForm1::readToolbarPicture() {
+void MainWindow::readToolbarPicture() {
     std::string text;
     {
         std::unique_ptr<registry::Key> key =
@@ -225,46 +220,46 @@ void TForm1::readToolbarPicture() {
     const QString path = QString::fromStdString(text);
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         loadPreview(path);
-        SetCurrentPicture(path);
+        setCurrentPicture(path);
     }
 }
 
-void TForm1::loadPreview(const QString& path) {
+void MainWindow::loadPreview(const QString& path) {
     Bitmap b;
     b.loadFromFile(path);  // raises before the preview changes
-    CoolBar1->setPicture(b.toDisplayImage());
+    coolBar->setPicture(b.toDisplayImage());
 }
 
-void TForm1::clearPreview() { CoolBar1->clearPicture(); }
+void MainWindow::clearPreview() { coolBar->clearPicture(); }
 
-void TForm1::SetCurrentPicture(const QString& path) {
-    CurrentPicture = !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+void MainWindow::setCurrentPicture(const QString& path) {
+    currentPicture_ = !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
-void TForm1::ShowPicture(const QString& path) {
+void MainWindow::showPicture(const QString& path) {
     if (path.isEmpty()) return;
-    const QString file = path;  // `path` may be CurrentPicture itself, which the next line may clear
-    SetCurrentPicture(file);
+    const QString file = path;  // `path` may be currentPicture_ itself, which the next line may clear
+    setCurrentPicture(file);
     loadPreview(file);
 }
 
 // A key that can be neither opened nor created raises an error naming the key
 // and why, like a refused write: the send then shows that error instead of its
 // reminder, and the caption stays.
-void TForm1::WriteToolbarPicture() {
+void MainWindow::writeToolbarPicture() {
     if (!store_) return;
     std::unique_ptr<registry::Key> key = store_->createKey(registry::Root::CurrentUser, kToolbarKey);
-    key->writeString(kBackBitmap, ToolbarPicture.toStdString());
-    setWindowTitle(QStringLiteral("IE Pic <= ") + fileNamePart(ToolbarPicture));
+    key->writeString(kBackBitmap, toolbarPicture_.toStdString());
+    setWindowTitle(QStringLiteral("IE Pic <= ") + fileNamePart(toolbarPicture_));
 }
 
-void TForm1::DelimgActionExecute(QObject*) {
+void MainWindow::deletePicture() {
     // The preview and the current picture are cleared in every case, before an
     // error of the store (a key neither opened nor created, a refused write) is
     // reported.
     Finally clear{[this] {
         clearPreview();
-        SetCurrentPicture(QString());
+        setCurrentPicture(QString());
     }};
     if (!store_) return;
     std::unique_ptr<registry::Key> key = store_->createKey(registry::Root::CurrentUser, kToolbarKey);
@@ -273,7 +268,7 @@ void TForm1::DelimgActionExecute(QObject*) {
 
 // ---- picture import and sending ---------------------------------------------------
 
-void TForm1::PreparePicture(const QString& path, QString& result) {
+void MainWindow::preparePicture(const QString& path, QString& result) {
     if (path.isEmpty()) return;
     if (isBitmapPath(path)) {
         result = path;
@@ -284,31 +279,31 @@ void TForm1::PreparePicture(const QString& path, QString& result) {
     result = target;
 }
 
-QString TForm1::BrowsePicture(QObject* sender) {
+QString MainWindow::choosePicture(QObject* requester) {
     QString path;
-    const bool tileButton = sender && sender == btnTileBack_;
-    const bool composerButton = tileButton || (sender && sender == btnLoad_);
+    const bool tileButton = requester && requester == composerTileButton_;
+    const bool composerButton = tileButton || (requester && requester == composerLoadButton_);
     IFileDialog& dlg = openPictureDialog();
     dlg.setFilter(tileButton ? kBitmapFilter : kPictureFilter);
     if (!dlg.execute(this)) return path;
     const QString chosen = dlg.fileName();
     QString prepared;
-    PreparePicture(chosen, prepared);
-    CurrentPicture = prepared;
-    if (!composerButton) ShowPicture(CurrentPicture);
-    setWindowTitle(QStringLiteral("Varnel: Current IE Image = ") + fileNamePart(ToolbarPicture));
-    path = CurrentPicture;
+    preparePicture(chosen, prepared);
+    currentPicture_ = prepared;
+    if (!composerButton) showPicture(currentPicture_);
+    setWindowTitle(QStringLiteral("Varnel: Current IE Image = ") + fileNamePart(toolbarPicture_));
+    path = currentPicture_;
     dlg.setInitialDir(folderPart(chosen));
     return path;
 }
 
-void TForm1::OpenActionExecute(QObject* sender) { BrowsePicture(sender); }
+void MainWindow::browsePicture() { choosePicture(nullptr); }
 
-void TForm1::ShowinIEActionExecute(QObject*) {
+void MainWindow::sendToBrowser() {
     QString result;
-    PreparePicture(CurrentPicture, result);
-    ToolbarPicture = result;
-    WriteToolbarPicture();
+    preparePicture(currentPicture_, result);
+    toolbarPicture_ = result;
+    writeToolbarPicture();
     app_.showMessage(kSendReminder, true);
 }
 

@@ -1,4 +1,4 @@
-#include "about/about_dlg.h"
+#include "about/about_dialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "about/about_box.h"
-#include "about/movie_scroll.h"
+#include "about/credits_scroller.h"
 #include "platform/application.h"
 
 namespace varnel {
@@ -23,12 +23,11 @@ constexpr int kDriveZ = 26;
 
 }  // namespace
 
-TAboutBoxDlg::TAboutBoxDlg(Application& app, QObject* owner)
-    : QObject(owner), app_(app), systemInfo_(makeSystemInfo()) {}
+AboutDialog::AboutDialog(Application& app, QObject* owner) : QObject(owner), app_(app), systemInfo_(makeSystemInfo()) {}
 
-TAboutBoxDlg::~TAboutBoxDlg() = default;
+AboutDialog::~AboutDialog() = default;
 
-QString TAboutBoxDlg::osName(const OsVersion& v) {
+QString AboutDialog::osName(const OsVersion& v) {
     switch (v.platformId) {
     case 0: return QStringLiteral("Windows 3.1");
     case 1: return QStringLiteral("Windows 95");
@@ -37,18 +36,18 @@ QString TAboutBoxDlg::osName(const OsVersion& v) {
     }
 }
 
-QString TAboutBoxDlg::osVersionText(const OsVersion& v) {
+QString AboutDialog::osVersionText(const OsVersion& v) {
     return QString::asprintf("%d.%d   Build : %d", v.major, v.minor, static_cast<int>(v.build & 0xFFFF));
 }
 
-QString TAboutBoxDlg::memoryText(const MemoryStatus& m) {
+QString AboutDialog::memoryText(const MemoryStatus& m) {
     const auto kb = [](std::uint64_t bytes) {
         return static_cast<long long>(std::trunc(static_cast<double>(bytes) / 1024.0));
     };
     return QString::asprintf("Tot: %lld KB     Avl: %lld KB", kb(m.totalPhysical), kb(m.availablePhysical));
 }
 
-void TAboutBoxDlg::diskTexts(ISystemInfo& system, QString& diskInfo, QString& diskInfoMore) {
+void AboutDialog::diskTexts(ISystemInfo& system, QString& diskInfo, QString& diskInfoMore) {
     diskInfo.clear();
     diskInfoMore.clear();
     int d = kDriveC;
@@ -65,28 +64,28 @@ void TAboutBoxDlg::diskTexts(ISystemInfo& system, QString& diskInfo, QString& di
     } while (d <= kDriveZ && system.freeBytes(d) != -1);
 }
 
-bool TAboutBoxDlg::Execute() {
+bool AboutDialog::exec() {
     // Everything is built afresh on each call, so that the system report tells
     // the state of the moment the box opens. Creating the form fills its
     // product name, release and build from the program file.
-    QPointer<TAboutBox> form = new TAboutBox(app_, app_.mainWindow());
-    form->TileBackground = useBackBMP_;
-    QPointer<TMovieScroll> movie;
-    if (useMovie_) {
+    QPointer<AboutBox> form = new AboutBox(app_, app_.mainWindow());
+    form->tileBackground = tilesBackground_;
+    QPointer<CreditsScroller> scroller;
+    if (showsCredits_) {
         // The credits scroll on the form itself, exactly over the comments box,
         // which shrinks to nothing together with its drag hint. The scroller
         // starts from the bottom whenever its bounds change, so placing it
         // before it is shown needs no restart of its own.
-        movie = new TMovieScroll(form);
-        movie->setGeometry(form->Panel2->geometry());
-        movie->setScrollText(movieText_);
-        movie->setLoop(true);
-        movie->setTimerInterval(movieSpeed_);
-        movie->setShadow(aShadow_);
-        movie->setDefaultFont(aFont_);
-        movie->setBackColor(backCol_);
-        form->Panel2->resize(0, form->Panel2->height());
-        form->Label9->resize(0, form->Label9->height());
+        scroller = new CreditsScroller(form);
+        scroller->setGeometry(form->commentsFrame->geometry());
+        scroller->setScrollText(creditsText_);
+        scroller->setLoops(true);
+        scroller->setTimerInterval(creditsSpeed_);
+        scroller->setShadow(creditsShadow_);
+        scroller->setDefaultFont(creditsFont_);
+        scroller->setBackColor(creditsColor_);
+        form->commentsFrame->resize(0, form->commentsFrame->height());
+        form->dragHint->resize(0, form->dragHint->height());
     }
     // The form's brush always carries the background picture; the form paints
     // with it only when its background is tiled.
@@ -97,50 +96,50 @@ bool TAboutBoxDlg::Execute() {
     // The comments and their container follow the comments box's width (all
     // three are 0 under the scroller); the form adjusts them again when it
     // becomes active.
-    const int panelWidth = form->Panel2->width();
-    form->Comments->resize(std::max(0, panelWidth - 5), form->Comments->height());
-    form->Panel1->resize(std::max(0, panelWidth), form->Panel1->height());
+    const int panelWidth = form->commentsFrame->width();
+    form->comments->resize(std::max(0, panelWidth - 5), form->comments->height());
+    form->commentsView->resize(std::max(0, panelWidth), form->commentsView->height());
     // The system report: operating system, memory and free disk space.
     if (const std::optional<OsVersion> v = systemInfo_->osVersion()) {
-        form->OSName = osName(*v);
-        form->OSVersion = osVersionText(*v);
+        form->osName = osName(*v);
+        form->osVersion = osVersionText(*v);
     }
-    form->MemoryInfo = memoryText(systemInfo_->memoryStatus());
-    diskTexts(*systemInfo_, form->DiskInfo, form->DiskInfoMore);
-    // The configured texts; the version shown is the program file's, not Version.
-    TAboutBox::setCaption(form->ProductName, productName_);
-    TAboutBox::setCaption(form->VersNo, form->VersionText());
-    TAboutBox::setCaption(form->Copyright, copyright_);
+    form->memoryInfo = memoryText(systemInfo_->memoryStatus());
+    diskTexts(*systemInfo_, form->diskInfo, form->diskInfoMore);
+    // The configured texts; the version shown is the program file's, not version().
+    AboutBox::setCaption(form->productName, productName_);
+    AboutBox::setCaption(form->versionNumber, form->versionText());
+    AboutBox::setCaption(form->copyright, copyright_);
     QString comments = comments_;
     comments.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    form->Comments->setText(comments);
-    form->ProgramIcon2->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    form->comments->setText(comments);
+    form->programIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     form->setWindowTitle(QStringLiteral("About ") + QFileInfo(app_.exeName()).fileName());
     if (beforeShow_) beforeShow_(*form);
     // The form may have been closed and deleted from beforeShow_.
     bool ok = false;
     if (form) ok = form->exec() == QDialog::Accepted;
-    delete movie.data();
+    delete scroller.data();
     delete form.data();
     return ok;
 }
 
-void configureMainAboutBox(TAboutBoxDlg& box) {
+void configureMainAboutBox(AboutDialog& box) {
     box.setProductName(QStringLiteral("Varnel"));
     box.setVersion(QStringLiteral("1.0"));
     box.setCopyright(QStringLiteral("2024 Keltmoor"));
     box.setComments(QStringLiteral(
         "\r\nVarnel, the toolbar picture editor from Keltmoor.\r\n\r\nVisit Keltmoor for Tools, Themes and More."));
-    box.setUseBackBMP(false);
-    box.setUseMovie(false);
-    box.setMovieSpeed(40);
-    box.setBackCol(colors::black);
+    box.setTilesBackground(false);
+    box.setShowsCredits(false);
+    box.setCreditsSpeed(40);
+    box.setCreditsColor(colors::black);
     TextFont f;
     f.name = QStringLiteral("Courier New");
     f.size = 9;
     f.color = colors::white;
-    box.setAFont(f);
-    box.setaShadow(true);
+    box.setCreditsFont(f);
+    box.setCreditsShadow(true);
 }
 
 }  // namespace varnel

@@ -1,11 +1,11 @@
 #pragma once
-// TMovieScroll: lines of text moving slowly upwards over a coloured background,
+// CreditsScroller: lines of text moving slowly upwards over a coloured background,
 // like the closing credits of a film.
 //
 // Every frame is composed in an off-screen picture and copied to the screen in
 // one step; the widget is opaque. A timer moves the text up one pixel per tick.
 // When the whole text has left the top edge the widget either starts again from
-// the bottom (Loop) or stops and shows CompleteText in the middle.
+// the bottom (when it loops) or stops and shows endText in the middle.
 //
 // Line markup: "[...]" directives act on the whole line they stand in:
 //   [size=N]  font size in points      [font=Face]  font face (taken exactly)
@@ -33,37 +33,37 @@
 
 namespace varnel {
 
-class TMovieScroll : public QWidget {
+class CreditsScroller : public QWidget {
     Q_OBJECT
 public:
-    explicit TMovieScroll(QWidget* parent = nullptr);
-    ~TMovieScroll() override;
+    explicit CreditsScroller(QWidget* parent = nullptr);
+    ~CreditsScroller() override;
 
-    const QStringList& ScrollText() const { return scrollText_; }
+    const QStringList& scrollText() const { return scrollText_; }
     void setScrollText(const QStringList& lines) { scrollText_ = lines; }
-    Color BackColor() const { return backColor_; }
+    Color backColor() const { return backColor_; }
     void setBackColor(Color c) { backColor_ = c; }
-    const TextFont& DefaultFont() const { return defaultFont_; }
+    const TextFont& defaultFont() const { return defaultFont_; }
     void setDefaultFont(const TextFont& f) { defaultFont_ = f; }
-    bool Loop() const { return loop_; }
-    void setLoop(bool on) { loop_ = on; }
-    const QString& CompleteText() const { return completeText_; }
-    void setCompleteText(const QString& t) { completeText_ = t; }
-    int TimerInterval() const { return timerInterval_; }
+    bool loops() const { return loop_; }
+    void setLoops(bool on) { loop_ = on; }
+    const QString& endText() const { return completeText_; }
+    void setEndText(const QString& t) { completeText_ = t; }
+    int timerInterval() const { return timerInterval_; }
     void setTimerInterval(int ms);
-    bool Shadow() const { return shadow_; }
+    bool shadow() const { return shadow_; }
     void setShadow(bool on) { shadow_ = on; }
-    Color ShadowColor() const { return shadowColor_; }
+    Color shadowColor() const { return shadowColor_; }
     void setShadowColor(Color c) { shadowColor_ = c; }
-    int ShadowOffset() const { return shadowOffset_; }
+    int shadowOffset() const { return shadowOffset_; }
     void setShadowOffset(int px) { shadowOffset_ = px; }
 
     // One step: the text moves up one pixel and a frame is drawn at once.
-    void TimerTick();
+    void step();
     // Draws one frame into the off-screen picture and puts it on the screen.
-    void Paint();
+    void drawFrame();
     // The bounds changed: restart from the bottom with a picture of the new size.
-    void Resize();
+    void restart();
 
     // The vertical position of the top of the first line.
     int scrollPos() const { return scrollPos_; }

@@ -1,4 +1,4 @@
-#include "about/movie_scroll.h"
+#include "about/credits_scroller.h"
 
 #include "platform/str_to_int.h"
 
@@ -25,28 +25,28 @@ const QPaintDevice* measureDevice(const QImage& frame) {
 
 }  // namespace
 
-TMovieScroll::TMovieScroll(QWidget* parent) : QWidget(parent) {
+CreditsScroller::CreditsScroller(QWidget* parent) : QWidget(parent) {
     // Every frame covers the whole widget.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(200, 100);
     scrollPos_ = height() + 1;
     timer_.setInterval(timerInterval_);
-    connect(&timer_, &QTimer::timeout, this, &TMovieScroll::TimerTick);
+    connect(&timer_, &QTimer::timeout, this, &CreditsScroller::step);
     frame_ = QImage(width(), height(), QImage::Format_RGB32);
     frame_.fill(Qt::black);
     updateTimer(false);
 }
 
-TMovieScroll::~TMovieScroll() { timer_.stop(); }
+CreditsScroller::~CreditsScroller() { timer_.stop(); }
 
-void TMovieScroll::setTimerInterval(int ms) {
+void CreditsScroller::setTimerInterval(int ms) {
     if (ms == timerInterval_) return;
     timerInterval_ = ms;
     if (ms > 0) timer_.setInterval(ms);
     updateTimer(isVisible());
 }
 
-void TMovieScroll::updateTimer(bool shown) {
+void CreditsScroller::updateTimer(bool shown) {
     // An interval of 0 or less gives a timer that never fires.
     const bool run = timerEnabled_ && timerInterval_ > 0 && shown;
     if (run && !timer_.isActive())
@@ -55,12 +55,12 @@ void TMovieScroll::updateTimer(bool shown) {
         timer_.stop();
 }
 
-void TMovieScroll::TimerTick() {
+void CreditsScroller::step() {
     --scrollPos_;
-    Paint();
+    drawFrame();
 }
 
-void TMovieScroll::Paint() {
+void CreditsScroller::drawFrame() {
     composeFrame();
     if (isVisible()) {
         blitOnly_ = true;
@@ -69,13 +69,13 @@ void TMovieScroll::Paint() {
     }
 }
 
-void TMovieScroll::Resize() {
+void CreditsScroller::restart() {
     scrollPos_ = height() + 1;
     const QSize client = contentsRect().size().expandedTo(QSize(0, 0));
     if (frame_.size() != client) frame_ = QImage(client, QImage::Format_RGB32);
 }
 
-void TMovieScroll::applyDirective(const QString& d, QFont& font, QColor& color, bool& centre) const {
+void CreditsScroller::applyDirective(const QString& d, QFont& font, QColor& color, bool& centre) const {
     if (d.startsWith(QLatin1String("size="))) {
         if (const auto v = parseInteger(QStringView(d).mid(5)); v && *v > 0)
             font.setPointSize(std::min(*v, kMaxFontSize));
@@ -90,8 +90,8 @@ void TMovieScroll::applyDirective(const QString& d, QFont& font, QColor& color, 
     }
 }
 
-void TMovieScroll::drawLine(QPainter* p, const QString& text, const QFont& font, const QColor& color, int y,
-                            bool& centre) {
+void CreditsScroller::drawLine(QPainter* p, const QString& text, const QFont& font, const QColor& color, int y,
+                               bool& centre) {
     const QFontMetrics fm(font, measureDevice(frame_));
     int x = 1;
     if (centre) x = (width() - fm.horizontalAdvance(text)) / 2;
@@ -108,11 +108,11 @@ void TMovieScroll::drawLine(QPainter* p, const QString& text, const QFont& font,
     centre = false;
 }
 
-void TMovieScroll::composeFrame() {
+void CreditsScroller::composeFrame() {
     // A frame of the wrong size restarts the scroll (normally the bounds
     // notification has already done this).
-    if (frame_.width() != width()) Resize();
-    if (frame_.height() != height()) Resize();
+    if (frame_.width() != width()) restart();
+    if (frame_.height() != height()) restart();
     QPainter painter;
     if (!frame_.isNull() && painter.begin(&frame_)) {
         painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -170,18 +170,18 @@ void TMovieScroll::composeFrame() {
     }
 }
 
-void TMovieScroll::paintEvent(QPaintEvent*) {
+void CreditsScroller::paintEvent(QPaintEvent*) {
     if (!blitOnly_) composeFrame();
     QPainter p(this);
     p.drawImage(0, 0, frame_);
 }
 
-void TMovieScroll::resizeEvent(QResizeEvent*) { Resize(); }
+void CreditsScroller::resizeEvent(QResizeEvent*) { restart(); }
 
-void TMovieScroll::moveEvent(QMoveEvent*) { Resize(); }
+void CreditsScroller::moveEvent(QMoveEvent*) { restart(); }
 
-void TMovieScroll::showEvent(QShowEvent*) { updateTimer(true); }
+void CreditsScroller::showEvent(QShowEvent*) { updateTimer(true); }
 
-void TMovieScroll::hideEvent(QHideEvent*) { updateTimer(false); }
+void CreditsScroller::hideEvent(QHideEvent*) { updateTimer(false); }
 
 }  // namespace varnel
