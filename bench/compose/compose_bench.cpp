@@ -19,60 +19,12 @@
 
 #include <unistd.h>
 
+#include "bench/common/bmp_writer.h"
 #include "bench/common/process_timing.h"
 
 namespace {
 
 constexpr int kWidth = 1400, kHeight = 512, kPicW = 600, kPicH = 100;
-
-void put16(std::vector<unsigned char>& d, unsigned v) {
-    d.push_back(v & 0xFF);
-    d.push_back((v >> 8) & 0xFF);
-}
-void put32(std::vector<unsigned char>& d, std::uint32_t v) {
-    put16(d, v & 0xFFFF);
-    put16(d, v >> 16);
-}
-
-// A 24-bit bottom-up BMP; pixel(x, y) gives red, green, blue.
-template <typename F>
-void writeBmp(const std::string& path, int w, int h, F pixel) {
-    const std::uint32_t stride = (static_cast<std::uint32_t>(w) * 3 + 3) & ~3u;
-    std::vector<unsigned char> d;
-    d.push_back('B');
-    d.push_back('M');
-    put32(d, 54 + stride * h);
-    put32(d, 0);
-    put32(d, 54);
-    put32(d, 40);
-    put32(d, w);
-    put32(d, h);
-    put16(d, 1);
-    put16(d, 24);
-    put32(d, 0);
-    put32(d, stride * h);
-    put32(d, 2835);
-    put32(d, 2835);
-    put32(d, 0);
-    put32(d, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        std::size_t start = d.size();
-        for (int x = 0; x < w; ++x) {
-            unsigned char rgb[3];
-            pixel(x, y, rgb);
-            d.push_back(rgb[2]);
-            d.push_back(rgb[1]);
-            d.push_back(rgb[0]);
-        }
-        while (d.size() - start < stride) d.push_back(0);
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(d.data(), 1, d.size(), f) != d.size()) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    std::fclose(f);
-}
 
 }  // namespace
 
@@ -97,12 +49,12 @@ int main(int argc, char** argv) {
     const std::string pic = dir + "/varnel-bench-picture-600x100.bmp";
     const std::string tile = dir + "/varnel-bench-tile-32x32.bmp";
     const std::string outFx = dir + "/varnel-bench-compose-fx.bmp", outIm = dir + "/varnel-bench-compose-im.bmp";
-    writeBmp(pic, kPicW, kPicH, [](int x, int y, unsigned char* c) {
+    bench::writeBmp(pic, kPicW, kPicH, [](int x, int y, unsigned char* c) {
         c[0] = static_cast<unsigned char>(128 + 100 * std::sin(x / 40.0));
         c[1] = static_cast<unsigned char>(y * 2 + (x % 7) * 5);
         c[2] = static_cast<unsigned char>((x * 255) / kPicW);
     });
-    writeBmp(tile, 32, 32, [](int x, int y, unsigned char* c) {
+    bench::writeBmp(tile, 32, 32, [](int x, int y, unsigned char* c) {
         c[0] = static_cast<unsigned char>(x * 8);
         c[1] = static_cast<unsigned char>(y * 8);
         c[2] = static_cast<unsigned char>(((x / 8 + y / 8) % 2) * 200);

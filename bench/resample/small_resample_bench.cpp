@@ -21,54 +21,21 @@
 
 #include <unistd.h>
 
+#include "bench/common/bmp_writer.h"
 #include "bench/common/process_timing.h"
 
 namespace {
 
 constexpr int kPicW = 600, kPicH = 100, kOutW = 1400, kOutH = 233;
 
-void put16(std::vector<unsigned char>& d, unsigned v) {
-    d.push_back(v & 0xFF);
-    d.push_back((v >> 8) & 0xFF);
-}
-void put32(std::vector<unsigned char>& d, std::uint32_t v) {
-    put16(d, v & 0xFFFF);
-    put16(d, v >> 16);
-}
-
-// A 24-bit bottom-up bitmap with a smooth pattern and some fine detail, so
-// that the filter has edges to work on.
+// A picture with a smooth pattern and some fine detail, so that the filter
+// has edges to work on.
 void writePicture(const std::string& path) {
-    const std::uint32_t stride = (kPicW * 3 + 3) & ~3u;
-    std::vector<unsigned char> d{'B', 'M'};
-    put32(d, 54 + stride * kPicH);
-    put32(d, 0);
-    put32(d, 54);
-    put32(d, 40);
-    put32(d, kPicW);
-    put32(d, kPicH);
-    put16(d, 1);
-    put16(d, 24);
-    put32(d, 0);
-    put32(d, stride * kPicH);
-    put32(d, 2835);
-    put32(d, 2835);
-    put32(d, 0);
-    put32(d, 0);
-    for (int y = kPicH - 1; y >= 0; --y) {
-        const std::size_t start = d.size();
-        for (int x = 0; x < kPicW; ++x) {
-            d.push_back(static_cast<unsigned char>((x * 255) / kPicW));                   // blue
-            d.push_back(static_cast<unsigned char>(y * 2 + (x % 7) * 5));                 // green
-            d.push_back(static_cast<unsigned char>(128 + 100 * std::sin(x / 40.0 + y)));  // red
-        }
-        while (d.size() - start < stride) d.push_back(0);
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(d.data(), 1, d.size(), f) != d.size() || std::fclose(f) != 0) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
+    bench::writeBmp(path, kPicW, kPicH, [](int x, int y, unsigned char* rgb) {
+        rgb[0] = static_cast<unsigned char>(128 + 100 * std::sin(x / 40.0 + y));
+        rgb[1] = static_cast<unsigned char>(y * 2 + (x % 7) * 5);
+        rgb[2] = static_cast<unsigned char>((x * 255) / kPicW);
+    });
 }
 
 struct Contender {
