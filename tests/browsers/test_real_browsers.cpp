@@ -6,6 +6,7 @@
 // its top-left corner at the toolbar's, repeated to the right and downwards.
 // Then the picture is removed, the browser started again, and its default
 // look must be back, with every file Varnel touched as it was before.
+// varnel-fx sends while the browser runs; the menu while it does not.
 #include <QtTest>
 
 #include <csignal>
@@ -358,7 +359,15 @@ private slots:
             QVERIFY(fakes.messages->errors().empty());
             QCOMPARE(fakes.messages->messages().size(), size_t(1));
         } else {
-            runTool({"browser", "send", "--browser", browser, "--profile", profile, picture});
+            // Sent while the browser runs: it shows the picture after its next start.
+            {
+                BrowserRun running(program(browser), browserArguments(browser, profile), browserEnvironment());
+                QElapsedTimer t;
+                t.start();
+                while (t.elapsed() < kPollLimitMs && running.running() && !examine(screen->shot()).painted)
+                    QTest::qWait(500);
+                runTool({"browser", "send", "--browser", browser, "--profile", profile, picture});
+            }
         }
         look(browser, profile, Expect::Picture, QTest::currentDataTag());
         if (QTest::currentTestFailed()) return;
