@@ -27,8 +27,10 @@ BrowsersMenu::BrowsersMenu(Application& app, Sources sources, QWidget* parent)
     connect(sendToAll_, &QAction::triggered, sendToAll_, [this] { app_.guard([&] { send(profiles_); }); });
     connect(removeFromAll_, &QAction::triggered, removeFromAll_, [this] { app_.guard([&] { remove(profiles_); }); });
     connect(exportTheme_, &QAction::triggered, exportTheme_, [this] { app_.guard([&] { exportTheme(); }); });
+    // The profiles are looked for when the menu opens, not when the program
+    // starts; until then the menu holds its commands only.
     connect(this, &QMenu::aboutToShow, this, &BrowsersMenu::refresh);
-    refresh();
+    fill();
 }
 
 void BrowsersMenu::setSources(Sources sources) {
@@ -42,14 +44,17 @@ QString BrowsersMenu::reminder(const QStringList& titles) {
 }
 
 void BrowsersMenu::refresh() {
+    profiles_ = browsers::findProfiles(sources_.places()).profiles;
+    fill();
+}
+
+void BrowsersMenu::fill() {
     // The entries and separators are made anew; the three commands stay.
     for (QAction* a : actions()) {
         removeAction(a);
         if (a != sendToAll_ && a != removeFromAll_ && a != exportTheme_) a->deleteLater();
     }
     entries_.clear();
-    const browsers::Discovery found = browsers::findProfiles(sources_.places());
-    profiles_ = found.profiles;
     for (const Profile& p : profiles_) {
         auto* entry = new QAction(p.title(), this);
         entry->setCheckable(true);
@@ -112,7 +117,7 @@ void BrowsersMenu::remove(const QList<Profile>& profiles) {
     QStringList failed;
     for (const Profile& p : profiles) {
         try {
-            browsers::remove(p, sources_.dataFolder);
+            browsers::remove(p);
         } catch (const Error& e) {
             failed << p.title() + ": " + QString::fromStdString(fullText(e));
         }

@@ -54,6 +54,8 @@ public:
     static QString reminder(const QStringList& titles);
 
 private:
+    // Makes the entries of the profiles last found, then the commands.
+    void fill();
     void send(const QList<browsers::Profile>& profiles);
     void remove(const QList<browsers::Profile>& profiles);
     void exportTheme();

@@ -297,7 +297,7 @@ void send(const Profile& profile, const QImage& picture, const QString& dataFold
         sendToChromium(profile, picture, dataFolder);
 }
 
-void remove(const Profile& profile, const QString&) {
+void remove(const Profile& profile) {
     if (profile.browser->family == Family::Firefox)
         removeFromFirefox(profile);
     else

@@ -40,8 +40,7 @@ struct Choice {
 Choice readChoice(const ParsedArgs& args, const std::string& action) {
     Choice c;
     for (const auto& [name, value] : args.options) {
-        if (action == "list" || action == "export")
-            throw UsageError("browser " + action + " takes no option " + name);
+        if (action == "list" || action == "export") throw UsageError("browser " + action + " takes no option " + name);
         if (name == "--browser") {
             c.browser = findBrowser(QString::fromStdString(value));
             if (!c.browser)
@@ -58,15 +57,20 @@ void expectOperands(const ParsedArgs& args, std::size_t n) {
     if (args.operands.size() != n + 1) throw UsageError(argumentCountMessage(n, args.operands.size() - 1));
 }
 
+// Every profile found; files that could not be read are reported and skipped.
+QList<Profile> foundProfiles() {
+    const Discovery found = findProfiles(systemPlaces());
+    for (const QString& problem : found.problems)
+        std::fprintf(stderr, "varnel-fx browser: skipped %s\n", problem.toUtf8().constData());
+    return found.profiles;
+}
+
 // The profiles a send or remove works on: the one named, or every one found
 // (of the browser named).
 QList<Profile> targets(const Choice& c) {
     if (!c.profileFolder.isEmpty()) return {profileAt(c.profileFolder, c.browser)};
-    const Discovery found = findProfiles(systemPlaces());
-    for (const QString& problem : found.problems)
-        std::fprintf(stderr, "varnel-fx browser: skipped %s\n", problem.toUtf8().constData());
     QList<Profile> list;
-    for (const Profile& p : found.profiles)
+    for (const Profile& p : foundProfiles())
         if (!c.browser || p.browser == c.browser) list << p;
     if (list.isEmpty())
         throw Error(c.browser ? std::string("no profile of ") + c.browser->name + " found"
@@ -81,11 +85,8 @@ std::string line(const Profile& p) {
 int list(const ParsedArgs& args) {
     readChoice(args, "list");
     expectOperands(args, 0);
-    const Discovery found = findProfiles(systemPlaces());
-    for (const QString& problem : found.problems)
-        std::fprintf(stderr, "varnel-fx browser: skipped %s\n", problem.toUtf8().constData());
     // One line a profile, tab-separated: browser, profile name, folder, sent or -.
-    for (const Profile& p : found.profiles)
+    for (const Profile& p : foundProfiles())
         std::printf("%s\t%s\t%s\t%s\n", p.browser->key, p.name.toUtf8().constData(),
                     QDir::toNativeSeparators(p.folder).toUtf8().constData(), isSent(p) ? "sent" : "-");
     return kExitSuccess;
@@ -121,8 +122,7 @@ int send(const ParsedArgs& args) {
 int remove(const ParsedArgs& args) {
     const Choice c = readChoice(args, "remove");
     expectOperands(args, 0);
-    const QString data = defaultDataFolder();
-    return onEach(targets(c), "removed from", [&](const Profile& p) { browsers::remove(p, data); });
+    return onEach(targets(c), "removed from", [&](const Profile& p) { browsers::remove(p); });
 }
 
 int exportFiles(const ParsedArgs& args) {
