@@ -13,14 +13,10 @@ function(varnel_add_test)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(WIN32 AND TARGET Qt6::Gui)
-    # A static Qt links only the windows platform plug-in by itself; the tests
-    # run on the offscreen one. Off screen, Qt on Windows draws text with
-    # FreeType from a font folder of its own: the build machine's Liberation
-    # fonts, the faces the Linux build uses too.
-    get_target_property(qt_type Qt6::Gui TYPE)
-    if(qt_type STREQUAL "STATIC_LIBRARY")
-      qt_import_plugins(${T_NAME} INCLUDE Qt6::QOffscreenIntegrationPlugin Qt6::QMinimalIntegrationPlugin)
-    endif()
+    # The tests run on the offscreen platform plug-in, which the Qt of the
+    # tool chain cache finds beside its DLLs. Off screen, Qt on Windows draws
+    # text with FreeType from a font folder of its own: the build machine's
+    # Liberation fonts, the faces the Linux build uses too.
     list(APPEND environment "QT_QPA_FONTDIR=${VARNEL_TEST_FONT_DIR}")
   endif()
   if(WIN32)

@@ -23,8 +23,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Self-contained programs: no MinGW runtime DLLs needed beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Programs and the Qt DLLs share one C++ runtime: the MinGW runtime DLLs
+# (libstdc++, libgcc_s, libwinpthread) go beside them in the packages, and
+# scripts/windows/wine.sh finds them for programs run from the build.
 
 # The Windows Qt and libjpeg-turbo: one install prefix, searched as a second
 # root beside the MinGW one. Qt's cross-built packages run the host's moc, rcc

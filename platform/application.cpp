@@ -219,7 +219,15 @@ QString Application::installedDataFolder() const {
     return withTrailingSeparator(QDir::cleanPath(program + QLatin1Char('/') + dataFolderFromProgram()));
 }
 
-bool Application::runsInstalled() const { return QFileInfo(installedDataFolder()).isDir(); }
+QString Application::uninstallerName() { return QStringLiteral("Uninstall.exe"); }
+
+bool Application::runsInstalled() const {
+#ifdef Q_OS_WIN
+    return QFileInfo(programFolder() + uninstallerName()).isFile();
+#else
+    return QFileInfo(installedDataFolder()).isDir();
+#endif
+}
 
 QString Application::workingFolder() const {
     if (!runsInstalled()) return programFolder();

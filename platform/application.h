@@ -88,13 +88,16 @@ public:
     // ---- where the program keeps its files
     // An installed program lives in <prefix>/bin/ with its data (the help file)
     // in <prefix>/share/<application id>/; it finds that folder relative to its
-    // own, so an installed tree can be moved as a whole. A program folder
-    // without that data folder beside it (the build tree, a copied program
-    // folder) is a portable copy that keeps its files beside the program.
+    // own, so an installed tree can be moved as a whole. On Windows the setup
+    // program installs one folder, and the uninstaller it puts beside the
+    // programs marks it. A program folder without either (the build tree, a
+    // copied program folder, the folder of the Windows zip) is a portable copy
+    // that keeps its files beside the program.
     static QString applicationId();          // also the name of the desktop entry
     static QString dataFolderFromProgram();  // relative path, from the program folder
+    static QString uninstallerName();        // the Windows setup's uninstaller
     QString installedDataFolder() const;     // with its trailing separator
-    bool runsInstalled() const;              // whether installedDataFolder() exists
+    bool runsInstalled() const;
     // The folder of the working files ("ImgFromJpg.bmp", "BackGnd.bmp",
     // "ForeGnd.bmp"), with its trailing separator: the program folder of a
     // portable copy; for an installed program the user's data folder, created

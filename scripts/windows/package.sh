@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Makes the Windows package: a zip of the portable program folder "Varnel"
-# (Varnel.exe, varnel-fx.exe and its helper varnel-fx-qt.exe, the help file,
-# README.md and LICENSE; Qt is linked in statically, so no DLL or plug-in goes
-# with them). Unpacked anywhere, the folder runs as it is; Varnel writes its
-# working pictures into it.
+# Makes the portable Windows package: a zip of the program folder "Varnel"
+# (Varnel.exe, varnel-fx.exe and its helper varnel-fx-qt.exe; the Qt,
+# libjpeg-turbo and GCC runtime DLLs beside them and Qt's plug-ins in
+# platforms\, styles\ and imageformats\; the help file, README.md, LICENSE,
+# THIRD-PARTY-NOTICES.txt and the licence texts in licenses\). Unpacked
+# anywhere, the folder runs as it is; Varnel writes its working pictures into
+# it. scripts/windows/setup.sh makes the setup program from the same files.
 #
 # Usage: scripts/windows/package.sh [BUILD_DIR]
 #   BUILD_DIR: the Windows build, default build/win64 (built or brought up to

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Builds, once, the Windows libraries Varnel's 64-bit Windows build links to:
-# static Qt (Core, Gui, Widgets, Test, with the windows, offscreen and minimal
-# platform plug-ins and the image format plug-ins, JPEG included) and a static
-# libjpeg-turbo, cross-compiled with Debian's mingw-w64 (x86_64-w64-mingw32,
-# posix threads) from Debian's own source packages of the very versions the
-# host has installed, so the host's moc, rcc and uic match the Windows Qt.
+# Qt (Core, Gui, Widgets, Test, with the windows, offscreen and minimal
+# platform plug-ins, the Windows styles and the image format plug-ins, JPEG
+# included) and libjpeg-turbo, both as DLLs, cross-compiled with Debian's
+# mingw-w64 (x86_64-w64-mingw32, posix threads) from Debian's own source
+# packages of the very versions the host has installed, so the host's moc, rcc
+# and uic match the Windows Qt. DLLs, because Qt is used under the LGPL: a
+# user can put a Qt of their own beside the programs.
 #
 # Usage: scripts/windows/toolchain.sh [--check]
 #   --check: only tells whether the cache is ready: prints its folder, exits 0
 #   when it holds a finished build and 1 otherwise; installs and builds nothing.
 #   Installs what is missing through apt (the cross compiler, Wine, Xvfb, the
 #   host Qt tools), then builds into the cache folder
-#     ${VARNEL_WIN64_CACHE:-~/.cache/varnel/win64-qt<qt version>-jpeg<jpeg version>}
+#     ${VARNEL_WIN64_CACHE:-~/.cache/varnel/win64-dll-qt<qt version>-jpeg<jpeg version>}
+#   (the folders of older, static builds were named without "dll-": they are
+#   left alone and never used).
 #   and prints that folder on its last line. Nothing is rebuilt when the folder
 #   holds a finished build: a stamp file, written last, tells it.
 #   The cache is one install prefix for both libraries: configure the project with
@@ -73,7 +77,7 @@ jpeg_src_version="$(source_version libjpeg62-turbo)"
 qt_version="$(upstream_version "$qt_src_version")"
 jpeg_version="$(upstream_version "$jpeg_src_version")"
 
-cache="${VARNEL_WIN64_CACHE:-$HOME/.cache/varnel/win64-qt$qt_version-jpeg$jpeg_version}"
+cache="${VARNEL_WIN64_CACHE:-$HOME/.cache/varnel/win64-dll-qt$qt_version-jpeg$jpeg_version}"
 if [ -f "$cache/$stamp_name" ]; then
   echo "$cache"
   exit 0
@@ -172,9 +176,10 @@ cross=(-G Ninja
        -DCMAKE_INSTALL_PREFIX="$cache")
 
 # --- libjpeg-turbo --------------------------------------------------------------
-# The libjpeg 6.2 interface, as on Debian; static only, so the programs carry it.
+# The libjpeg 6.2 interface, as on Debian: libjpeg-62.dll, shared by Varnel's
+# own decoder and Qt's JPEG plug-in.
 step jpeg-configure cmake -S "$jpeg_src" -B "$work/jpeg-build" "${cross[@]}" \
-  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
+  -DENABLE_SHARED=ON -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
 step jpeg-build nice -n 10 cmake --build "$work/jpeg-build" --parallel "$jobs"
 step jpeg-install cmake --install "$work/jpeg-build"
 
@@ -187,14 +192,14 @@ step jpeg-install cmake --install "$work/jpeg-build"
 # Direct2D, Qt Gui leaves out the DirectWrite 3 font database that the Windows
 # plug-in still refers to, so that goes too (the default GDI font database
 # stays, and with it the fonts Wine offers). Zlib, libpng,
-# PCRE2, HarfBuzz and FreeType come bundled with qtbase; JPEG is the
-# libjpeg-turbo above, found in the cache through the toolchain file: Qt's own
-# copy would clash with it when Varnel links both statically.
+# PCRE2, HarfBuzz and FreeType come bundled with qtbase (inside the Qt DLLs);
+# JPEG is the libjpeg-turbo above, found in the cache through the toolchain
+# file, so one libjpeg serves both Qt and Varnel.
 step qt-configure cmake -S "$qt_src" -B "$work/qt-build" "${cross[@]}" \
   -DVARNEL_WIN64_CACHE="$cache" \
   -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
-  -DBUILD_SHARED_LIBS=OFF \
+  -DBUILD_SHARED_LIBS=ON \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF \
   -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_vulkan=OFF \
@@ -208,6 +213,12 @@ say "building Qt with $jobs jobs; follow it with: tail -f $logs/qt-build.log"
 step qt-build nice -n 10 cmake --build "$work/qt-build" --parallel "$jobs"
 step qt-install cmake --install "$work/qt-build"
 
+# --- Notices --------------------------------------------------------------------
+# The licence texts and the notices of the code bundled in Qt, for the Windows
+# packages, taken while the sources and the build records are still here.
+step notices perl "$here/collect-notices.pl" "$qt_src" "$work/qt-build" "$jpeg_src" \
+  "$cache/notices" "$qt_src_version" "$jpeg_src_version"
+
 # --- Done -----------------------------------------------------------------------
 elapsed=$((SECONDS - started))
 rm -rf "$work"
@@ -215,6 +226,7 @@ rm -rf "$work"
   echo "qt6-base=$qt_src_version"
   echo "libjpeg-turbo=$jpeg_src_version"
   echo "target=x86_64-w64-mingw32"
+  echo "libraries=shared"
   echo "built=$(date -u +%Y-%m-%dT%H:%M:%SZ) in ${elapsed}s"
 } >"$cache/$stamp_name.tmp"
 mv "$cache/$stamp_name.tmp" "$cache/$stamp_name"

@@ -3,9 +3,13 @@
 # its own. CTest runs the Windows tests through it (the tool chain file makes
 # it the build's CMAKE_CROSSCOMPILING_EMULATOR), and so do the scripts here.
 #
-# Usage: scripts/windows/wine.sh [--prefix DIR] PROGRAM.exe [ARGUMENTS...]
+# Usage: scripts/windows/wine.sh [--prefix DIR] [--dlls FOLDERS] PROGRAM.exe [ARGUMENTS...]
 #   DIR: the Wine prefix (the Windows "machine": its C: drive and registry),
 #   made on first use; default $VARNEL_WINEPREFIX, else build/win64/wine.
+#   FOLDERS: host folders, separated by ":", where the program finds the DLLs
+#   it loads (for programs of the build tree: the Qt and libjpeg-turbo of the
+#   tool chain cache and GCC's runtime); a packaged program needs none, its
+#   DLLs are beside it.
 #   The exit status is the program's.
 #
 # Wine needs an X display even for console programs. Without DISPLAY the
@@ -15,11 +19,25 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 prefix="${VARNEL_WINEPREFIX:-$here/../../build/win64/wine}"
-if [ "${1:-}" = "--prefix" ]; then
-  prefix="$2"
-  shift 2
+dlls=""
+while [ $# -ge 2 ]; do
+  case "$1" in
+    --prefix) prefix="$2"; shift 2 ;;
+    --dlls) dlls="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] [--dlls FOLDERS] PROGRAM.exe [ARGUMENTS...]" >&2; exit 2; }
+
+# Wine's search path for programs and DLLs, in Windows form (Z: is the root).
+if [ -n "$dlls" ]; then
+  winepath=""
+  IFS=: read -r -a folders <<<"$dlls"
+  for folder in "${folders[@]}"; do
+    winepath+="${winepath:+;}Z:${folder//\//\\}"
+  done
+  export WINEPATH="$winepath"
 fi
-[ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGUMENTS...]" >&2; exit 2; }
 
 mkdir -p "$prefix"
 export WINEPREFIX="$(cd "$prefix" && pwd)"
@@ -31,7 +49,7 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 
 if [ -z "${DISPLAY:-}" ]; then
   # xvfb-run gives the program a screen; the wrapper runs again inside it.
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --prefix "$WINEPREFIX" --wait-for-wine "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --prefix "$WINEPREFIX" ${dlls:+--dlls "$dlls"} --wait-for-wine "$@"
 fi
 wait_for_wine=0
 if [ "${1:-}" = "--wait-for-wine" ]; then

@@ -304,13 +304,26 @@ private slots:
         QTest::addColumn<QStringList>("files");  // a trailing "/" makes a folder
         QTest::addColumn<QString>("working");
         QTest::addColumn<QString>("help");
-        const QString data = "usr/share/" + Application::applicationId() + "/";
         QTest::newRow("build tree") << "build/app/Varnel" << QStringList{"build/app/Varnel.hlp"} << "build/app/"
                                     << "build/app/Varnel.hlp";
         QTest::newRow("portable copy") << "Varnel/Varnel" << QStringList{"Varnel/Varnel.hlp"} << "Varnel/"
                                        << "Varnel/Varnel.hlp";
         QTest::newRow("portable copy without help file") << "Varnel/Varnel" << QStringList{} << "Varnel/"
                                                          << "Varnel/Varnel.hlp";
+#ifdef Q_OS_WIN
+        // The setup program's folder holds its uninstaller; the zip's does not.
+        const QString uninstaller = Application::uninstallerName();
+        QTest::newRow("installed by the setup")
+            << "Varnel/Varnel.exe" << QStringList{"Varnel/Varnel.hlp", "Varnel/" + uninstaller} << "~"
+            << "Varnel/Varnel.hlp";
+        QTest::newRow("uninstaller is a folder")
+            << "Varnel/Varnel.exe" << QStringList{"Varnel/Varnel.hlp", "Varnel/" + uninstaller + "/"} << "Varnel/"
+            << "Varnel/Varnel.hlp";
+        QTest::newRow("unpacked zip in a Linux-like tree")
+            << "usr/bin/Varnel.exe" << QStringList{"usr/share/" + Application::applicationId() + "/Varnel.hlp"}
+            << "usr/bin/" << "usr/bin/Varnel.hlp";
+#else
+        const QString data = "usr/share/" + Application::applicationId() + "/";
         QTest::newRow("portable copy in a bin folder")
             << "usr/bin/Varnel" << QStringList{"usr/bin/Varnel.hlp", "usr/share/"} << "usr/bin/"
             << "usr/bin/Varnel.hlp";
@@ -326,6 +339,7 @@ private slots:
         QTest::newRow("installed, data folder is a file")
             << "usr/bin/Varnel" << QStringList{data.chopped(1)} << "usr/bin/"
             << "usr/bin/Varnel.hlp";
+#endif
     }
     void workingFolder() {
         QFETCH(QString, program);
