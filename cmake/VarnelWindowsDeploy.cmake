@@ -98,3 +98,17 @@ endforeach()
 install(FILES ${_gcc_copyright} DESTINATION ${VARNEL_INSTALL_DOCDIR}/licenses/MinGW-w64 RENAME gcc-runtime.txt)
 install(FILES ${_mingw_copyright} DESTINATION ${VARNEL_INSTALL_DOCDIR}/licenses/MinGW-w64 RENAME mingw-w64.txt)
 install(FILES ${_gpl3} DESTINATION ${VARNEL_INSTALL_DOCDIR}/licenses/MinGW-w64 RENAME GPL-3.0.txt)
+
+# With the programs, `cmake --install --strip` strips the DLLs too: those of
+# Debian's compiler runtime carry their debugging symbols (libstdc++ would
+# weigh 23 MB).
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB_RECURSE dlls \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VARNEL_INSTALL_BINDIR}/*.dll\")
+    foreach(dll IN LISTS dlls)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${dll}\" RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR \"Cannot strip \${dll}\")
+      endif()
+    endforeach()
+  endif()")

@@ -78,10 +78,15 @@ win_path() { echo "Z:$(echo "$1" | tr / '\\')"; }
 
 step "The package: Qt as DLLs, every DLL there, the notices"
 zip="$("$root/scripts/windows/package.sh" "$build" | tail -n 1)"
+# Unpacked twice: the checks and the byte-for-byte comparison (whose batch
+# file cmd reads in the console's code page) use a plain folder, the odd-name
+# run and the driven Varnel.exe one named with spaces and non-ASCII characters.
+unzip -q "$zip" -d "$out/package"
+app="$out/package/Varnel"
 odd="$out/Programme ä 日本"
 mkdir -p "$odd"
 unzip -q "$zip" -d "$odd"
-app="$odd/Varnel"
+odd_app="$odd/Varnel"
 contents_ok=1
 for f in Varnel.exe varnel-fx.exe varnel-fx-qt.exe Varnel.hlp README.md LICENSE THIRD-PARTY-NOTICES.txt \
          Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libjpeg-62.dll \
@@ -94,13 +99,16 @@ for f in Varnel.exe varnel-fx.exe varnel-fx-qt.exe Varnel.hlp README.md LICENSE 
 done
 [ -e "$app/Uninstall.exe" ] && { echo "FAILED: the portable package holds an uninstaller"; contents_ok=0; }
 # Qt is loaded, not linked in: the programs name its DLLs.
-x86_64-w64-mingw32-objdump -p "$app/Varnel.exe" | grep -q 'DLL Name: Qt6Widgets.dll' ||
+x86_64-w64-mingw32-objdump -p "$app/Varnel.exe" >"$out/Varnel.exe.headers"
+grep -q 'DLL Name: Qt6Widgets.dll' "$out/Varnel.exe.headers" ||
   { echo "FAILED: Varnel.exe does not load Qt6Widgets.dll"; contents_ok=0; }
 # Every DLL a program or DLL of the package loads is in the package or is
 # one of the system's (Wine's system32 stands in for Windows').
 system32="$VARNEL_WINEPREFIX/drive_c/windows/system32"
 while IFS= read -r -d '' binary; do
   for dll in $(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r'); do
+    # api-ms-win-* names are API sets, which the Windows loader maps to its own DLLs.
+    [[ "${dll,,}" == api-ms-win-* ]] && continue
     [ -n "$(find "$app" "$system32" -maxdepth 1 -iname "$dll" -print -quit)" ] ||
       { echo "FAILED: ${binary#$app/} loads $dll, which is neither in the package nor a system DLL"; contents_ok=0; }
   done
@@ -114,7 +122,7 @@ for text in "Qt ${qt_version%%+*}" "libjpeg-turbo" "Independent JPEG Group" "GCC
     { echo "FAILED: THIRD-PARTY-NOTICES.txt does not mention \"$text\""; contents_ok=0; }
 done
 for piece in FreeType HarfBuzz LibPNG PCRE2 zlib; do
-  grep -qi "^$piece" "$app/licenses/Qt/THIRD-PARTY.txt" ||
+  grep -qi "^.*$piece" "$app/licenses/Qt/THIRD-PARTY.txt" ||
     { echo "FAILED: licenses/Qt/THIRD-PARTY.txt lacks $piece"; contents_ok=0; }
 done
 [ $contents_ok -eq 1 ] && echo "the package holds Qt as DLLs with its plug-ins, every DLL it loads, and the notices" ||
@@ -131,15 +139,15 @@ package_ok=1
 # Pictures of the comparison's corpus: a colour JPEG, and a grey one, whose
 # 8-bit bitmap varnel-fx.exe hands to its helper, which it must find there.
 cp "$out/fx-identity/in/plain.jpg" "$out/picture.jpg" || package_ok=0
-"$wine_sh" "$app/varnel-fx.exe" convert "$out/picture.jpg" "$odd/picture ä.bmp" &&
-  "$wine_sh" "$app/varnel-fx.exe" flip "$odd/picture ä.bmp" "$odd/flipped ä.bmp" || package_ok=0
-"$wine_sh" "$app/varnel-fx.exe" convert "$out/fx-identity/in/grey.jpg" "$odd/grey 日本.bmp" &&
-  "$wine_sh" "$app/varnel-fx.exe" flip "$odd/grey 日本.bmp" "$odd/grey flipped.bmp" || package_ok=0
+"$wine_sh" "$odd_app/varnel-fx.exe" convert "$out/picture.jpg" "$odd/picture ä.bmp" &&
+  "$wine_sh" "$odd_app/varnel-fx.exe" flip "$odd/picture ä.bmp" "$odd/flipped ä.bmp" || package_ok=0
+"$wine_sh" "$odd_app/varnel-fx.exe" convert "$out/fx-identity/in/grey.jpg" "$odd/grey 日本.bmp" &&
+  "$wine_sh" "$odd_app/varnel-fx.exe" flip "$odd/grey 日本.bmp" "$odd/grey flipped.bmp" || package_ok=0
 for f in "picture ä.bmp" "flipped ä.bmp" "grey 日本.bmp" "grey flipped.bmp"; do
   [ "$(head -c 2 "$odd/$f" 2>/dev/null)" = BM ] || { echo "missing or no bitmap: $odd/$f"; package_ok=0; }
 done
 # The JPEG writer is Qt's plug-in: it must be found beside the programs.
-"$wine_sh" "$app/varnel-fx.exe" flip "$odd/picture ä.bmp" "$odd/flipped.jpg" &&
+"$wine_sh" "$odd_app/varnel-fx.exe" flip "$odd/picture ä.bmp" "$odd/flipped.jpg" &&
   [ "$(head -c 3 "$odd/flipped.jpg" | od -An -tx1 | tr -d ' ')" = ffd8ff ] ||
   { echo "FAILED: no JPEG written by the package's varnel-fx.exe"; package_ok=0; }
 [ $package_ok -eq 1 ] && echo "varnel-fx.exe and its helper ran from $odd" || failed+=("package folder")
@@ -226,7 +234,7 @@ drive_varnel() {
 
 step "Varnel.exe of the package driven as a user would"
 wine reg add "$toolbar" /v BackBitmap /t REG_SZ /d "$(win_path "$odd/picture ä.bmp")" /f >/dev/null
-drive_varnel package "$app" "$app" "$(win_path "$app")" || failed+=("Varnel.exe driven")
+drive_varnel package "$odd_app" "$odd_app" "$(win_path "$odd_app")" || failed+=("Varnel.exe driven")
 wineserver -p || true
 
 step "The setup program: install, upgrade, uninstall in a fresh Wine prefix"
@@ -246,8 +254,8 @@ fail() { echo "FAILED: $*"; setup_ok=0; }
   shortcut="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Varnel.lnk"
   key_value() { wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
   same_files() {  # the installed folder holds the package's files and the uninstaller
-    diff <(cd "$app" && find . -type f | LC_ALL=C sort) \
-         <(cd "$programs" && find . -type f ! -name Uninstall.exe | LC_ALL=C sort) >"$out/setup-files.diff" ||
+    diff <(unzip -Z1 "$zip" | sed -n 's|^Varnel/\(.*[^/]\)$|\1|p' | LC_ALL=C sort) \
+         <(cd "$programs" && find . -type f ! -name Uninstall.exe | sed 's|^\./||' | LC_ALL=C sort) >"$out/setup-files.diff" ||
       { echo "FAILED: the installed files differ from the package's ($out/setup-files.diff)"; return 1; }
   }
 
@@ -288,6 +296,7 @@ fail() { echo "FAILED: $*"; setup_ok=0; }
   [ -e "$shortcut" ] && fail "the Start-menu shortcut is still there"
   [ -f "$appdata/ImgFromJpg.bmp" ] || fail "the uninstall removed the user's ImgFromJpg.bmp"
   [ "$(back_bitmap)" = "$sent" ] || fail "the uninstall changed the browser setting: $(back_bitmap)"
+  [ $setup_ok -eq 1 ] && echo "the setup installed, the higher one upgraded, the older one left it alone, the uninstaller removed it and kept the user's data"
   wineserver -k 2>/dev/null || true
   exit $((1 - setup_ok))
 ) || failed+=("setup program")

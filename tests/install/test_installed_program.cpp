@@ -43,13 +43,22 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         const QDir root(tmp.path());
-        // The program's tree: prefix/bin/Varnel and, installed, prefix/share/<id>/Varnel.hlp;
-        // a portable copy carries its help file beside the program.
+        // The program's tree: prefix/bin/Varnel and, installed, prefix/share/<id>/Varnel.hlp
+        // (on Windows: the setup's uninstaller beside the program, and the help
+        // file too); a portable copy carries its help file beside the program.
+#ifdef Q_OS_WIN
+        const QString helpFile = "prefix/bin/Varnel.hlp";
+        const QStringList installMarks{"prefix/bin/" + Application::uninstallerName()};
+#else
         const QString data = "prefix/share/" + Application::applicationId() + "/";
         const QString helpFile = installed ? data + "Varnel.hlp" : "prefix/bin/Varnel.hlp";
+        const QStringList installMarks;
+#endif
         QVERIFY(root.mkpath(QFileInfo(root.filePath(helpFile)).path()));
         QVERIFY(root.mkpath("prefix/bin"));
         QVERIFY(QFile(root.filePath(helpFile)).open(QIODevice::WriteOnly));
+        if (installed)
+            for (const QString& mark : installMarks) QVERIFY(QFile(root.filePath(mark)).open(QIODevice::WriteOnly));
         const QStringList before = filesUnder(root.filePath("prefix"));
         const QString photo = root.filePath("photo.jpg");
         QImage picture(48, 32, QImage::Format_RGB32);

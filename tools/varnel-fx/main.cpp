@@ -14,6 +14,8 @@
 #include "tools/varnel-fx/standard_output.h"
 #include "tools/varnel-fx/system.h"
 #if VARNEL_FX_FULL_PROGRAM
+#include <QCoreApplication>
+#include <QString>
 #include <QtGlobal>
 #else
 #include "tools/varnel-fx/full_program.h"
@@ -70,6 +72,13 @@ int main(int argc, char** argv) {
     // The tool reports every failure in one line of its own; the toolkit's
     // warnings (as "QImage: out of memory") would only add lines no one asked for.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+#ifdef Q_OS_WIN
+    // In the Windows program folder Qt's plug-ins (the JPEG writer among
+    // them) sit in folders beside the programs; with no application object
+    // Qt would look for them only where its own DLLs were built to live.
+    const std::string folder = varnel::fx::sys::ownFolder();
+    if (!folder.empty()) QCoreApplication::addLibraryPath(QString::fromStdString(folder));
+#endif
 #endif
     if (argc < 2) {
         varnel::fx::printProgramHelp(stderr);
