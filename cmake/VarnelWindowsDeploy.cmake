@@ -46,6 +46,18 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   endif()
 endif()
 
+# The side picture of the setup program's first and last pages (setup.sh),
+# drawn from the program's icon.
+_varnel_svg_renderer(_renderer)
+set(_setup_panel ${CMAKE_BINARY_DIR}/setup/panel.bmp)
+add_custom_command(OUTPUT ${_setup_panel}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/setup
+  COMMAND ${_renderer} panel ${CMAKE_SOURCE_DIR}/resources/icons/varnel.svg ${_setup_panel} 164 314
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/icons/varnel.svg ${_renderer} varnel_svg_render
+  COMMENT "Drawing the setup program's side picture"
+  VERBATIM)
+add_custom_target(varnel_setup_pictures ALL DEPENDS ${_setup_panel})
+
 # ---- install: DLLs and plug-ins ---------------------------------------------------
 set(_qt_dlls)
 foreach(module Core Gui Widgets)

@@ -3,10 +3,15 @@
 // svg-render ico IN.svg OUT.ico SIZE...
 //   draws it square at each SIZE and writes them as one icon file, each image
 //   stored as PNG (as Windows reads icons since Vista).
+// svg-render panel IN.svg OUT.bmp WIDTH HEIGHT
+//   draws it in the upper part of a WIDTH x HEIGHT panel shaded from white to
+//   pale blue, as a 24-bit bitmap: the side picture of the setup program's
+//   first and last pages.
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -24,12 +29,27 @@ QImage draw(QSvgRenderer& svg, QSize size) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-QByteArray pngBytes(const QImage& image) {
+QByteArray imageBytes(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray pngBytes(const QImage& image) { return imageBytes(image, "PNG"); }
+
+QImage drawPanel(QSvgRenderer& svg, int width, int height) {
+    QImage panel(width, height, QImage::Format_RGB32);
+    QPainter painter(&panel);
+    QLinearGradient shade(0, 0, 0, height);
+    shade.setColorAt(0, QColor(255, 255, 255));
+    shade.setColorAt(1, QColor(196, 218, 244));
+    painter.fillRect(panel.rect(), shade);
+    const double side = width * 0.625;
+    svg.render(&painter, QRectF((width - side) / 2, height / 6.0, side, side));
+    painter.end();
+    return panel.convertToFormat(QImage::Format_RGB888);
 }
 
 void put16(QByteArray& b, int v) {
@@ -71,7 +91,9 @@ bool writeFile(const char* path, const QByteArray& bytes) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: svg-render png IN.svg OUT.png SCALE\n       svg-render ico IN.svg OUT.ico SIZE...\n");
+    std::fprintf(stderr,
+                 "usage: svg-render png IN.svg OUT.png SCALE\n       svg-render ico IN.svg OUT.ico SIZE...\n"
+                 "       svg-render panel IN.svg OUT.bmp WIDTH HEIGHT\n");
     return 2;
 }
 
@@ -102,6 +124,12 @@ int main(int argc, char** argv) {
             pngs.push_back(pngBytes(draw(svg, QSize(s, s))));
         }
         bytes = icoBytes(pngs, sizes);
+    } else if (mode == "panel") {
+        if (argc != 6) return usage();
+        const int width = QByteArray(argv[4]).toInt();
+        const int height = QByteArray(argv[5]).toInt();
+        if (width < 1 || height < 1 || width > 4096 || height > 4096) return usage();
+        bytes = imageBytes(drawPanel(svg, width, height), "BMP");
     } else {
         return usage();
     }

@@ -15,6 +15,7 @@
 ;   STAGE       the installed tree to pack (cmake --install of the Windows build)
 ;   FILES_NSH   files.nsh: the uninstall commands for every file of STAGE
 ;   ICON        the program icon (.ico)
+;   PANEL       the side picture of the first and last pages (164x314 bitmap)
 ;   OUTFILE     the setup program to write
 
 Unicode true
@@ -51,11 +52,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2024 ${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${PANEL}"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "Setup will install ${APP_NAME} ${VERSION} for you alone: no administrator rights are needed, and nothing changes for the other users of this computer.$\r$\n$\r$\nAn installed ${APP_NAME} is replaced by this version; your toolbar picture and working files stay.$\r$\n$\r$\nClose ${APP_NAME} before you go on, then click Next."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Varnel.exe"
-!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.md"
-!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
-!define MUI_FINISHPAGE_SHOWREADME_TEXT "Show the README"
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY

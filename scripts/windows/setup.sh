@@ -64,7 +64,7 @@ out="$(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
 rm -f "$out"
 makensis -V2 -NOCD \
   "-DVERSION=$version" "-DSTAGE=$stage" "-DFILES_NSH=$work/files.nsh" \
-  "-DICON=$root/$dir/app/Varnel.ico" "-DOUTFILE=$out" \
+  "-DICON=$root/$dir/app/Varnel.ico" "-DPANEL=$root/$dir/setup/panel.bmp" "-DOUTFILE=$out" \
   "$root/scripts/windows/setup.nsi" >&2
 echo "setup.sh: $(grep -c '^Delete' "$work/files.nsh") files in $out" >&2
 echo "$out"
