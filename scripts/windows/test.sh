@@ -76,6 +76,10 @@ fi
 
 win_path() { echo "Z:$(echo "$1" | tr / '\\')"; }
 
+# From here on only packaged programs run: they must find every DLL beside
+# them, so wine.sh gives them no search path into the build's tool chain.
+export VARNEL_WINE_DLLS=""
+
 step "The package: Qt as DLLs, every DLL there, the notices"
 zip="$("$root/scripts/windows/package.sh" "$build" | tail -n 1)"
 # Unpacked twice: the checks and the byte-for-byte comparison (whose batch

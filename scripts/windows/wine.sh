@@ -7,9 +7,11 @@
 #   DIR: the Wine prefix (the Windows "machine": its C: drive and registry),
 #   made on first use; default $VARNEL_WINEPREFIX, else build/win64/wine.
 #   FOLDERS: host folders, separated by ":", where the program finds the DLLs
-#   it loads (for programs of the build tree: the Qt and libjpeg-turbo of the
-#   tool chain cache and GCC's runtime); a packaged program needs none, its
-#   DLLs are beside it.
+#   it loads. Without the option, a program of a Windows build tree (a folder
+#   above it holds the CMakeCache.txt of a build with the tool chain cache)
+#   gets the cache's DLL folder and GCC's runtime; a packaged program needs
+#   none, its DLLs are beside it. VARNEL_WINE_DLLS, where set (even empty),
+#   stands for the option.
 #   The exit status is the program's.
 #
 # Wine needs an X display even for console programs. Without DISPLAY the
@@ -19,16 +21,29 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 prefix="${VARNEL_WINEPREFIX:-$here/../../build/win64/wine}"
-dlls=""
+dlls="${VARNEL_WINE_DLLS-}"
+dlls_given="${VARNEL_WINE_DLLS+1}"
 while [ $# -ge 2 ]; do
   case "$1" in
     --prefix) prefix="$2"; shift 2 ;;
-    --dlls) dlls="$2"; shift 2 ;;
+    --dlls) dlls="$2"; dlls_given=1; shift 2 ;;
     *) break ;;
   esac
 done
 [ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] [--dlls FOLDERS] PROGRAM.exe [ARGUMENTS...]" >&2; exit 2; }
 
+if [ -z "$dlls_given" ] && [ -f "$1" ]; then
+  dir="$(cd "$(dirname "$1")" && pwd)"
+  while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir="$(dirname "$dir")"; done
+  cache="$(sed -n 's/^VARNEL_WIN64_CACHE:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)"
+  if [ -n "$cache" ] && [ -d "$cache/bin" ]; then
+    dlls="$cache/bin"
+    for dll in libstdc++-6.dll libwinpthread-1.dll; do
+      path="$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll" 2>/dev/null || true)"
+      [ -f "$path" ] && dlls+=":$(cd "$(dirname "$path")" && pwd)"
+    done
+  fi
+fi
 # Wine's search path for programs and DLLs, in Windows form (Z: is the root).
 if [ -n "$dlls" ]; then
   winepath=""
@@ -49,7 +64,7 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 
 if [ -z "${DISPLAY:-}" ]; then
   # xvfb-run gives the program a screen; the wrapper runs again inside it.
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --prefix "$WINEPREFIX" ${dlls:+--dlls "$dlls"} --wait-for-wine "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --prefix "$WINEPREFIX" ${dlls_given:+--dlls "$dlls"} --wait-for-wine "$@"
 fi
 wait_for_wine=0
 if [ "${1:-}" = "--wait-for-wine" ]; then
