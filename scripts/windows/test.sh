@@ -300,7 +300,22 @@ fail() { echo "FAILED: $*"; setup_ok=0; }
   [ -e "$shortcut" ] && fail "the Start-menu shortcut is still there"
   [ -f "$appdata/ImgFromJpg.bmp" ] || fail "the uninstall removed the user's ImgFromJpg.bmp"
   [ "$(back_bitmap)" = "$sent" ] || fail "the uninstall changed the browser setting: $(back_bitmap)"
-  [ $setup_ok -eq 1 ] && echo "the setup installed, the higher one upgraded, the older one left it alone, the uninstaller removed it and kept the user's data"
+  # A folder of the administrator's choice, named with a space.
+  chosen="$WINEPREFIX/drive_c/Some Tools/Varnel"
+  # /D= takes the rest of the command line as it stands, unquoted, as an
+  # administrator types it: cmd hands it over so (wine would quote it), and
+  # the setup goes to C:\ first, so that its own path needs no quotes.
+  cp "$setup" "$WINEPREFIX/drive_c/varnel-setup.exe"
+  wine cmd /c 'C:\varnel-setup.exe /S /D=C:\Some Tools\Varnel' || fail "the setup into a chosen folder ended with status $?"
+  for _ in $(seq 1 120); do [ -f "$chosen/Uninstall.exe" ] && break; sleep 0.5; done
+  [ -f "$chosen/Varnel.exe" ] && [ -f "$chosen/Uninstall.exe" ] || fail "nothing installed into $chosen"
+  [ "$(key_value InstallLocation)" = 'C:\Some Tools\Varnel' ] ||
+    fail "uninstall key: InstallLocation \"$(key_value InstallLocation)\" after /D="
+  wine "$chosen/Uninstall.exe" /S || fail "the silent uninstall from $chosen ended with status $?"
+  for _ in $(seq 1 120); do [ -e "$chosen" ] || break; sleep 0.5; done
+  [ -e "$chosen" ] && fail "left in $chosen: $(cd "$chosen" && find . | tr '\n' ' ')"
+
+  [ $setup_ok -eq 1 ] && echo "the setup installed, the higher one upgraded, the older one left it alone, the uninstaller removed it and kept the user's data; /D= chose the folder"
   wineserver -k 2>/dev/null || true
   exit $((1 - setup_ok))
 ) || failed+=("setup program")
