@@ -321,7 +321,8 @@ private slots:
             << "Varnel/Varnel.hlp";
         QTest::newRow("unpacked zip in a Linux-like tree")
             << "usr/bin/Varnel.exe" << QStringList{"usr/share/" + Application::applicationId() + "/Varnel.hlp"}
-            << "usr/bin/" << "usr/bin/Varnel.hlp";
+            << "usr/bin/"
+            << "usr/bin/Varnel.hlp";
 #else
         const QString data = "usr/share/" + Application::applicationId() + "/";
         QTest::newRow("portable copy in a bin folder")
