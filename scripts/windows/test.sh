@@ -2,17 +2,25 @@
 # Builds Varnel for 64-bit Windows and tests it under Wine, on one virtual
 # screen (Xvfb) and in the Wine prefix of the build folder (build/win64/wine):
 #   1. the test programs (.exe), through ctest;
-#   2. varnel-fx.exe against the Linux build's varnel-fx, byte for byte
-#      (scripts/windows/fx-identity.sh);
-#   3. the package (scripts/windows/package.sh), unpacked into a folder whose
-#      path holds spaces and characters outside any code page, where
-#      varnel-fx.exe and its helper run and Varnel.exe is driven as a user
-#      would: "Browse Image" (a JPEG), "Image > IE", "Delete Img", each change of
+#   2. the package (scripts/windows/package.sh): Qt as DLLs with its plug-ins,
+#      every DLL that its programs and DLLs load, the notices and licence
+#      texts; from here on programs run with no search path into the build;
+#   3. varnel-fx.exe of the package against the Linux build's varnel-fx, byte
+#      for byte (scripts/windows/fx-identity.sh);
+#   4. the package unpacked into a folder whose path holds spaces and
+#      characters outside any code page, where varnel-fx.exe and its helper
+#      run and Varnel.exe is driven as a user would: "Browse Image" (a JPEG),
+#      "Image > IE", "Delete Img", each change of
 #      HKCU\Software\Microsoft\Internet Explorer\Toolbar\BackBitmap read back
 #      with Wine's reg tool (`reg query` for the log, `reg export` for the
-#      exact text); last the about box is opened and photographed.
-# The Windows tool chain is built first when its cache is missing (an hour or
-# more, see toolchain.sh). Exit status: 0 when every step passed.
+#      exact text); last the about box is opened and photographed;
+#   5. the setup program (scripts/windows/setup.sh) in a fresh Wine prefix:
+#      silent install, the files, shortcut and uninstall key, the installed
+#      Varnel.exe driven (its working files in %APPDATA%\Varnel), an upgrade
+#      by a higher version, an older setup refused, the silent uninstall (the
+#      user's data stays), and an install into a folder chosen with /D=.
+# The Windows tool chain is built first when its cache is missing (about an
+# hour, see toolchain.sh). Exit status: 0 when every step passed.
 #
 # Usage: scripts/windows/test.sh
 set -euo pipefail
