@@ -26,9 +26,9 @@
 #   VARNEL_WIN64_JOBS   parallel compile jobs (default: every core; the
 #                       build runs under nice so other work keeps its share)
 #
-# A full build takes half an hour to an hour on two cores and needs about 6 GB of disk
-# while it runs (sources and build folders, removed when it succeeds); the
-# build logs stay in <cache>/logs. A build that stopped half-way resumes from
+# A full build takes half an hour to an hour on two cores and needs about
+# 6 GB of disk while it runs (sources and build folders, removed when it
+# succeeds); the build logs stay in <cache>/logs. A build that stopped half-way resumes from
 # its build folders. Far too slow for every CI run: run it by hand, or from
 # the Windows build only.
 set -euo pipefail
