@@ -3,7 +3,7 @@
 # Qt and libjpeg-turbo are DLLs of the tool chain cache (scripts/windows/
 # toolchain.sh), and the programs share GCC's C++ runtime DLLs with them. In
 # the build tree, programs run under Wine find them through WINEPATH
-# (scripts/windows/wine.sh --dlls); the install (the portable folder and the
+# (scripts/windows/wine.sh); the install (the portable folder and the
 # setup program) puts them beside the programs, as windeployqt lays a Qt
 # program out: the DLLs in the program folder, the plug-ins in platforms\,
 # styles\ and imageformats\ below it, where Qt looks for them next to the
@@ -32,6 +32,8 @@ endforeach()
 
 # Programs of the build run under Wine with the cache's and the runtime's DLL
 # folders on WINEPATH; the cache's Qt finds its plug-ins beside its DLLs.
+# scripts/windows/wine.sh reads the folders from the build's cache when it
+# runs a program of the build tree (CTest's tests among them).
 set(_dll_dirs "${_cache}/bin")
 foreach(dll ${_runtime_dlls})
   get_filename_component(dir "${dll}" DIRECTORY)
@@ -39,12 +41,8 @@ foreach(dll ${_runtime_dlls})
 endforeach()
 list(REMOVE_DUPLICATES _dll_dirs)
 string(REPLACE ";" ":" _dll_path "${_dll_dirs}")
-if(CMAKE_CROSSCOMPILING_EMULATOR)
-  list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 _wine_sh)
-  if(_wine_sh MATCHES "wine\\.sh$")
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${_wine_sh} --prefix ${CMAKE_BINARY_DIR}/wine --dlls ${_dll_path})
-  endif()
-endif()
+set(VARNEL_WINE_DLL_PATH "${_dll_path}" CACHE INTERNAL
+    "Host folders of the DLLs the build's programs load under Wine, separated by colons")
 
 # The side picture of the setup program's first and last pages (setup.sh),
 # drawn from the program's icon.

@@ -17,23 +17,36 @@
 # Usage: collect-notices.pl QT_SOURCE QT_BUILD JPEG_SOURCE OUT_DIR QT_VERSION JPEG_VERSION
 use strict;
 use warnings;
+use Cwd qw(abs_path);
 use File::Basename qw(dirname);
 use File::Copy qw(copy);
 use File::Find qw(find);
 use File::Path qw(make_path);
-use File::Spec;
 use JSON::PP;
 
 @ARGV == 6 or die "usage: $0 QT_SOURCE QT_BUILD JPEG_SOURCE OUT_DIR QT_VERSION JPEG_VERSION\n";
 my ($qt_src, $qt_build, $jpeg_src, $out, $qt_version, $jpeg_version) = @ARGV;
-$qt_src = File::Spec->rel2abs($qt_src);
+$qt_src = abs_path($qt_src) // die "$qt_src: $!\n";
+
+# A path without "." and "name/.." steps or doubled slashes, as ninja and the
+# attribution files may write them.
+sub clean_path {
+    my ($path) = @_;
+    my @parts;
+    for my $part (split m{/+}, $path) {
+        next if $part eq '.';
+        if ($part eq '..' && @parts && $parts[-1] ne '..' && $parts[-1] ne '') { pop @parts; next; }
+        push @parts, $part;
+    }
+    return join('/', @parts);
+}
 
 # Every file under the Qt sources that went into the build: compiled sources
 # (build.ninja) and the headers they included (ninja -t deps).
 my %used;
 sub note_path {
     my ($path) = @_;
-    $path = File::Spec->canonpath($path);
+    $path = clean_path($path);
     $used{$1} = 1 if $path =~ m{^\Q$qt_src\E/(.+)$};
 }
 open(my $deps, '-|', 'ninja', '-C', $qt_build, '-t', 'deps') or die "ninja -t deps: $!\n";
@@ -76,21 +89,21 @@ sub read_text {
 my @entries;
 for my $file (sort @json_files) {
     my $dir = dirname($file);
-    my $rel_dir = File::Spec->abs2rel($dir, $qt_src);
+    my $rel_dir = substr($dir, length($qt_src) + 1);
     my $data = $json->decode(read_text($file));
     for my $entry (ref $data eq 'ARRAY' ? @$data : ($data)) {
         my @parts;
         if (defined $entry->{Files}) {
-            @parts = map { File::Spec->canonpath("$rel_dir/$_") } split ' ', $entry->{Files};
+            @parts = map { clean_path("$rel_dir/$_") } split ' ', $entry->{Files};
         } elsif (defined $entry->{Path}) {
-            @parts = (File::Spec->canonpath("$rel_dir/$entry->{Path}"));
+            @parts = (clean_path("$rel_dir/$entry->{Path}"));
         } else {
             @parts = ($rel_dir);
         }
         next unless grep { used_under($_) } @parts;
         my @licence_texts;
         for my $name (split /\s*,\s*/, $entry->{LicenseFile} // '') {
-            my $path = File::Spec->canonpath("$dir/$name");
+            my $path = clean_path("$dir/$name");
             die "$file names $name, which is missing\n" unless -f $path;
             push @licence_texts, read_text($path);
         }

@@ -8,9 +8,9 @@
 #   made on first use; default $VARNEL_WINEPREFIX, else build/win64/wine.
 #   FOLDERS: host folders, separated by ":", where the program finds the DLLs
 #   it loads. Without the option, a program of a Windows build tree (a folder
-#   above it holds the CMakeCache.txt of a build with the tool chain cache)
-#   gets the cache's DLL folder and GCC's runtime; a packaged program needs
-#   none, its DLLs are beside it. VARNEL_WINE_DLLS, where set (even empty),
+#   above it holds the build's CMakeCache.txt) gets the folders the build
+#   recorded there (the tool chain cache's DLLs and GCC's runtime); a packaged
+#   program needs none, its DLLs are beside it. VARNEL_WINE_DLLS, where set (even empty),
 #   stands for the option.
 #   The exit status is the program's.
 #
@@ -35,14 +35,7 @@ done
 if [ -z "$dlls_given" ] && [ -f "$1" ]; then
   dir="$(cd "$(dirname "$1")" && pwd)"
   while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir="$(dirname "$dir")"; done
-  cache="$(sed -n 's/^VARNEL_WIN64_CACHE:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)"
-  if [ -n "$cache" ] && [ -d "$cache/bin" ]; then
-    dlls="$cache/bin"
-    for dll in libstdc++-6.dll libwinpthread-1.dll; do
-      path="$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll" 2>/dev/null || true)"
-      [ -f "$path" ] && dlls+=":$(cd "$(dirname "$path")" && pwd)"
-    done
-  fi
+  dlls="$(sed -n 's/^VARNEL_WINE_DLL_PATH:INTERNAL=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)"
 fi
 # Wine's search path for programs and DLLs, in Windows form (Z: is the root).
 if [ -n "$dlls" ]; then
