@@ -18,11 +18,19 @@ struct ProgramRun {
 inline ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000,
                              const QByteArray& input = {}) {
     QProcess p;
+    // Why a run gave no exit status goes to the test's log: the comparison
+    // that fails then shows only the -1.
+    const auto failed = [&](const char* what) {
+        qWarning("%s %s: %s (%s, exit code 0x%x)", qPrintable(program), qPrintable(args.join(' ')), what,
+                 qPrintable(p.errorString()), static_cast<unsigned>(p.exitCode()));
+        return ProgramRun{};
+    };
     p.start(program, args);
-    if (!p.waitForStarted(timeoutMs)) return {};
+    if (!p.waitForStarted(timeoutMs)) return failed("did not start");
     if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit) return {};
+    if (!p.waitForFinished(timeoutMs)) return failed("did not finish in time");
+    if (p.exitStatus() != QProcess::NormalExit) return failed("crashed");
     ProgramRun r;
     r.exitCode = p.exitCode();
     r.outBytes = p.readAllStandardOutput();
