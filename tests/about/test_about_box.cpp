@@ -376,7 +376,10 @@ void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
                                        QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nexit 3\n").arg(log).toUtf8());
     QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 #endif
-    const auto shell = std::make_shared<DesktopShell>(opener);
+    // Starting a script can take seconds on a loaded machine (under Wine
+    // above all): the opener has a minute to fail, and the checks as long.
+    constexpr int kOpenerTime = 60000;
+    const auto shell = std::make_shared<DesktopShell>(opener, std::chrono::milliseconds(kOpenerTime));
     // setServices replaces only the services given: here the shell.
     const auto useShell = [this](std::shared_ptr<IShell> s) {
         Services only;
@@ -389,10 +392,14 @@ void TestAboutBox::mailErrorOncePerClickWhenTheOpenerFails() {
 
     AboutBox aboutBox(*app);
     click(aboutBox.webLink);
-    QTRY_COMPARE(opened(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), 1, kOpenerTime);
+    // One click at a time: cmd's ">>" from two openers at the same moment can
+    // lose a line.
     click(aboutBox.mailLink);
+    QTRY_COMPARE_WITH_TIMEOUT(fakes.messages->errors().size(), size_t(1), kOpenerTime);
+    QCOMPARE(opened(), 2);
     click(aboutBox.mailLink);
-    QTRY_COMPARE(fakes.messages->errors().size(), size_t(2));
+    QTRY_COMPARE_WITH_TIMEOUT(fakes.messages->errors().size(), size_t(2), kOpenerTime);
     QCOMPARE(opened(), 3);
     QCOMPARE(fakes.messages->errors(),
              (std::vector<QString>{"An Error occurred with Mail!", "An Error occurred with Mail!"}));

@@ -103,6 +103,21 @@ private slots:
         QCOMPARE(failures, failed ? 1 : 0);
     }
 
+    // Two requests whose openers fail at about the same time (two quick
+    // clicks): each failure is reported once, to its own request.
+    void openersFailingTogetherAreEachReportedOnce() {
+        ScriptedOpener opener(QStringLiteral("exit 3"));
+        DesktopShell shell(opener.path());
+        int first = 0;
+        int second = 0;
+        shell.open(nullptr, QStringLiteral("mailto:first@example.org"), [&] { ++first; });
+        shell.open(nullptr, QStringLiteral("mailto:second@example.org"), [&] { ++second; });
+        QTRY_VERIFY(first == 1 && second == 1);
+        QVERIFY(probe(shell));
+        QCOMPARE(first, 1);
+        QCOMPARE(second, 1);
+    }
+
     void missingOpenerFails() {
         DesktopShell shell(QStringLiteral("/nonexistent/varnel-opener"));
         int failures = 0;
