@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Varnel needs to build, run and test on Debian/Ubuntu, skipping
-# what is already there. Usage: scripts/setup.sh [run|test|package|screenshot]
-# (scripts/fuzz.sh uses the test set)
+# what is already there.
+# Usage: scripts/setup.sh [run|test|package|screenshot|windows|windows-test]
+# (scripts/fuzz.sh uses the test set; the Windows scripts the windows sets,
+# beside the cross tool chain that scripts/windows/toolchain.sh installs)
 set -euo pipefail
 
 # To build; fonts-liberation holds the faces the windows ask for in place of
@@ -14,6 +16,10 @@ case "${1:-}" in
   test) need+=(xvfb xauth desktop-file-utils appstream clang libclang-rt-dev chromium firefox-esr imagemagick) ;;
   package) need+=(build-essential dpkg-dev debhelper lintian) ;;
   screenshot) need+=(xvfb xauth x11-utils imagemagick) ;;
+  # the zip and the setup program (NSIS) of the Windows build
+  windows) need+=(zip nsis) ;;
+  # and what scripts/windows/test.sh drives and reads them with
+  windows-test) need+=(zip nsis unzip xdotool libjpeg-turbo-progs imagemagick) ;;
 esac
 
 missing=()

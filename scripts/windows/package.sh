@@ -14,6 +14,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 dir="${1:-build/win64}"
+"$root/scripts/setup.sh" windows >&2
 "$root/scripts/windows/build.sh" "$dir" >&2
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/$dir/CMakeCache.txt")"

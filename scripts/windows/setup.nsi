@@ -68,6 +68,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2024 ${PUBLISHER}"
 Var previousFolder
 Var previousVersion
 
+; The shortcut and the shell folders are the current user's, in the setup and
+; in the uninstaller alike.
 Function .onInit
   SetShellVarContext current
   ReadRegStr $previousFolder HKCU "${UNINSTALL_KEY}" "InstallLocation"
@@ -87,7 +89,6 @@ FunctionEnd
 
 Section "Varnel" SecProgram
   SectionIn RO
-  SetShellVarContext current
 
   ; An installed version goes first, by its own uninstaller, so that no file
   ; it had and this version has not stays behind. Run in place (_?=), it
@@ -124,7 +125,6 @@ Section "Varnel" SecProgram
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
 
@@ -133,7 +133,6 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
-  SetShellVarContext current
   ; Exactly the files this version installed (files.nsh), then the folders
   ; they were in when empty: a file the user put there keeps its folder.
   !include "${FILES_NSH}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes Varnel's setup program for Windows, dist/Varnel-<version>-setup.exe,
-# with Debian's NSIS (makensis, installed when missing) from the files of the
+# with Debian's NSIS (makensis, installed when missing, as the rest of
+# what the build needs) from the files of the
 # Windows build's install: the programs, the Qt, libjpeg-turbo and runtime
 # DLLs, the plug-ins, the help file, README, licence and third-party notices
 # (scripts/windows/setup.nsi says what the setup does).
@@ -26,13 +27,8 @@ while [ $# -gt 0 ]; do
     *) dir="$1"; shift ;;
   esac
 done
+"$root/scripts/setup.sh" windows >&2
 "$root/scripts/windows/build.sh" "$dir" >&2
-
-if ! command -v makensis >/dev/null; then
-  echo "setup.sh: installing nsis" >&2
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nsis >/dev/null
-fi
 
 [ -n "$version" ] || version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/$dir/CMakeCache.txt")"
 [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] ||

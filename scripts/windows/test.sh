@@ -28,21 +28,13 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build=build/win64
 out="$root/$build/test-results"
 
-# What the Linux build needs (its varnel-fx is the reference).
-"$root/scripts/setup.sh"
+# What the Linux build needs (its varnel-fx is the reference), and the tools
+# the checks below drive the programs and read their files with.
+"$root/scripts/setup.sh" windows-test
 echo "== Windows build (tool chain cache first when missing)"
 "$root/scripts/windows/build.sh" "$build"
 # The Linux varnel-fx that the Windows one is compared with.
 "$root/scripts/build.sh" build/release -DCMAKE_BUILD_TYPE=Release --target varnel-fx --target varnel-fx-qt >/dev/null
-missing=()
-for tool in xdotool:xdotool cjpeg:libjpeg-turbo-progs zip:zip unzip:unzip import:imagemagick iconv:libc-bin; do
-  command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
 
 rm -rf "$out"
 mkdir -p "$out"

@@ -48,17 +48,16 @@ private slots:
         // file too); a portable copy carries its help file beside the program.
 #ifdef Q_OS_WIN
         const QString helpFile = "prefix/bin/Varnel.hlp";
-        const QStringList installMarks{"prefix/bin/" + Application::uninstallerName()};
+        const QString installMark = "prefix/bin/" + Application::uninstallerName();
 #else
         const QString data = "prefix/share/" + Application::applicationId() + "/";
         const QString helpFile = installed ? data + "Varnel.hlp" : "prefix/bin/Varnel.hlp";
-        const QStringList installMarks;
+        const QString installMark;  // the data folder of the help file is the mark
 #endif
         QVERIFY(root.mkpath(QFileInfo(root.filePath(helpFile)).path()));
         QVERIFY(root.mkpath("prefix/bin"));
         QVERIFY(QFile(root.filePath(helpFile)).open(QIODevice::WriteOnly));
-        if (installed)
-            for (const QString& mark : installMarks) QVERIFY(QFile(root.filePath(mark)).open(QIODevice::WriteOnly));
+        if (installed && !installMark.isEmpty()) QVERIFY(QFile(root.filePath(installMark)).open(QIODevice::WriteOnly));
         const QStringList before = filesUnder(root.filePath("prefix"));
         const QString photo = root.filePath("photo.jpg");
         QImage picture(48, 32, QImage::Format_RGB32);
