@@ -25,8 +25,15 @@ inline ProgramRun runProgram(const QString& program, const QStringList& args, in
                  qPrintable(p.errorString()), static_cast<unsigned>(p.exitCode()));
         return ProgramRun{};
     };
-    p.start(program, args);
-    if (!p.waitForStarted(timeoutMs)) return failed("did not start");
+    // A start that failed ran nothing, so it is tried again: under Wine,
+    // process creation now and then fails at once with "Internal error" when
+    // the machine is busy. A program that cannot start fails all three times.
+    for (int attempt = 1;; ++attempt) {
+        p.start(program, args);
+        if (p.waitForStarted(timeoutMs)) break;
+        if (attempt == 3 || p.error() != QProcess::FailedToStart) return failed("did not start");
+        failed("did not start, trying again");
+    }
     if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
     if (!p.waitForFinished(timeoutMs)) return failed("did not finish in time");
