@@ -2,6 +2,7 @@
 // PNG or JPEG by OUT's name) and messages, which must reach their reader.
 #include <QtTest>
 
+#include <QCryptographicHash>
 #include <QImageReader>
 
 #include <QTemporaryDir>
@@ -71,6 +72,9 @@ void TestComposeCmd::matchesTheComposition_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<ComposeInputs>("inputs");  // the picture and tile are filled in below
     QTest::addColumn<bool>("tile");
+    // The output file's SHA-256, worked out once from a checked run: the
+    // composition itself may not drift either.
+    QTest::addColumn<QByteArray>("sha256");
 
     ComposeInputs in;
     in.havePicture = true;
@@ -85,7 +89,17 @@ void TestComposeCmd::matchesTheComposition_data() {
     QTest::newRow("two way gradient by name")
         << QStringList{"--mode", "two way gradient", "--color1",          "#123456", "--color2", "#abcdef",
                        "--size", "300x50",           "--gradient-offset", "60",      "--offset", "-5,7"}
-        << in << false;
+        << in << false << QByteArray("eb096213b4459c23d7041ef9a7ce7a28f6387f2267b57c7833b22f0e59765aa8");
+
+    // Odd width and odd offset: each half of the gradient is W / 2 - O / 2 wide.
+    in.width = 301;
+    in.gradientOffset = 61;
+    QTest::newRow("two way gradient, odd width and offset")
+        << QStringList{"--mode", "2",      "--color1",          "#123456", "--color2", "#abcdef",
+                       "--size", "301x50", "--gradient-offset", "61",      "--offset", "-5,7"}
+        << in << false << QByteArray("483aee5ba9cc18a04e8763e19934ef9eadc8c896e74d04f4578ecea1b8a8cfde");
+    in.width = 300;
+    in.gradientOffset = 60;
 
     in.mode = BackgroundMode::Tiled;
     in.stretch = true;
@@ -99,7 +113,7 @@ void TestComposeCmd::matchesTheComposition_data() {
             t.color1 = t.color2 = colors::white;
             return t;
         }()
-        << true;
+        << true << QByteArray("5c05b3e4ea63eb5828eb75721e4fa62a5598cc343195db2737ecd9d2f2e0236e");
 
     ComposeInputs mirror;
     mirror.havePicture = true;
@@ -109,7 +123,8 @@ void TestComposeCmd::matchesTheComposition_data() {
     mirror.width = 40;
     mirror.height = 20;
     QTest::newRow("mirror, no picture, size from the picture")
-        << QStringList{"--mode", "Mirror", "--no-picture", "--color1", "00FF00"} << mirror << false;
+        << QStringList{"--mode", "Mirror", "--no-picture", "--color1", "00FF00"} << mirror << false
+        << QByteArray("db4ef9384f70cfc4eed2f3f817ce4f6b58ab956f13ab6a2de60dc9a5a3c2fa46");
 
     ComposeInputs clamped;
     clamped.havePicture = true;
@@ -119,13 +134,14 @@ void TestComposeCmd::matchesTheComposition_data() {
     clamped.height = 512;
     QTest::newRow("the composer's limits: 2000 x 2000 gives 1400 x 512")
         << QStringList{"--mode", "merge-borders", "--merge", "3", "--size", "2000x2000", "--gradient-offset", "1500"}
-        << clamped << false;
+        << clamped << false << QByteArray("5ad96374cb20a0bf25e5bbb23deb1519192ef0f2e3bd3382667328dce76aeda4");
 }
 
 void TestComposeCmd::matchesTheComposition() {
     QFETCH(QStringList, args);
     QFETCH(ComposeInputs, inputs);
     QFETCH(bool, tile);
+    QFETCH(QByteArray, sha256);
     const QString out = dir_.filePath("out.bmp");
     QFile::remove(out);
 
@@ -143,6 +159,7 @@ void TestComposeCmd::matchesTheComposition() {
     Bitmap got;
     got.loadFromFile(out);
     QVERIFY(samePixels(got, want.background));
+    QCOMPARE(QCryptographicHash::hash(support::readFile(out), QCryptographicHash::Sha256).toHex(), sha256);
 }
 
 void TestComposeCmd::messagesAndNothingSaved() {

@@ -73,6 +73,8 @@ private slots:
     void modes_data();
     void modes();
     void twoWayGradient();
+    void twoWayGradientColumns_data();
+    void twoWayGradientColumns();
     void mergeDivisorReachesTheEffect_data();
     void mergeDivisorReachesTheEffect();
     void refusals_data();
@@ -309,6 +311,60 @@ void TestComposition::twoWayGradient() {
     };
     for (int y = 0; y < 4; ++y)
         for (const auto& [x, c] : columns) QCOMPARE(pixelAt(r.background, x, y), c);
+}
+
+// Every column of a two-way gradient against a model worked out here column by
+// column: plain colour 1 left of O, a run of 256 bands over `half` columns from
+// O, a run back over `half` columns from O + half (on top where they meet),
+// white beyond. Odd widths and odd offsets tell W / 2 - O / 2 from (W - O) / 2.
+void TestComposition::twoWayGradientColumns_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("offset");
+    QTest::newRow("even, even") << 600 << 100;
+    QTest::newRow("odd width, no offset") << 601 << 0;
+    QTest::newRow("odd width, odd offset") << 601 << 101;
+    QTest::newRow("even width, odd offset") << 600 << 101;
+    QTest::newRow("runs shorter than 256 bands") << 257 << 3;
+    QTest::newRow("narrow") << 99 << 7;
+    QTest::newRow("offset at the right edge") << 1000 << 999;
+    QTest::newRow("seven columns") << 7 << 0;
+}
+
+void TestComposition::twoWayGradientColumns() {
+    QFETCH(int, width);
+    QFETCH(int, offset);
+    const Color first = rgbColor(200, 10, 77), second = rgbColor(3, 250, 77);
+    ComposeInputs in = noPicture(withPicture(BackgroundMode::TwoWayGradient, width, 2));
+    in.color1 = first;
+    in.color2 = second;
+    in.gradientOffset = offset;
+    const ComposeResult r = composeBackground(in);
+    QVERIFY(r.save);
+    QCOMPARE(r.background.width(), width);
+
+    // The colour a run of `columns` columns from `left` gives column x, if any.
+    const auto run = [](Color from, Color to, long long left, long long columns, long long x) -> std::optional<Color> {
+        const long long step = (columns * 100 + 255) / 256;
+        for (long long i = 255; i >= 0; --i)
+            if (x >= left + i * step / 100 && x < left + (i + 1) * step / 100) {
+                const auto part = [i](int a, int b) { return int((a + i * (b - a) / 255) & 0xFF); };
+                return rgbColor(part(colorRed(from), colorRed(to)), part(colorGreen(from), colorGreen(to)),
+                                part(colorBlue(from), colorBlue(to)));
+            }
+        return std::nullopt;
+    };
+    const long long half = width / 2 - offset / 2;
+    for (int x = 0; x < width; ++x) {
+        std::optional<Color> want = run(second, first, offset + half, half, x);
+        if (!want) want = run(first, second, offset, half, x);
+        if (!want) want = x < offset ? first : kWhite;
+        for (int y = 0; y < 2; ++y)
+            if (pixelAt(r.background, x, y) != *want)
+                QFAIL(qPrintable(QString("column %1 is %2, expected %3")
+                                     .arg(x)
+                                     .arg(pixelAt(r.background, x, y), 6, 16, QChar('0'))
+                                     .arg(*want, 6, 16, QChar('0'))));
+    }
 }
 
 void TestComposition::mergeDivisorReachesTheEffect_data() {

@@ -196,6 +196,56 @@ private slots:
         QCOMPARE(hexFloat(FilterTable[filter].Kernel(x)), hexFloat(expected));
     }
 
+    // Every kernel between its special points, against its closed form worked
+    // out here in double precision. The kernels round some intermediates to
+    // single precision, so the two agree to a few units of the last place of a
+    // float; a wrong constant, factor, sign or branch limit is far outside that.
+    void kernelsBetweenTheirKnots_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<double>("x");
+        const double points[] = {0.05, 0.2,  0.37, 0.49, 0.51, 0.66, 0.8, 0.99, 1.01,
+                                 1.2,  1.45, 1.55, 1.75, 1.98, 2.1,  2.5, 2.77, 2.99};
+        for (const char* name : {"Box", "Triangle", "Hermite", "Bell", "B-Spline", "Lanczos3", "Mitchell"}) {
+            const float support = findFilter(name)->Support;
+            for (const double t : points) {
+                if (t >= support) continue;
+                QTest::addRow("%s(%g)", name, t) << QString(name) << t;
+                QTest::addRow("%s(-%g)", name, t) << QString(name) << -t;
+            }
+        }
+    }
+    void kernelsBetweenTheirKnots() {
+        QFETCH(QString, filter);
+        QFETCH(double, x);
+        const double t = std::fabs(x), pi = std::acos(-1.0);
+        const auto sinc = [pi](double v) { return v == 0.0 ? 1.0 : std::sin(pi * v) / (pi * v); };
+        double expected = 0.0;
+        if (filter == "Box")
+            expected = t < 0.5 ? 1.0 : 0.0;
+        else if (filter == "Triangle")
+            expected = 1.0 - t;
+        else if (filter == "Hermite")
+            expected = 2.0 * t * t * t - 3.0 * t * t + 1.0;
+        else if (filter == "Bell")
+            expected = t < 0.5 ? 0.75 - t * t : (t - 1.5) * (t - 1.5) / 2.0;
+        else if (filter == "B-Spline")
+            expected = t < 1.0 ? t * t * t / 2.0 - t * t + 2.0 / 3.0 : (2.0 - t) * (2.0 - t) * (2.0 - t) / 6.0;
+        else if (filter == "Lanczos3")
+            expected = sinc(t) * sinc(t / 3.0);
+        else if (filter == "Mitchell")  // B = C = 1/3
+            expected = t < 1.0 ? (7.0 * t * t * t - 12.0 * t * t + 16.0 / 3.0) / 6.0
+                               : (-7.0 / 3.0 * t * t * t + 12.0 * t * t - 20.0 * t + 32.0 / 3.0) / 6.0;
+        else
+            QFAIL("no closed form for this filter");
+        const float got = findFilter(filter.toStdString())->Kernel(static_cast<float>(x));
+        if (std::fabs(double(got) - expected) > 4e-6)
+            QFAIL(qPrintable(QStringLiteral("%1(%2) is %3, expected %4")
+                                 .arg(filter)
+                                 .arg(x)
+                                 .arg(double(got), 0, 'g', 9)
+                                 .arg(expected, 0, 'g', 9)));
+    }
+
     void reflectIndex_data() {
         QTest::addColumn<int>("j");
         QTest::addColumn<int>("n");
