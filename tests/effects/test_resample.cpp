@@ -129,13 +129,17 @@ class TestResample : public QObject {
     Q_OBJECT
 
 private slots:
-    void filterTable() {
-        const char* names[] = {"Box", "Triangle", "Hermite", "Bell", "B-Spline", "Lanczos3", "Mitchell"};
-        const float supports[] = {0.5f, 1.0f, 1.0f, 1.5f, 2.0f, 3.0f, 2.0f};
-        QCOMPARE(FilterTable.size(), std::size_t(7));
-        for (int i = 0; i < 7; ++i) {
-            QCOMPARE(QByteArray(FilterTable[i].DisplayName), QByteArray(names[i]));
-            QCOMPARE(FilterTable[i].Support, supports[i]);
+    // Each filter's support is where its kernel ends: the weight just inside
+    // it is not 0 (the window would drop a pixel that counts), the weight at it
+    // and beyond is (the window would hold pixels of no weight).
+    void supportsEndTheirKernels() {
+        for (const FilterEntry& f : FilterTable) {
+            const float inside = std::nextafter(f.Support, 0.0f) - 0.005f;
+            QVERIFY2(f.Kernel(inside) != 0.0f && f.Kernel(-inside) != 0.0f, f.DisplayName);
+            for (const float beyond : {f.Support + 0.001f, f.Support + 1.0f}) {
+                QVERIFY2(f.Kernel(beyond) == 0.0f, f.DisplayName);
+                QVERIFY2(f.Kernel(-beyond) == 0.0f, f.DisplayName);
+            }
         }
     }
 

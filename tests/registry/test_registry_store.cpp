@@ -512,40 +512,59 @@ TEST_CASE(keyThatCannotBeCreatedNamesFileAndReason) {
     // The error names the key, the store file and the reason; nothing is written.
     struct Row {
         const char* label;
+        // Makes what is in the way, in the test folder; gives the store file's path.
+        std::string (*prepare)(TempDir& dir);
         std::string reason;  // "{folder}": the store file's folder; "{real}": the test folder, links resolved
+        // Only a folder nobody may write in needs an ordinary user to refuse;
+        // Windows keeps who may write a folder in access lists, not in mode bits.
+        bool asOrdinaryUser = false;
     };
     const Row rows[] = {
-        {"file that does not parse", "the file is not a valid registry file"},
-        {"path of a folder", "it is a folder"},
-        {"read-only file", "the file is read-only"},
-        {"folder in the way of a file", "cannot create the folder {folder}: Not a directory"},
-        {"folder not writable", "cannot create the lock file {real}/locked/store.reg.lock: Permission denied"},
+        {"file that does not parse",
+         [](TempDir& dir) {
+             const std::string file = dir.file("store.reg");
+             writeBytes(file, ansiFile("regedit4\r\n\r\n[" + kToolbarKey + "]\r\n"));
+             return file;
+         },
+         "the file is not a valid registry file"},
+        {"path of a folder",
+         [](TempDir& dir) {
+             const std::string file = dir.file("store.reg");
+             fs::create_directories(file);
+             return file;
+         },
+         "it is a folder"},
+        {"read-only file",
+         [](TempDir& dir) {
+             const std::string file = dir.file("store.reg");
+             writeBytes(file, unicodeFile("Windows Registry Editor Version 5.00\r\n"));
+             fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             return file;
+         },
+         "the file is read-only"},
+        {"folder in the way of a file",
+         [](TempDir& dir) {
+             writeBytes(dir.file("plain"), {});
+             return dir.file("plain/config/store.reg");
+         },
+         "cannot create the folder {folder}: Not a directory"},
+        {"folder not writable",
+         [](TempDir& dir) {
+             fs::create_directories(dir.path() / "locked");
+             fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                                        fs::perms::group_read | fs::perms::group_exec |
+                                                        fs::perms::others_read | fs::perms::others_exec);
+             return dir.file("locked/store.reg");
+         },
+         "cannot create the lock file {real}/locked/store.reg.lock: Permission denied", true},
     };
     for (const Row& row : rows) {
         check::context() = row.label;
-        TempDir dir;
-        std::string file = dir.file("store.reg");
-        const std::string label = row.label;
-        if (label == "file that does not parse") {
-            writeBytes(file, ansiFile("regedit4\r\n\r\n[" + kToolbarKey + "]\r\n"));
-        } else if (label == "path of a folder") {
-            fs::create_directories(file);
-        } else if (label == "read-only file") {
-            writeBytes(file, unicodeFile("Windows Registry Editor Version 5.00\r\n"));
-            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        } else if (label == "folder in the way of a file") {
-            writeBytes(dir.file("plain"), {});
-            file = dir.file("plain/config/store.reg");
-        } else {
 #ifdef _WIN32
-            continue;  // Windows keeps who may write a folder in access lists, not in these bits.
+        if (row.asOrdinaryUser) continue;
 #endif
-            fs::create_directories(dir.path() / "locked");
-            file = dir.file("locked/store.reg");
-            fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec |
-                                                       fs::perms::group_read | fs::perms::group_exec |
-                                                       fs::perms::others_read | fs::perms::others_exec);
-        }
+        TempDir dir;
+        const std::string file = row.prepare(dir);
         const Bytes before = readBytes(file);
         std::string reason = row.reason;
         if (const std::size_t at = reason.find("{folder}"); at != std::string::npos)
@@ -553,9 +572,8 @@ TEST_CASE(keyThatCannotBeCreatedNamesFileAndReason) {
         if (const std::size_t at = reason.find("{real}"); at != std::string::npos)
             reason.replace(at, 6, fs::canonical(dir.path()).string());
         {
-            // Only a folder nobody may write in needs an ordinary user to refuse.
             std::optional<support::AsOrdinaryUser> ordinary;
-            if (label == "folder not writable") ordinary.emplace();
+            if (row.asOrdinaryUser) ordinary.emplace();
             REQUIRE(!ordinary || ordinary->ok());
             CHECK_ERROR(makeFileStore(file)->createKey(Root::CurrentUser, kToolbar), cannotOpen(file, reason));
         }
