@@ -10,6 +10,7 @@
 #include "composer/composer_dialog.h"
 #include "platform/application.h"
 #include "platform/registry/registry_store.h"
+#include "platform/translations.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ std::shared_ptr<varnel::registry::Store> openStore() {
 
 int main(int argc, char** argv) {
     varnel::GuardedApplication qapp(argc, argv);
+    // The user's language, where Varnel speaks it; English otherwise.
+    varnel::installTranslations(qapp);
     varnel::Application app;
     // The program's file dialogs preview the selected picture.
     app.services().newFileDialog = varnel::newPictureDialog;

@@ -7,8 +7,11 @@
 set -euo pipefail
 
 # To build; fonts-liberation holds the faces the windows ask for in place of
-# the Windows ones (the tests measure text in them).
-need=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev libjpeg-dev libssl-dev libzip-dev pkg-config cmake g++ ninja-build fonts-liberation)
+# the Windows ones (the tests measure text in them); Qt Linguist's tools build
+# the catalogues of Varnel's texts, and Qt's own catalogues translate its
+# standard dialogs.
+need=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+      libjpeg-dev libssl-dev libzip-dev pkg-config cmake g++ ninja-build fonts-liberation)
 case "${1:-}" in
   run)  need+=(xvfb xauth x11vnc) ;;
   # the validators of the desktop entry and the AppStream metadata; clang

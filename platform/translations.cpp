@@ -1,0 +1,56 @@
+#include "platform/translations.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace varnel {
+
+namespace {
+
+// Where the built-in catalogues are (resources/translations).
+constexpr char kCatalogueFolder[] = ":/translations";
+
+// Qt's catalogues: the system's, or on Windows the folder beside the program
+// (as Qt's deployment lays it out).
+QString qtCatalogueFolder() {
+#ifdef _WIN32
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+#else
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+}
+
+// Installs one catalogue; the translator lives as long as the application.
+bool install(QCoreApplication& app, const QLocale& locale, const QString& name, const QString& folder) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(locale, name, QStringLiteral("_"), folder) || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QStringList availableLanguages() {
+    QStringList languages;
+    for (const QString& file : QDir(QString::fromLatin1(kCatalogueFolder)).entryList({QStringLiteral("varnel_*.qm")}))
+        languages << file.mid(7, file.size() - 10);
+    return languages;
+}
+
+QStringList installTranslations(QCoreApplication& app, const QLocale& locale) {
+    QStringList installed;
+    // Only Varnel's languages: Qt's texts in a language the rest of the
+    // window does not speak would make a mixed window.
+    const QString language = QLocale::languageToCode(locale.language());
+    if (!availableLanguages().contains(language)) return installed;
+    if (install(app, locale, QStringLiteral("varnel"), QString::fromLatin1(kCatalogueFolder)))
+        installed << QStringLiteral("varnel_") + language;
+    if (install(app, locale, QStringLiteral("qtbase"), qtCatalogueFolder())) installed << QStringLiteral("qtbase_") + language;
+    return installed;
+}
+
+}  // namespace varnel

@@ -1,0 +1,28 @@
+#pragma once
+// The program's texts in the user's language. Varnel's own catalogues are
+// built into the program (resources/translations, one Qt Linguist catalogue a
+// language); Qt's own texts (the standard dialogs' buttons and labels) come
+// from Qt's catalogues: on Linux the system's (Debian's qt6-translations-l10n),
+// on Windows the "translations" folder beside the program.
+//
+// English is the language the program is written in: with an English locale,
+// or one Varnel has no catalogue for, nothing is loaded and every text stays
+// exactly as written. Names that are not texts (the settings folder, file,
+// registry and command names, the help topics' ids) never go through here.
+
+#include <QLocale>
+#include <QStringList>
+
+class QCoreApplication;
+
+namespace varnel {
+
+// Loads and installs the catalogues for `locale` (the user's by default).
+// Gives the names of the catalogues installed, such as "varnel_de" and
+// "qtbase_de"; none for English or a language Varnel does not speak.
+QStringList installTranslations(QCoreApplication& app, const QLocale& locale = QLocale());
+
+// The languages Varnel has a catalogue of, besides English ("de", ...).
+QStringList availableLanguages();
+
+}  // namespace varnel

@@ -1,0 +1,343 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>About </source>
+        <translation>Über </translation>
+    </message>
+    <message>
+        <source>Product</source>
+        <translation>Produkt</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Suggestions, Bugs, tired of living? Mail me or visit Keltmoor for Tools, Themes and more!</source>
+        <translation>Vorschläge, Fehler, lebensmüde? Schreiben Sie mir oder besuchen Sie Keltmoor für Werkzeuge, Themes und mehr!</translation>
+    </message>
+    <message>
+        <source>Left mouse click on text to drag window!</source>
+        <translation>Mit der linken Maustaste auf den Text klicken, um das Fenster zu ziehen!</translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>Build</translation>
+    </message>
+    <message>
+        <source>Release</source>
+        <translation>Release</translation>
+    </message>
+    <message>
+        <source>Close About Box</source>
+        <translation>Info schließen</translation>
+    </message>
+    <message>
+        <source>Keltmoor (Themes)</source>
+        <translation>Keltmoor (Themes)</translation>
+    </message>
+    <message>
+        <source>Mail me!</source>
+        <translation>Schreiben Sie mir!</translation>
+    </message>
+    <message>
+        <source>Show hard disk preferences</source>
+        <translation>Festplatteneinstellungen anzeigen</translation>
+    </message>
+    <message>
+        <source>Drag to scroll</source>
+        <translation>Ziehen zum Blättern</translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <translation>Kommentare</translation>
+    </message>
+</context>
+<context>
+    <name>ComposerDialog</name>
+    <message>
+        <source>Tiled or not Tiled ...</source>
+        <translation>Gekachelt oder nicht ...</translation>
+    </message>
+    <message>
+        <source>Choose Picture</source>
+        <translation>Bild wählen</translation>
+    </message>
+    <message>
+        <source>Choose Picture|Choose Pictuee</source>
+        <translation>Bild wählen|Bild wählen</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Picture|Choose whether you want to crate a bmp using the current picture of the toolbar, load a picture from a file, or use  no picture.  The last option allows to create a plain (one color, gradient or tiled) background.</source>
+        <translation>Bild|Wählen Sie, ob Sie ein BMP aus dem aktuellen Bild der Symbolleiste erstellen, ein Bild aus einer Datei laden oder kein Bild verwenden möchten. Ohne Bild erstellen Sie einen schlichten Hintergrund (einfarbig, mit Farbverlauf oder gekachelt).</translation>
+    </message>
+    <message>
+        <source>Picture from Explorer</source>
+        <translation>Bild aus dem Explorer</translation>
+    </message>
+    <message>
+        <source>Load new picture</source>
+        <translation>Neues Bild laden</translation>
+    </message>
+    <message>
+        <source>No picture</source>
+        <translation>Kein Bild</translation>
+    </message>
+    <message>
+        <source>Load New Picture</source>
+        <translation>Neues Bild laden</translation>
+    </message>
+    <message>
+        <source>Load New Picture|Load another picture, rather then modifying the current toolbar picture.</source>
+        <translation>Neues Bild laden|Ein anderes Bild laden, statt das aktuelle Bild der Symbolleiste zu ändern.</translation>
+    </message>
+    <message>
+        <source>Image Dimensions</source>
+        <translation>Bildgröße</translation>
+    </message>
+    <message>
+        <source>Base Image Offset</source>
+        <translation>Versatz des Bildes</translation>
+    </message>
+    <message>
+        <source>Base Image Offset|Move Picture to the right and left. Enter value in Edit Box and  Press create to fix it at this position. The value also can be negativ. </source>
+        <translation>Versatz des Bildes|Verschiebt das Bild nach rechts und links. Geben Sie den Wert in das Eingabefeld ein und klicken Sie auf „Erstellen“, um es an dieser Stelle festzulegen. Der Wert darf auch negativ sein.</translation>
+    </message>
+    <message>
+        <source>Position visible after
+creating Background.</source>
+        <translation>Position sichtbar nach
+Erstellen des Hintergrunds.</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>Vertikal</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Keep Aspect Ratio</source>
+        <translation>Seitenverhältnis beibehalten</translation>
+    </message>
+    <message>
+        <source>Keep Aspect Ratio|You maintain the aspect ratio of the base image depending on the reference value. </source>
+        <translation>Seitenverhältnis beibehalten|Behält das Seitenverhältnis des Bildes abhängig vom Bezugswert bei.</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keins</translation>
+    </message>
+    <message>
+        <source>Stretch Image</source>
+        <translation>Bild strecken</translation>
+    </message>
+    <message>
+        <source>Stretch Image|Change size of the base Image. Value in Pixel! Only enabled when checkbox is checked. Visible after clicking &quot;create&quot;.</source>
+        <translation>Bild strecken|Ändert die Größe des Bildes, Werte in Pixel. Nur aktiv, wenn das Kontrollkästchen gesetzt ist. Sichtbar nach einem Klick auf „Erstellen“.</translation>
+    </message>
+    <message>
+        <source>Stretch Image to</source>
+        <translation>Bild strecken auf</translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation>Hintergrund</translation>
+    </message>
+    <message>
+        <source>Colors</source>
+        <translation>Farben</translation>
+    </message>
+    <message>
+        <source>Colors|Choose a Color  Background.</source>
+        <translation>Farben|Wählen Sie die Farben des Hintergrunds.</translation>
+    </message>
+    <message>
+        <source>Color 1</source>
+        <translation>Farbe 1</translation>
+    </message>
+    <message>
+        <source>Color 1|Background color 1</source>
+        <translation>Farbe 1|Hintergrundfarbe 1</translation>
+    </message>
+    <message>
+        <source>Color 2</source>
+        <translation>Farbe 2</translation>
+    </message>
+    <message>
+        <source>Color 2|Background Color 2. Only for 2 way gradient</source>
+        <translation>Farbe 2|Hintergrundfarbe 2, nur für den zweiseitigen Verlauf</translation>
+    </message>
+    <message>
+        <source>Tiled Background</source>
+        <translation>Gekachelter Hintergrund</translation>
+    </message>
+    <message>
+        <source>Tiled Background|You can also put another tile image as Background behind the chosen display image.</source>
+        <translation>Gekachelter Hintergrund|Sie können auch ein anderes Kachelbild als Hintergrund hinter das gewählte Bild legen.</translation>
+    </message>
+    <message>
+        <source>Tile Image|Preview of the Tile Image. The size of the preview is not similar to the final background size.</source>
+        <translation>Kachelbild|Vorschau des Kachelbildes. Die Vorschau hat nicht die Größe des fertigen Hintergrunds.</translation>
+    </message>
+    <message>
+        <source>UseGradient</source>
+        <translation>Hintergrundart</translation>
+    </message>
+    <message>
+        <source>UseGradient| Choose whether you want to display a plain background,a one- or two way gradient or a tiled background image. With merge background you may create a gradient connectin between the (tiled) pictures. The merge function is very slow, so please be patient!</source>
+        <translation>Hintergrundart|Wählen Sie einen schlichten Hintergrund, einen ein- oder zweiseitigen Farbverlauf oder ein gekacheltes Hintergrundbild. Mit „Ränder verbinden“ erzeugen Sie einen Farbverlauf zwischen den (gekachelten) Bildern. Das Verbinden ist sehr langsam, bitte haben Sie etwas Geduld!</translation>
+    </message>
+    <message>
+        <source>No gradient</source>
+        <translation>Kein Verlauf</translation>
+    </message>
+    <message>
+        <source>One way gradient</source>
+        <translation>Einseitiger Verlauf</translation>
+    </message>
+    <message>
+        <source>Two way gradient</source>
+        <translation>Zweiseitiger Verlauf</translation>
+    </message>
+    <message>
+        <source>Merge Borders (Grad)</source>
+        <translation>Ränder verbinden (Verlauf)</translation>
+    </message>
+    <message>
+        <source>Merge Borders</source>
+        <translation>Ränder verbinden</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>Spiegeln</translation>
+    </message>
+    <message>
+        <source>SoftMirror</source>
+        <translation>Weich spiegeln</translation>
+    </message>
+    <message>
+        <source>Background Size</source>
+        <translation>Hintergrundgröße</translation>
+    </message>
+    <message>
+        <source>Background Size|Setting for the background size. Usually you want to put your picture on an background wich is bigger the the picture itself. By pressing create, you start painting something on the background and then the picture will be added. If you like the design you might save the picture as new file name.</source>
+        <translation>Hintergrundgröße|Die Größe des Hintergrunds. Meist legen Sie Ihr Bild auf einen Hintergrund, der größer ist als das Bild selbst. Mit „Erstellen“ wird zuerst der Hintergrund gemalt und dann das Bild darauf gesetzt. Gefällt Ihnen das Ergebnis, können Sie es unter einem neuen Dateinamen speichern.</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>Grad. H- Offset</source>
+        <translation>Verlaufsversatz</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Erstellen</translation>
+    </message>
+    <message>
+        <source>Create|After you finished the picture - size and position and background you may merge this as a bmp image (Backgnd.bmp). Merging the picture boundary make a gradient line with the colors of the picture corner on the background. It looks nice for some pictures. This is a very slow process and may take a few minutes.</source>
+        <translation>Erstellen|Wenn Bildgröße, Position und Hintergrund stimmen, fügen Sie alles zu einem BMP-Bild zusammen (Backgnd.bmp). Beim Verbinden der Bildränder entsteht ein Farbverlauf aus den Farben der Bildecken auf dem Hintergrund. Das sieht bei manchen Bildern gut aus. Es ist sehr langsam und kann einige Minuten dauern.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save|Save Backgnd.bmp as seperate File. Choose a filename with the Save Dialog.</source>
+        <translation>Speichern|Backgnd.bmp als eigene Datei speichern. Wählen Sie den Dateinamen im Speichern-Dialog.</translation>
+    </message>
+    <message>
+        <source>&gt; Varnel</source>
+        <translation>&gt; Varnel</translation>
+    </message>
+    <message>
+        <source>&gt; Varnel| Set Picture in Varnel Toolbar. From there you may st this picture into  Explorer.</source>
+        <translation>&gt; Varnel|Bild in die Symbolleiste von Varnel übernehmen. Von dort können Sie es an den Explorer senden.</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Preview|Preview of the picture wich will be displayed in Varnel by pressing &quot;&gt;Varnel&quot; button.</source>
+        <translation>Vorschau|Vorschau des Bildes, das Varnel mit der Schaltfläche „&gt; Varnel“ anzeigt.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Delete the picture from IE!|Delete the picture from IE. It don&apos;t delete Picture from HD.</source>
+        <translation>Bild aus dem IE löschen!|Löscht das Bild aus dem IE. Die Bilddatei auf der Festplatte bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>My Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Browse Image</source>
+        <translation>Bild suchen</translation>
+    </message>
+    <message>
+        <source>Look for a suitable Bitmap.</source>
+        <translation>Ein passendes Bild suchen.</translation>
+    </message>
+    <message>
+        <source>Image &gt; IE</source>
+        <translation>Bild &gt; IE</translation>
+    </message>
+    <message>
+        <source>If the picture looks fine in Varnel, send it to IE!</source>
+        <translation>Wenn das Bild in Varnel gut aussieht, senden Sie es an den IE!</translation>
+    </message>
+    <message>
+        <source>About Varnel</source>
+        <translation>Über Varnel</translation>
+    </message>
+    <message>
+        <source>Delete Image</source>
+        <translation>Bild löschen</translation>
+    </message>
+    <message>
+        <source>Delete the picture from IE!</source>
+        <translation>Bild aus dem IE löschen!</translation>
+    </message>
+    <message>
+        <source>Create Image</source>
+        <translation>Bild erstellen</translation>
+    </message>
+    <message>
+        <source>Create Image| Create a new bitmap, use choosen Image on  individual background!</source>
+        <translation>Bild erstellen|Ein neues Bild erstellen: das gewählte Bild auf einem eigenen Hintergrund.</translation>
+    </message>
+    <message>
+        <source>Help me</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Delete Img</source>
+        <translation>Bild löschen</translation>
+    </message>
+</context>
+</TS>
