@@ -323,16 +323,15 @@ void AboutBox::writeMail() {
         if (!app) return;
         QWidget* owner = box ? static_cast<QWidget*>(box.data()) : app->mainWindow();
         app->guard([&] {
-            app->messages().showError(owner, QStringLiteral("Error"), QStringLiteral("An Error occurred with Mail!"));
+            app->messages().showError(owner, AboutBox::tr("Error"), AboutBox::tr("An Error occurred with Mail!"));
         });
     });
 }
 
 QString AboutBox::systemReport() const {
     const QString br = QStringLiteral("\n\r");
-    return QStringLiteral("You are probably Running ") + osName + br + QStringLiteral("Version Info: ") + osVersion +
-           br + QStringLiteral("Free Memory: ") + memoryInfo + br + QStringLiteral("Free Hard disk Space: ") + br +
-           diskInfo + br + diskInfoMore;
+    return tr("You are probably Running ") + osName + br + tr("Version Info: ") + osVersion + br + tr("Free Memory: ") +
+           memoryInfo + br + tr("Free Hard disk Space: ") + br + diskInfo + br + diskInfoMore;
 }
 
 void AboutBox::showSystemReport() { app_.messages().showMessage(this, app_.title(), systemReport(), false); }

@@ -1,6 +1,7 @@
 #include "about/about_dialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -44,7 +45,9 @@ QString AboutDialog::memoryText(const MemoryStatus& m) {
     const auto kb = [](std::uint64_t bytes) {
         return static_cast<long long>(std::trunc(static_cast<double>(bytes) / 1024.0));
     };
-    return QString::asprintf("Tot: %lld KB     Avl: %lld KB", kb(m.totalPhysical), kb(m.availablePhysical));
+    return QCoreApplication::translate("AboutBox", "Tot: %1 KB     Avl: %2 KB")
+        .arg(kb(m.totalPhysical))
+        .arg(kb(m.availablePhysical));
 }
 
 void AboutDialog::diskTexts(ISystemInfo& system, QString& diskInfo, QString& diskInfoMore) {
@@ -114,7 +117,7 @@ bool AboutDialog::exec() {
     comments.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     form->comments->setText(comments);
     form->programIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    form->setWindowTitle(QStringLiteral("About ") + QFileInfo(app_.exeName()).fileName());
+    form->setWindowTitle(QCoreApplication::translate("AboutBox", "About ") + QFileInfo(app_.exeName()).fileName());
     if (beforeShow_) beforeShow_(*form);
     // The form may have been closed and deleted from beforeShow_.
     bool ok = false;

@@ -59,6 +59,34 @@
         <source>Comments</source>
         <translation>Kommentare</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>An Error occurred with Mail!</source>
+        <translation>Beim Senden der Mail ist ein Fehler aufgetreten!</translation>
+    </message>
+    <message>
+        <source>You are probably Running </source>
+        <translation>Sie verwenden wahrscheinlich </translation>
+    </message>
+    <message>
+        <source>Version Info: </source>
+        <translation>Versionsinfo: </translation>
+    </message>
+    <message>
+        <source>Free Memory: </source>
+        <translation>Freier Speicher: </translation>
+    </message>
+    <message>
+        <source>Free Hard disk Space: </source>
+        <translation>Freier Festplattenplatz: </translation>
+    </message>
+    <message>
+        <source>Tot: %1 KB     Avl: %2 KB</source>
+        <translation>Ges.: %1 KB     Frei: %2 KB</translation>
+    </message>
 </context>
 <context>
     <name>ComposerDialog</name>
