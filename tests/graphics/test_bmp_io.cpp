@@ -412,6 +412,10 @@ void TestBmpIo::handMade_data() {
     // 16 bits, 5-5-5 by default: top-down row of red, white, black.
     QTest::newRow("16-bit top-down") << bmpFile(3, -1, 16, 0, QByteArray("\x00\x7c\xff\x7f\x00\x00\0\0", 8))
                                      << QList<Color>{R, W, K} << 3;
+    // 5-bit channels reach the nearest byte: 3 * 255 / 31 = 24.68 is 25, 16 is
+    // 131.6 and so 132, 30 is 246.8 and so 247.
+    QTest::newRow("16-bit channels rounded") << bmpFile(2, 1, 16, 0, QByteArray("\x3e\x0c\x10\x42", 4))
+                                             << QList<Color>{rgbColor(25, 8, 247), rgbColor(132, 132, 132)} << 2;
     // 2 bits per pixel: indices 3 2 1 0 in one byte.
     QTest::newRow("2-bit") << bmpFile(4, 1, 2, 0, pal4 + QByteArray("\xe4\0\0\0", 4)) << QList<Color>{W, B, G, R} << 4;
     // A short palette: index 3 of a 2-colour palette shows black.
