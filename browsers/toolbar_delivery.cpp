@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "browsers/browser_window.h"
 #include "browsers/chromium_theme.h"
 #include "browsers/firefox_files.h"
 #include "core/error.h"
@@ -127,7 +128,7 @@ void sendToFirefox(const Profile& profile, const QImage& picture) {
     const QString url = QString::fromLatin1(QUrl::fromLocalFile(picturePath).toEncoded());
     const QByteArray newCss = firefox::withPictureRule(css ? &*css : nullptr, url, newFolder);
     const QByteArray newJs = firefox::withStylesheetPref(js ? &*js : nullptr);
-    const QByteArray png = encodePng(picture);
+    const QByteArray png = encodePng(visiblePart(picture));
 
     Undo undo;
     if (newFolder) undo.makeFolder(chrome);
@@ -274,6 +275,8 @@ QByteArray encodePng(const QImage& picture) {
     // A new image of the picture's pixels alone: no colour space, no text.
     const QImage source = picture.convertToFormat(QImage::Format_RGB888);
     QImage plain(source.size(), QImage::Format_RGB888);
+    if (!picture.isNull() && (plain.isNull() || source.isNull()))
+        fail(QString::fromStdString(notEnoughMemoryFor(picture.width(), picture.height())));
     for (int y = 0; y < source.height(); ++y)
         std::copy_n(source.constScanLine(y), qsizetype(source.width()) * 3, plain.scanLine(y));
     QByteArray bytes;
@@ -314,7 +317,7 @@ void exportChromiumTheme(const QImage& picture, const QString& folder) {
 
 void exportFirefoxFiles(const QImage& picture, const QString& folder) {
     if (!QDir().mkpath(folder)) fail(QStringLiteral("Cannot create folder %1").arg(shown(folder)));
-    writeFile(folder + "/" + kFirefoxPicture, encodePng(picture));
+    writeFile(folder + "/" + kFirefoxPicture, encodePng(visiblePart(picture)));
     // The stylesheet names the picture beside it: copied together into a
     // profile's chrome folder, they work there.
     writeFile(folder + "/userChrome.css", firefox::withPictureRule(nullptr, kFirefoxPicture, false));

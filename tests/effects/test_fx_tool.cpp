@@ -297,6 +297,18 @@ private slots:
                                          << "varnel-fx flip: Cannot create file " + readOnly + ": " + kPermissionDenied;
         QTest::newRow("a folder as OUT") << QStringList{"flip", in, dir.path()} << 1
                                          << "varnel-fx flip: Cannot create file " + dir.path() + ": " + kIsAFolder;
+        QTest::newRow("help for an unknown command") << QStringList{"help", "flop"} << 2
+                                                     << "varnel-fx help: unknown command 'flop' (try varnel-fx --help)";
+        const QString browserUsage = " (usage: varnel-fx browser list|send|remove|export [OPTIONS] [ARGUMENTS])";
+        QTest::newRow("browser send, empty --profile")
+            << QStringList{"browser", "send", "--profile", "", in} << 2
+            << "varnel-fx browser: --profile needs a profile folder, not an empty name" + browserUsage;
+        QTest::newRow("browser remove, --profile twice")
+            << QStringList{"browser", "remove", "--profile", dir.path(), "--profile=" + dir.path()} << 2
+            << "varnel-fx browser: --profile given more than once" + browserUsage;
+        QTest::newRow("browser send, --browser twice")
+            << QStringList{"browser", "send", "--browser", "firefox", "--browser", "chromium", in} << 2
+            << "varnel-fx browser: --browser given more than once" + browserUsage;
         QTest::newRow("resample beyond the pixel budget")
             << QStringList{"resample", "Box", "16384", "8193", in, out} << 1
             << "varnel-fx resample: Not enough memory for a bitmap of 16384 x 8193 pixels";
@@ -367,6 +379,54 @@ private slots:
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(QFileInfo(out).size(), 54 + 2500 * 7500);
+    }
+
+    // Targets of extreme shape from a picture of an ordinary size: the work
+    // follows the pixels, so that each fits in a quarter of a gigabyte of
+    // address space (the work picture of the first alone used to take 1.5 GB)
+    // or is refused with its reason before anything large is allocated.
+    void resampleToExtremeShapes_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("resample");  // FILTER WIDTH HEIGHT
+        QTest::addColumn<QString>("error");         // empty: success
+        const QString photo = write("extreme-640.bmp", file24(colourPicture(640, 480), false));
+        const QString column = write("extreme-column.bmp", file24(colourPicture(1, 100000), false));
+        QTest::newRow("very wide and flat") << photo << QStringList{"Box", "1048576", "2"} << QString();
+        QTest::newRow("very tall and narrow") << photo << QStringList{"Lanczos3", "2", "1048576"} << QString();
+        QTest::newRow("one row of 16777216: the scale is refused first")
+            << photo << QStringList{"Box", "16777216", "1"} << "Floating point division by zero";
+        QTest::newRow("a column stretched wide and flat")
+            << column << QStringList{"Box", "100000", "2"}
+            << "Resampling 1 x 100000 pixels to 100000 x 2 would take too long (it stretches one side and shrinks "
+               "the other too far)";
+        const QString row = write("extreme-row.bmp", file24(colourPicture(3000, 1), false));
+        QTest::newRow("one row, very long") << row << QStringList{"Triangle", "4000000", "1"} << QString();
+        QTest::newRow("one row into two columns") << row << QStringList{"Mitchell", "2", "200000"} << QString();
+    }
+    void resampleToExtremeShapes() {
+#ifdef _WIN32
+        QSKIP("the address space is limited with the POSIX shell's ulimit");
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitiser reserves more address space than the limit");
+#endif
+        QFETCH(QString, source);
+        QFETCH(QStringList, resample);
+        QFETCH(QString, error);
+        const QString out = dir.filePath("extreme-out.bmp");
+        QFile::remove(out);
+        // The fast tool does the work itself (a plain 24-bit file to a bitmap).
+        const Run r = runIn(dir.path(), "/bin/sh",
+                            QStringList{"-c", "ulimit -v 262144 && exec \"$0\" \"$@\"", VARNEL_FX_PATH, "resample"} +
+                                resample + QStringList{source, out});
+        QCOMPARE(r.err, error.isEmpty() ? QString() : "varnel-fx resample: " + error + "\n");
+        QCOMPARE(r.exitCode, error.isEmpty() ? 0 : 1);
+        if (error.isEmpty()) {
+            const qint64 w = resample[1].toLongLong(), h = resample[2].toLongLong();
+            QCOMPARE(QFileInfo(out).size(), 54 + (3 * w + 3) / 4 * 4 * h);
+        } else {
+            QVERIFY(!QFile::exists(out));
+        }
     }
 
     // --version, --help for the program and for every command, "help COMMAND".

@@ -39,8 +39,15 @@ struct Choice {
 
 Choice readChoice(const ParsedArgs& args, const std::string& action) {
     Choice c;
+    bool browserGiven = false, profileGiven = false;
     for (const auto& [name, value] : args.options) {
         if (action == "list" || action == "export") throw UsageError("browser " + action + " takes no option " + name);
+        // One browser and one profile at most: a second value would silently
+        // replace the first, and an empty folder would mean every profile.
+        bool& given = name == "--browser" ? browserGiven : profileGiven;
+        if (given) throw UsageError(name + " given more than once");
+        given = true;
+        if (name == "--profile" && value.empty()) throw UsageError("--profile needs a profile folder, not an empty name");
         if (name == "--browser") {
             c.browser = findBrowser(QString::fromStdString(value));
             if (!c.browser)
