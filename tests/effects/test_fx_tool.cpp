@@ -400,7 +400,7 @@ private slots:
             << "Resampling 1 x 100000 pixels to 100000 x 2 would take too long (it stretches one side and shrinks "
                "the other too far)";
         const QString row = write("extreme-row.bmp", file24(colourPicture(3000, 1), false));
-        QTest::newRow("one row, very long") << row << QStringList{"Triangle", "4000000", "1"} << QString();
+        QTest::newRow("one row, very long") << row << QStringList{"Triangle", "16000000", "1"} << QString();
         QTest::newRow("one row into two columns") << row << QStringList{"Mitchell", "2", "200000"} << QString();
     }
     void resampleToExtremeShapes() {
