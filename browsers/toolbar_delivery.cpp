@@ -10,19 +10,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "browsers/browser_window.h"
 #include "browsers/chromium_theme.h"
 #include "browsers/firefox_files.h"
 #include "core/error.h"
 #include "graphics/bitmap.h"
+#include "graphics/bmp_io.h"
 #include "graphics/jpeg_convert.h"
 #include "graphics/pixels/file_io.h"
+#include "graphics/pixels/jpeg_to_bmp.h"
 
 namespace varnel::browsers {
 
@@ -257,11 +259,10 @@ QImage loadPicture(const QString& path) {
     if (isBitmapPath(path)) {
         bitmap.loadFromFile(path);
     } else {
-        QTemporaryDir work;
-        if (!work.isValid()) fail(QStringLiteral("Cannot create a temporary folder"));
-        const QString converted = work.filePath("picture.bmp");
-        convertJpegToBitmapFile(path, converted);
-        bitmap.loadFromFile(converted);
+        // Decoded in memory: no temporary file to leave behind should the
+        // program be stopped meanwhile.
+        const std::vector<std::uint8_t> converted = jpegFileAsBitmap(path.toStdString());
+        bitmap.setImage(bmp::readBytes(converted.data(), converted.size()).image);
     }
     if (bitmap.empty()) fail(QStringLiteral("The picture %1 has no pixels").arg(path));
     return bitmap.image().convertToFormat(QImage::Format_RGB888);
