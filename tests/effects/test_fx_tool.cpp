@@ -429,6 +429,116 @@ private slots:
         }
     }
 
+    // PNG and JPEG files hold pictures up to a side's limit (libpng's default
+    // of 1000000, JPEG's 65500): up to it they are written, beyond it refused
+    // with the reason before any work, and OUT is not made.
+    void imageSideLimits_data() {
+        QTest::addColumn<QStringList>("args");  // OUT last
+        QTest::addColumn<QString>("error");     // empty: success
+        const QString photo = write("sides.bmp", file24(colourPicture(7, 5), false));
+        const QString strip = write("strip.bmp", file24(colourPicture(65501, 1), false));
+        const QString row = write("sides-row.bmp", file24(colourPicture(7, 1), false));
+        QTest::newRow("PNG at the limit") << QStringList{"resample", "Box", "1000000", "1", row, "wide.png"}
+                                          << QString();
+        QTest::newRow("PNG beyond, wide")
+            << QStringList{"resample", "Box", "1000001", "1", photo, "wide.png"}
+            << "varnel-fx resample: Cannot create file wide.png: a PNG picture holds at most 1000000 pixels a side, "
+               "not 1000001 x 1";
+        QTest::newRow("PNG beyond, tall")
+            << QStringList{"resample", "Triangle", "2", "4000000", photo, "tall.PNG"}
+            << "varnel-fx resample: Cannot create file tall.PNG: a PNG picture holds at most 1000000 pixels a side, "
+               "not 2 x 4000000";
+        QTest::newRow("JPEG at the limit") << QStringList{"resample", "Box", "2", "65500", photo, "tall.jpg"}
+                                           << QString();
+        QTest::newRow("JPEG beyond, from a picture that wide")
+            << QStringList{"flip", strip, "strip.jpeg"}
+            << "varnel-fx flip: Cannot create file strip.jpeg: a JPEG picture holds at most 65500 pixels a side, not "
+               "65501 x 1";
+        QTest::newRow("JPEG beyond, convert")
+            << QStringList{"convert", strip, "strip.jpg"}
+            << "varnel-fx convert: Cannot create file strip.jpg: a JPEG picture holds at most 65500 pixels a side, "
+               "not 65501 x 1";
+        QTest::newRow("a bitmap has no such limit") << QStringList{"flip", strip, "strip.bmp.out"} << QString();
+    }
+    void imageSideLimits() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        const QString out = dir.filePath(args.last());
+        QFile::remove(out);
+        const Run r = runIn(dir.path(), VARNEL_FX_PATH, args);
+        QCOMPARE(r.err, error.isEmpty() ? QString() : error + "\n");
+        QCOMPARE(r.exitCode, error.isEmpty() ? 0 : 1);
+        QCOMPARE(QFile::exists(out), error.isEmpty());
+        if (error.isEmpty() && args[0] == "resample")
+            QCOMPARE(QImageReader(out).size(), QSize(args[2].toInt(), args[3].toInt()));
+    }
+
+#ifndef _WIN32
+    // Names are the system's bytes, whatever their encoding: the full program
+    // (which every PNG or JPEG OUT and every bitmap layout but plain 24 bits
+    // goes to) reads and writes them as the fast one does.
+    void namesInAnyEncoding_data() {
+        QTest::addColumn<QStringList>("args");  // each given to printf, so that "\351" is one byte
+        QTest::addColumn<QString>("out");       // the output's name, as printf takes it
+        QTest::newRow("8-bit bitmap to PNG") << QStringList{"flip", "gr\\351y.bmp", "fl\\351p.png"} << "fl\\351p.png";
+        QTest::newRow("JPEG to PNG") << QStringList{"convert", "ph\\351to.jpg", "c\\377nv.png"} << "c\\377nv.png";
+        QTest::newRow("8-bit bitmap, resampled to JPEG")
+            << QStringList{"resample", "Mitchell", "9", "4", "gr\\351y.bmp", "\\300\\200.jpg"} << "\\300\\200.jpg";
+        QTest::newRow("JPEG to a bitmap") << QStringList{"convert", "ph\\351to.jpg", "\\377.bmp"} << "\\377.bmp";
+    }
+    void namesInAnyEncoding() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, out);
+        QTemporaryDir folder;
+        // Qt cannot remove what it cannot name: the shell cleans up.
+        auto clean = qScopeGuard([&] { shellIn(folder.path(), "rm -f ./*"); });
+        QVERIFY(support::writeFile(folder.filePath("grey.bmp"), greyFile8(greyPicture(13, 7))));
+        QVERIFY(smoothPicture(30, 20).image().save(folder.filePath("photo.jpg"), "JPEG"));
+        // The fixtures take their Latin-1 names, which are no UTF-8.
+        QCOMPARE(shellIn(folder.path(), "mv grey.bmp \"$(printf 'gr\\351y.bmp')\" && "
+                                        "mv photo.jpg \"$(printf 'ph\\351to.jpg')\"").exitCode, 0);
+        QString line = "exec varnel-fx";
+        for (const QString& a : args) line += " \"$(printf '" + a + "')\"";
+        const Run r = shellIn(folder.path(), line);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(shellIn(folder.path(), "test -s \"$(printf '" + out + "')\"").exitCode, 0);
+    }
+#endif
+
+    // A JPEG picture is decoded in memory, never through a temporary folder
+    // (which a stopped conversion would leave behind): with no temporary
+    // folder to be had at all, conversions still work.
+    void noTemporaryFolder_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("made");  // a file the command makes
+        QTest::newRow("convert to PNG") << QStringList{"convert", "tmp-photo.jpg", "tmp-out.png"} << "tmp-out.png";
+        QTest::newRow("convert to JPEG") << QStringList{"convert", "tmp-photo.jpg", "tmp-out.jpg"} << "tmp-out.jpg";
+        QTest::newRow("browser export") << QStringList{"browser", "export", "firefox", "tmp-photo.jpg", "tmp-export"}
+                                        << "tmp-export/varnel-toolbar.png";
+    }
+    void noTemporaryFolder() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, made);
+        QTemporaryDir folder;
+        QVERIFY(smoothPicture(30, 20).image().save(folder.filePath("tmp-photo.jpg"), "JPEG"));
+        // The temporary folder named is a file: no folder can be made in it.
+        const QString notAFolder = folder.filePath("not-a-folder");
+        QVERIFY(support::writeFile(notAFolder, "a file"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env.insert(name, notAFolder);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder.path());
+        p.start(VARNEL_FX_PATH, args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QFileInfo(folder.filePath(made)).size() > 0);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                 3);  // the photo, the file and what the command made
+    }
+
     // --version, --help for the program and for every command, "help COMMAND".
     void conventions_data() {
         QTest::addColumn<QStringList>("args");
