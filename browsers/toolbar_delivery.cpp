@@ -253,20 +253,26 @@ void removeFromChromium(const Profile& profile) {
 
 }  // namespace
 
-QImage loadPicture(const QString& path) {
-    if (!QFileInfo(path).isFile()) fail(QStringLiteral("Cannot open file %1").arg(path));
+QImage loadPicture(const std::string& path) {
     Bitmap bitmap;
-    if (isBitmapPath(path)) {
-        bitmap.loadFromFile(path);
+    // Decoded from memory: a bitmap file as it is (mapped, not read a row at a
+    // time), a JPEG picture converted in memory, so that no temporary file is
+    // left behind should the program be stopped meanwhile.
+    const QString shownPath = QString::fromStdString(path);
+    if (isBitmapFileName(path)) {
+        const InputBytes file(path);
+        if (!file.ok()) throw Error(msg::cannotOpenFile(path), lastReadFailureReason());
+        file.willReadAll();
+        bitmap.setImage(bmp::readBytes(file.data(), file.size()).image);
     } else {
-        // Decoded in memory: no temporary file to leave behind should the
-        // program be stopped meanwhile.
-        const std::vector<std::uint8_t> converted = jpegFileAsBitmap(path.toStdString());
+        const std::vector<std::uint8_t> converted = jpegFileAsBitmap(path);
         bitmap.setImage(bmp::readBytes(converted.data(), converted.size()).image);
     }
-    if (bitmap.empty()) fail(QStringLiteral("The picture %1 has no pixels").arg(path));
+    if (bitmap.empty()) fail(QStringLiteral("The picture %1 has no pixels").arg(shownPath));
     return bitmap.image().convertToFormat(QImage::Format_RGB888);
 }
+
+QImage loadPicture(const QString& path) { return loadPicture(path.toStdString()); }  // the file layer takes UTF-8
 
 QString defaultDataFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Varnel";

@@ -81,8 +81,8 @@ Run runIn(const QString& folder, const QString& program, const QStringList& args
     p.start(program, args);
     p.closeWriteChannel();
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return {};
-    return {
-        p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()), {}};
+    const QByteArray out = p.readAllStandardOutput();
+    return {p.exitCode(), QString::fromUtf8(out), QString::fromUtf8(p.readAllStandardError()), out};
 }
 
 // A shell command line run in `folder` as a user pastes it.
@@ -485,13 +485,18 @@ private slots:
         QTest::newRow("8-bit bitmap, resampled to JPEG")
             << QStringList{"resample", "Mitchell", "9", "4", "gr\\351y.bmp", "\\300\\200.jpg"} << "\\300\\200.jpg";
         QTest::newRow("JPEG to a bitmap") << QStringList{"convert", "ph\\351to.jpg", "\\377.bmp"} << "\\377.bmp";
+        QTest::newRow("browser export firefox, new folders")
+            << QStringList{"browser", "export", "firefox", "ph\\351to.jpg", "f\\351/sub"}
+            << "f\\351/sub/varnel-toolbar.png";
+        QTest::newRow("browser export chromium")
+            << QStringList{"browser", "export", "chromium", "gr\\351y.bmp", "c\\377"} << "c\\377/images/toolbar.png";
     }
     void namesInAnyEncoding() {
         QFETCH(QStringList, args);
         QFETCH(QString, out);
         QTemporaryDir folder;
         // Qt cannot remove what it cannot name: the shell cleans up.
-        auto clean = qScopeGuard([&] { shellIn(folder.path(), "rm -f ./*"); });
+        auto clean = qScopeGuard([&] { shellIn(folder.path(), "rm -rf ./*"); });
         QVERIFY(support::writeFile(folder.filePath("grey.bmp"), greyFile8(greyPicture(13, 7))));
         QVERIFY(smoothPicture(30, 20).image().save(folder.filePath("photo.jpg"), "JPEG"));
         // The fixtures take their Latin-1 names, which are no UTF-8.
@@ -502,6 +507,10 @@ private slots:
         const Run r = shellIn(folder.path(), line);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
+        if (args[0] == "browser") {  // the folder printed is the one made, byte for byte
+            const Run folderName = shellIn(folder.path(), "cd \"$(printf '" + args.last() + "')\" && pwd -P");
+            QCOMPARE(r.outBytes, folderName.outBytes);
+        }
         QCOMPARE(shellIn(folder.path(), "test -s \"$(printf '" + out + "')\"").exitCode, 0);
     }
 #endif
