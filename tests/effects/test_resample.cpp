@@ -508,6 +508,9 @@ private slots:
         rows("both at once, box", "Box", 20, 50, 333, 111, 13, 500);
         rows("one row", "Bell", 70, 1, 500, 1, 9, 100);
         rows("one column", "B-Spline", 1, 90, 1, 400, 9, 100);
+        // Lists over more than 65536 source pixels are summed without the
+        // vector code's columns of floats (96 bytes a source pixel).
+        rows("a long row shrunk to two pixels", "Mitchell", 140000, 9, 2, 3, 1 << 20, 1 << 20);
     }
     void partsMatchWholePasses() {
         QFETCH(QString, filter);
