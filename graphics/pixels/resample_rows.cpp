@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 #include <utility>
 
 #include "core/error.h"
@@ -41,6 +43,55 @@ std::pair<std::uintptr_t, std::uintptr_t> spanOf(const View& v) {
     const auto first = reinterpret_cast<std::uintptr_t>(v.row(0));
     const auto last = reinterpret_cast<std::uintptr_t>(v.row(v.height - 1));
     return {std::min(first, last), std::max(first, last) + 3 * static_cast<std::uintptr_t>(v.width)};
+}
+
+// Target columns whose horizontal lists are the same (the same source pixels
+// with the same weights: a stretch by a large factor with the box filter gives
+// long runs of them) have the same work column and so the same bytes. When
+// most lists repeat, only one column of each run is made, into a picture of
+// its own, and copied into the others. False (nothing done) when too few
+// lists repeat for that to pay.
+bool makeRepeatedColumns(ConstRowsView from, RowsView to, const PassLists& horizontal, const PassLists& vertical,
+                         const PassCode& passes) {
+    const int columns = horizontal.targetCount();
+    const auto sameList = [&](int a, int b) {
+        const int n = horizontal.start[a + 1] - horizontal.start[a];
+        if (n != horizontal.start[b + 1] - horizontal.start[b]) return false;
+        const int* ia = horizontal.index.data() + horizontal.start[a];
+        const int* ib = horizontal.index.data() + horizontal.start[b];
+        const float* wa = horizontal.weight.data() + horizontal.start[a];
+        const float* wb = horizontal.weight.data() + horizontal.start[b];
+        return std::equal(ia, ia + n, ib) && std::memcmp(wa, wb, sizeof(float) * static_cast<std::size_t>(n)) == 0;
+    };
+    std::vector<int> first;  // the first column of each run
+    for (int i = 0; i < columns; ++i)
+        if (i == 0 || !sameList(first.back(), i)) first.push_back(i);
+    const int distinct = static_cast<int>(first.size());
+    if (distinct * 4 > columns) return false;
+
+    FlatWeightLists lists;
+    lists.start.push_back(0);
+    for (const int i : first) {
+        for (int e = horizontal.start[i]; e < horizontal.start[i + 1]; ++e) {
+            lists.index.push_back(horizontal.index[e]);
+            lists.weight.push_back(horizontal.weight[e]);
+        }
+        lists.start.push_back(static_cast<std::int32_t>(lists.index.size()));
+    }
+    const PassLists runs(std::move(lists));
+    const WorkPicture work(distinct, from.height);
+    passes.horizontal(from, work, runs);
+    const WorkPicture made(distinct, to.height);  // the target's rows, one column a run
+    passes.vertical(work, RowsView{made.bytes.get(), made.stride, distinct, to.height}, vertical);
+    for (int r = 0; r < to.height; ++r) {
+        const std::uint8_t* run = made.row(r);
+        std::uint8_t* out = to.row(r);
+        for (int k = 0, i = 0; k < distinct; ++k) {
+            const int end = k + 1 < distinct ? first[static_cast<std::size_t>(k) + 1] : columns;
+            for (; i < end; ++i) std::memcpy(out + 3 * static_cast<std::ptrdiff_t>(i), run + 3 * k, 3);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -120,10 +171,12 @@ void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, fl
                 if (i0 == 0 && horizontal->targetCount() == tw) wholeRow = std::move(stretch);
             }
             const int columns = horizontal->targetCount();
-            const WorkPicture work(columns, workRows);
-            passes.horizontal(from, work, *horizontal);
             const RowsView to{target.row(r0) + 3 * static_cast<std::ptrdiff_t>(i0), target.stride, columns, rows};
-            passes.vertical(work, to, vertical);
+            if (!makeRepeatedColumns(from, to, *horizontal, vertical, passes)) {
+                const WorkPicture work(columns, workRows);
+                passes.horizontal(from, work, *horizontal);
+                passes.vertical(work, to, vertical);
+            }
             i0 += columns;
         }
         r0 += rows;

@@ -511,6 +511,10 @@ private slots:
         // Lists over more than 65536 source pixels are summed without the
         // vector code's columns of floats (96 bytes a source pixel).
         rows("a long row shrunk to two pixels", "Mitchell", 140000, 9, 2, 3, 1 << 20, 1 << 20);
+        // Runs of equal lists (a box stretched far) make one column each, copied.
+        rows("box stretched far, one stretch", "Box", 20, 10, 400, 7, 1 << 20, 1 << 20);
+        rows("box stretched far, many stretches", "Box", 9, 30, 1000, 45, 1 << 20, 3 * 30 * 97);
+        rows("box stretched far, shrunk down", "Box", 7, 300, 500, 3, 1 << 20, 1 << 20);
     }
     void partsMatchWholePasses() {
         QFETCH(QString, filter);
