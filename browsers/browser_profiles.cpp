@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringDecoder>
 
 #include "core/error.h"
 
@@ -108,11 +109,13 @@ QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QStrin
     struct Section {
         QString name;
         QHash<QString, QString> values;
+        QSet<QString> notUtf8;  // the names whose values were no UTF-8
     };
     QList<Section> sections;
     const QList<QByteArray> lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = QString::fromUtf8(lines[i]).trimmed();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString line = QString(utf8(lines[i])).trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) continue;
         if (line.startsWith('[') && line.endsWith(']')) {
             sections.append({line.mid(1, line.size() - 2).trimmed(), {}});
@@ -122,6 +125,7 @@ QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QStrin
         if (eq <= 0 || sections.isEmpty())
             fail(QStringLiteral("line %1 is neither a [section] nor a name=value setting").arg(i + 1));
         sections.last().values.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+        if (utf8.hasError()) sections.last().notUtf8.insert(line.left(eq).trimmed());
     }
     auto absolute = [&](const QString& path, bool relative) {
         return QDir::cleanPath(relative || QDir::isRelativePath(path) ? root + "/" + path : path);
@@ -140,6 +144,8 @@ QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QStrin
         e.path = absolute(QDir::fromNativeSeparators(path), s.values.value("IsRelative") == "1");
         e.name = s.values.value("Name", QFileInfo(e.path).fileName());
         e.isDefault = installDefault.isEmpty() ? s.values.value("Default") == "1" : e.path == installDefault;
+        if (s.notUtf8.contains("Path"))
+            e.problem = QStringLiteral("[%1] skipped: its Path is not UTF-8 text, which Varnel cannot follow").arg(s.name);
         profiles.append(e);
     }
     std::stable_sort(profiles.begin(), profiles.end(), [](const FirefoxProfileEntry& a, const FirefoxProfileEntry& b) {
@@ -188,8 +194,12 @@ Discovery findProfiles(const Places& places) {
         QByteArray text;
         try {
             if (!readFile(ini, text)) fail(QStringLiteral("cannot be read"));
-            for (const FirefoxProfileEntry& e : parseProfilesIni(text, root))
-                if (QFileInfo(e.path).isDir()) add(firefox, e.name, e.path);
+            for (const FirefoxProfileEntry& e : parseProfilesIni(text, root)) {
+                if (!e.problem.isEmpty())
+                    found.problems << QDir::toNativeSeparators(ini) + ": " + e.problem;
+                else if (QFileInfo(e.path).isDir())
+                    add(firefox, e.name, e.path);
+            }
         } catch (const Error& e) {
             found.problems << QDir::toNativeSeparators(ini) + ": " + QString::fromUtf8(e.what());
         }

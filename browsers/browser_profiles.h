@@ -70,6 +70,9 @@ struct FirefoxProfileEntry {
     QString name;
     QString path;  // absolute
     bool isDefault = false;
+    // Why the entry cannot be used, empty when it can (a Path in bytes that are
+    // no UTF-8, which names no folder Varnel can reach).
+    QString problem;
 };
 // The profiles listed by profiles.ini in `root`, the default one first.
 // Raises varnel::Error when the text is no profiles.ini Varnel can read.

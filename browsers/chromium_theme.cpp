@@ -7,13 +7,23 @@
 
 #include <algorithm>
 
+#include "browsers/browser_window.h"
+#include "core/error.h"
+#include "graphics/pixels/pixel_budget.h"
+
 namespace varnel::browsers::chromium {
 
 QImage themeImage(const QImage& picture) {
-    const QImage source = picture.convertToFormat(QImage::Format_RGB888);
+    // Chromium repeats the image sideways from the window's left edge: of a
+    // picture wider or taller than any window, only the part a window can
+    // show goes into the image (browser_window.h).
+    const QImage source = visiblePart(picture).convertToFormat(QImage::Format_RGB888);
+    if (source.isNull() && !picture.isNull()) throw Error(notEnoughMemoryFor(picture.width(), picture.height()));
+    const int width = source.width();
     const int height = kToolbarTopRow + std::max(source.height(), kCoveredRows);
-    QImage image(source.width(), height, QImage::Format_RGB888);
-    const qsizetype rowBytes = qsizetype(source.width()) * 3;
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull()) throw Error(notEnoughMemoryFor(width, height));
+    const qsizetype rowBytes = qsizetype(width) * 3;
     for (int y = 0; y < height; ++y) {
         // The picture's rows repeat from the toolbar's top downwards, and
         // upwards from there into the tabs.

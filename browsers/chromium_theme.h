@@ -30,7 +30,9 @@ inline constexpr int kToolbarTopRow = 56;
 // a bookmark bar, with room to spare.
 inline constexpr int kCoveredRows = 160;
 
-// The theme's image for a picture (24 bits a pixel, as the picture's width).
+// The theme's image for a picture (24 bits a pixel, as the picture's width, of
+// the part of it a window can show: browser_window.h). Raises "Not enough memory for a bitmap of W x H pixels"
+// when its memory cannot be had.
 QImage themeImage(const QImage& picture);
 // The theme's manifest, naming the image "images/toolbar.png".
 QByteArray manifest(const QString& version);

@@ -10,18 +10,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
+#include "browsers/browser_window.h"
 #include "browsers/chromium_theme.h"
 #include "browsers/firefox_files.h"
 #include "core/error.h"
 #include "graphics/bitmap.h"
+#include "graphics/bmp_io.h"
 #include "graphics/jpeg_convert.h"
 #include "graphics/pixels/file_io.h"
+#include "graphics/pixels/jpeg_to_bmp.h"
 
 namespace varnel::browsers {
 
@@ -127,7 +130,7 @@ void sendToFirefox(const Profile& profile, const QImage& picture) {
     const QString url = QString::fromLatin1(QUrl::fromLocalFile(picturePath).toEncoded());
     const QByteArray newCss = firefox::withPictureRule(css ? &*css : nullptr, url, newFolder);
     const QByteArray newJs = firefox::withStylesheetPref(js ? &*js : nullptr);
-    const QByteArray png = encodePng(picture);
+    const QByteArray png = encodePng(visiblePart(picture));
 
     Undo undo;
     if (newFolder) undo.makeFolder(chrome);
@@ -250,21 +253,26 @@ void removeFromChromium(const Profile& profile) {
 
 }  // namespace
 
-QImage loadPicture(const QString& path) {
-    if (!QFileInfo(path).isFile()) fail(QStringLiteral("Cannot open file %1").arg(path));
+QImage loadPicture(const std::string& path) {
     Bitmap bitmap;
-    if (isBitmapPath(path)) {
-        bitmap.loadFromFile(path);
+    // Decoded from memory: a bitmap file as it is (mapped, not read a row at a
+    // time), a JPEG picture converted in memory, so that no temporary file is
+    // left behind should the program be stopped meanwhile.
+    const QString shownPath = QString::fromStdString(path);
+    if (isBitmapFileName(path)) {
+        const InputBytes file(path);
+        if (!file.ok()) throw Error(msg::cannotOpenFile(path), lastReadFailureReason());
+        file.willReadAll();
+        bitmap.setImage(bmp::readBytes(file.data(), file.size()).image);
     } else {
-        QTemporaryDir work;
-        if (!work.isValid()) fail(QStringLiteral("Cannot create a temporary folder"));
-        const QString converted = work.filePath("picture.bmp");
-        convertJpegToBitmapFile(path, converted);
-        bitmap.loadFromFile(converted);
+        const std::vector<std::uint8_t> converted = jpegFileAsBitmap(path);
+        bitmap.setImage(bmp::readBytes(converted.data(), converted.size()).image);
     }
-    if (bitmap.empty()) fail(QStringLiteral("The picture %1 has no pixels").arg(path));
+    if (bitmap.empty()) fail(QStringLiteral("The picture %1 has no pixels").arg(shownPath));
     return bitmap.image().convertToFormat(QImage::Format_RGB888);
 }
+
+QImage loadPicture(const QString& path) { return loadPicture(path.toStdString()); }  // the file layer takes UTF-8
 
 QString defaultDataFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Varnel";
@@ -274,6 +282,8 @@ QByteArray encodePng(const QImage& picture) {
     // A new image of the picture's pixels alone: no colour space, no text.
     const QImage source = picture.convertToFormat(QImage::Format_RGB888);
     QImage plain(source.size(), QImage::Format_RGB888);
+    if (!picture.isNull() && (plain.isNull() || source.isNull()))
+        fail(QString::fromStdString(notEnoughMemoryFor(picture.width(), picture.height())));
     for (int y = 0; y < source.height(); ++y)
         std::copy_n(source.constScanLine(y), qsizetype(source.width()) * 3, plain.scanLine(y));
     QByteArray bytes;
@@ -314,7 +324,7 @@ void exportChromiumTheme(const QImage& picture, const QString& folder) {
 
 void exportFirefoxFiles(const QImage& picture, const QString& folder) {
     if (!QDir().mkpath(folder)) fail(QStringLiteral("Cannot create folder %1").arg(shown(folder)));
-    writeFile(folder + "/" + kFirefoxPicture, encodePng(picture));
+    writeFile(folder + "/" + kFirefoxPicture, encodePng(visiblePart(picture)));
     // The stylesheet names the picture beside it: copied together into a
     // profile's chrome folder, they work there.
     writeFile(folder + "/userChrome.css", firefox::withPictureRule(nullptr, kFirefoxPicture, false));

@@ -26,13 +26,20 @@
 #include <QImage>
 #include <QString>
 
+#include <string>
+
 #include "browsers/browser_profiles.h"
 
 namespace varnel::browsers {
 
 // The picture of a file as Varnel shows it: a Windows bitmap (".bmp") as it
 // is, any other file decoded as JPEG as "Browse Image" does.
+// Raises "Cannot open file PATH" (with the system's reason), the bitmap
+// reader's and the JPEG decoder's errors, and "The picture PATH has no pixels".
 QImage loadPicture(const QString& path);
+// The same for a name in the system's own bytes (on Windows UTF-8), which
+// need not be UTF-8 on other systems.
+QImage loadPicture(const std::string& path);
 
 // Varnel's own folder for what it keeps for the browsers (the Chromium theme's
 // package and key): $XDG_DATA_HOME/Varnel, ~/.local/share/Varnel.

@@ -57,17 +57,42 @@ private:
     std::size_t size_;
 };
 
+// Reads the file in blocks of a megabyte: a bitmap is read a row at a time,
+// and a row may be a few bytes long (a picture one pixel wide), which would
+// otherwise cost one system call a row.
 class FileSource final : public Source {
 public:
     FileSource(QFile& file, std::uint64_t size) : file_(file), size_(size) {}
     std::uint64_t size() const override { return size_; }
     bool read(std::uint64_t offset, void* dst, std::size_t n) override {
         if (offset > size_ || n > size_ - offset) return false;
+        auto* out = static_cast<char*>(dst);
+        const bool inBlock = offset >= blockStart_ && offset + n <= blockStart_ + block_.size();
+        // Only a read that goes on where the last one ended starts a block:
+        // one that jumps (a preview's rows) reads no more than it asks for.
+        const bool sequential = offset == lastEnd_;
+        lastEnd_ = offset + n;
+        if (!inBlock && (n >= kBlock || !sequential)) return readAt(offset, out, n);
+        if (!inBlock) {
+            block_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size_ - offset)));
+            blockStart_ = offset;
+            if (!readAt(offset, block_.data(), block_.size())) {
+                block_.clear();
+                return false;
+            }
+        }
+        std::memcpy(out, block_.data() + (offset - blockStart_), n);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
+
+    bool readAt(std::uint64_t offset, char* out, std::size_t n) {
         if (offset != pos_) {
             if (!file_.seek(static_cast<qint64>(offset))) return false;
             pos_ = offset;
         }
-        auto* out = static_cast<char*>(dst);
         std::size_t done = 0;
         while (done < n) {
             const qint64 got = file_.read(out + done, static_cast<qint64>(n - done));
@@ -81,10 +106,12 @@ public:
         return true;
     }
 
-private:
     QFile& file_;
     std::uint64_t size_;
     std::uint64_t pos_ = 0;
+    std::vector<char> block_;  // the file's bytes from blockStart_ on
+    std::uint64_t blockStart_ = 0;
+    std::uint64_t lastEnd_ = UINT64_MAX;  // where the last read ended
 };
 
 // Opens `f`, made from `path`, for reading and gives its size. Folders, pipes

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -101,7 +103,8 @@ struct Layout {
 
 // Decodes rows [first, end) with `dec`, which stands at row `first`, and writes
 // them at their places. Stops early (leaving the rows unwritten) when `stop` is set.
-void streamRows(Decoder& dec, const Layout& L, std::uint32_t first, std::uint32_t end, OutputFile& out,
+template <typename Out>
+void streamRows(Decoder& dec, const Layout& L, std::uint32_t first, std::uint32_t end, Out& out,
                 const std::atomic<bool>* stop = nullptr) {
     if (first >= end) return;
     // One batch of rows in file order: slot 0 holds the lowest row of the batch.
@@ -188,7 +191,22 @@ void setSplitDecoding(SplitDecoding mode) { splitDecoding.store(mode); }
 
 namespace {
 
-void convert(const Source& src, OutputFile& out, bool reduceTo256Colors) {
+// Where the bitmap file's bytes go: an output file, or memory (sized once the
+// picture's size is known; the two decoders write distinct parts of it).
+void prepare(OutputFile&, std::uint64_t) {}
+
+struct MemoryOutput {
+    std::vector<std::uint8_t>& bytes;
+    void write(std::uint64_t offset, const void* data, std::size_t size) {
+        std::memcpy(bytes.data() + offset, data, size);
+    }
+    void finish() {}
+};
+
+void prepare(MemoryOutput& out, std::uint64_t size) { out.bytes.resize(static_cast<std::size_t>(size)); }
+
+template <typename Out>
+void convert(const Source& src, Out& out, bool reduceTo256Colors) {
     OpenDecoder input(src);
     Decoder& dec = input.dec;
     jpeg_decompress_struct& ci = dec.info();
@@ -228,6 +246,11 @@ void convert(const Source& src, OutputFile& out, bool reduceTo256Colors) {
         bitmapHeader(L.width, L.height, bitsPerPixel, palette, static_cast<std::uint32_t>(L.rowBytes));
     L.pixelOffset = header.size();
 
+    try {
+        prepare(out, L.pixelOffset + static_cast<std::uint64_t>(L.rowBytes) * L.height);
+    } catch (const std::bad_alloc&) {
+        throw Error(notEnoughMemoryFor(L.width, L.height));
+    }
     out.write(0, header.data(), header.size());
     const std::uint32_t s = split ? splitRow(ci) : L.height;
     std::atomic<bool> stop{false};
@@ -293,6 +316,27 @@ void convertJpegBytes(const std::uint8_t* data, std::size_t size, const std::str
     src.size = size;
     src.inMemory = true;
     convert(src, out, reduceTo256Colors);
+}
+
+std::vector<std::uint8_t> jpegFileAsBitmap(const std::string& jpegPath) {
+    Source src;
+    src.name = jpegPath;
+    std::vector<std::uint8_t> bytes;
+    MemoryOutput out{bytes};
+    convert(src, out, false);
+    return bytes;
+}
+
+std::vector<std::uint8_t> jpegBytesAsBitmap(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    Source src;
+    src.name = name;
+    src.data = data;
+    src.size = size;
+    src.inMemory = true;
+    std::vector<std::uint8_t> bytes;
+    MemoryOutput out{bytes};
+    convert(src, out, false);
+    return bytes;
 }
 
 }  // namespace varnel

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/pixels/file_io.h"
 
@@ -61,6 +62,11 @@ void convertJpegFile(const std::string& jpegPath, OutputFile& out, bool reduceTo
 // `name` stands for it in messages.
 void convertJpegBytes(const std::uint8_t* data, std::size_t size, const std::string& name, OutputFile& out,
                       bool reduceTo256Colors = false);
+
+// The same conversion into memory, without any file: the bitmap file's bytes
+// (a zero-byte result never occurs; errors as above, without the write errors).
+std::vector<std::uint8_t> jpegFileAsBitmap(const std::string& jpegPath);
+std::vector<std::uint8_t> jpegBytesAsBitmap(const std::uint8_t* data, std::size_t size, const std::string& name);
 
 // Large colour pictures (a megapixel and more, one scan) convert faster when
 // two decoders share the work on two processors; the result is the same.

@@ -177,11 +177,19 @@ struct Run {
     int lo, hi;      // the source pixels they read, lo ... hi
 };
 
+// A run over more source pixels than this (a single target pixel of a far
+// shrink: its list may span a whole row of millions of pixels) is summed
+// without turning its span into columns, which would take 96 bytes a source
+// pixel.
+constexpr int kLongSpan = 1 << 16;
+
 struct RunPlan {
     std::vector<Run> runs;
     std::vector<int> offset;  // per list entry, 24 * (its source pixel - its run's lo)
-    int widest = 1;           // the most source pixels of one run
+    int widest = 1;           // the most source pixels of one run that is not long
 };
+
+bool isLong(const Run& run) { return run.hi - run.lo + 1 > kLongSpan; }
 
 // Cuts the target row into runs of at most kSpan source pixels (a single
 // target pixel whose list spans more makes a run of its own).
@@ -203,13 +211,43 @@ RunPlan planRuns(const PassLists& lists, int sourceWidth, int targetWidth) {
             ++run.end;
         }
         if (run.hi < run.lo) run.lo = run.hi = 0;  // pixels without weights read nothing
-        for (int e = lists.start[run.first]; e < lists.start[run.end]; ++e)
-            plan.offset[e] = 24 * (lists.index[e] - run.lo);
-        plan.widest = std::max(plan.widest, run.hi - run.lo + 1);
+        if (!isLong(run))
+            for (int e = lists.start[run.first]; e < lists.start[run.end]; ++e)
+                plan.offset[e] = 24 * (lists.index[e] - run.lo);
+        if (!isLong(run)) plan.widest = std::max(plan.widest, run.hi - run.lo + 1);
         plan.runs.push_back(run);
         i = run.end;
     }
     return plan;
+}
+
+// One fused multiply-add in a scalar register, for the last bytes of a row.
+VARNEL_AVX2 inline float fusedMultiplyAdd(float a, float b, float c) {
+    return _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
+}
+
+// A sum as a byte, as toBytes does for eight: the conversion rounds half to even.
+VARNEL_AVX2 inline std::uint8_t sumToByte(float sum) {
+    if (sum > 255.0f) return 255;
+    if (sum < 0.0f) return 0;
+    return static_cast<std::uint8_t>(_mm_cvtss_si32(_mm_set_ss(sum)));
+}
+
+// A long run's target pixels, row by row in scalar code: the same steps over
+// the same lists as the vector code, written where storePixel would put them.
+VARNEL_AVX2 void sumLongRun(const Run& run, const std::uint8_t* const from[8], int count, const PassLists& lists,
+                            std::uint8_t* out) {
+    for (int k = 0; k < count; ++k) {
+        for (int i = run.first; i < run.end; ++i) {
+            float sums[3] = {0.0f, 0.0f, 0.0f};
+            for (int e = lists.start[i]; e < lists.start[i + 1]; ++e) {
+                const std::uint8_t* pixel = from[k] + 3 * static_cast<std::ptrdiff_t>(lists.index[e]);
+                for (int b = 0; b < 3; ++b)
+                    sums[b] = fusedMultiplyAdd(static_cast<float>(pixel[b]), lists.weight[e], sums[b]);
+            }
+            for (int b = 0; b < 3; ++b) out[24 * static_cast<std::ptrdiff_t>(i) + 8 * b + k] = sumToByte(sums[b]);
+        }
+    }
 }
 
 VARNEL_AVX2 void horizontalPass(ConstRowsView source, const WorkPicture& work, const PassLists& lists) {
@@ -230,6 +268,10 @@ VARNEL_AVX2 void horizontalPass(ConstRowsView source, const WorkPicture& work, c
             to[k] = work.row(std::min(y0 + k, source.height - 1));
         }
         for (const Run& run : plan.runs) {
+            if (isLong(run)) {
+                sumLongRun(run, from, count, lists, out.get());
+                continue;
+            }
             const std::uint8_t* runFrom[8];
             for (int k = 0; k < 8; ++k) runFrom[k] = from[k] + 3 * static_cast<std::ptrdiff_t>(run.lo);
             rowsToColumns(runFrom, 3 * (run.hi - run.lo + 1), columns.get());
@@ -243,18 +285,6 @@ VARNEL_AVX2 void horizontalPass(ConstRowsView source, const WorkPicture& work, c
 //
 // Each lane is one byte position of the target row; the sums run down the
 // work rows of the row's list.
-
-// One fused multiply-add in a scalar register, for the last bytes of a row.
-VARNEL_AVX2 inline float fusedMultiplyAdd(float a, float b, float c) {
-    return _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
-}
-
-// A sum as a byte, as toBytes does for eight: the conversion rounds half to even.
-VARNEL_AVX2 inline std::uint8_t sumToByte(float sum) {
-    if (sum > 255.0f) return 255;
-    if (sum < 0.0f) return 0;
-    return static_cast<std::uint8_t>(_mm_cvtss_si32(_mm_set_ss(sum)));
-}
 
 // Bytes p ... p + 8 N - 1 of a target row, from the work rows of entries e0 ... e1 - 1.
 template <int N>

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "graphics/pixels/resample_weights.h"
@@ -14,20 +15,23 @@
 
 namespace varnel::resampling {
 
-// The weight lists of one pass in three flat arrays: the entries of target
-// position i are index[start[i]] ... index[start[i + 1] - 1], with their weights
-// at the same places in weight.
+// The weight lists of one stretch of a pass in three flat arrays: the entries
+// of the stretch's target position i are index[start[i]] ... index[start[i + 1]
+// - 1], with their weights at the same places in weight (i counts from the
+// stretch's first position).
 struct PassLists {
     std::vector<int> start;     // one offset per target position, and the end
     std::vector<int> index;     // source positions
     std::vector<float> weight;  // their weights
 
-    explicit PassLists(const std::vector<WeightList>& lists);
+    explicit PassLists(FlatWeightLists&& lists)
+        : start(std::move(lists.start)), index(std::move(lists.index)), weight(std::move(lists.weight)) {}
     int targetCount() const { return static_cast<int>(start.size()) - 1; }
 };
 
-// The work picture: the horizontal pass's result, target width x source
-// height, 24 bits per pixel, rows of 3 * width bytes. It holds bytes, already
+// The work picture: the horizontal pass's result for a stretch of target
+// columns and a stretch of source rows, 24 bits per pixel, rows of 3 * width
+// bytes. It holds bytes, already
 // clamped and rounded: the vertical pass filters bytes, not unrounded sums.
 struct WorkPicture {
     std::unique_ptr<std::uint8_t[]> bytes;

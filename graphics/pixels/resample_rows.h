@@ -4,7 +4,10 @@
 // ResampleRows scales the source to the size the target already has, in two
 // separable passes: a horizontal pass from the source into a work picture of the
 // target's width and the source's height, then a vertical pass from the work
-// picture into the target. The work picture holds clamped, rounded bytes.
+// picture into the target. The work picture holds clamped, rounded bytes. The
+// passes run a part of the target at a time (blocks of rows, stretches of
+// columns), with the weight lists of that part only, so that memory follows
+// the pixels and not the target's length; every byte is the same.
 //
 // The arithmetic is fixed to the bit, so that every machine and every compiler
 // gives the same bytes:
@@ -24,6 +27,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "graphics/pixels/resample_kernels.h"
@@ -61,11 +66,27 @@ constexpr const FilterEntry* findFilter(std::string_view name) {
     return nullptr;
 }
 
+// Work pixels (target width x source height) allowed per pixel of the source
+// and the target together, beyond the pixel budget's worth that is always
+// allowed.
+inline constexpr double kResampleWorkPerPixel = 256;
+
+// "Resampling W x H pixels to W x H would take too long (...)".
+inline std::string resampleTooLong(int sw, int sh, int tw, int th) {
+    const auto size = [](int w, int h) { return std::to_string(w) + " x " + std::to_string(h); };
+    return "Resampling " + size(sw, sh) + " pixels to " + size(tw, th) +
+           " would take too long (it stretches one side and shrinks the other too far)";
+}
+
 // Scales 24-bit source rows to the target view's width and height. Strides may
-// be negative. Raises "Source bitmap too small" for a source without pixels and
-// "Floating point division by zero" for a scale of exactly 0, both before the
-// first target byte is written. The source is read completely before the first
-// target byte is written.
+// be negative. Raises "Source bitmap too small" for a source without pixels,
+// "Floating point division by zero" for a scale of exactly 0, and
+// resampleTooLong() when the work would be out of all proportion to the
+// pixels, all before anything is allocated or written. The source is read
+// completely before the first target byte is written (it may share memory
+// with the target). Besides the source and the target, the resampler holds
+// a few tens of megabytes at most (and a single weight list, which for a
+// shrink of a very long row may be longer).
 void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support);
 
 namespace detail {
@@ -73,6 +94,9 @@ namespace detail {
 // (so that the tests run both on any machine).
 enum class ResampleCode { Best, Plain };
 void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support, ResampleCode code);
+// How many weight entries and work picture bytes the resampler holds at once;
+// tests make them small to try the parts' seams. 0 restores the defaults.
+void setResampleLimits(std::size_t listEntries, std::size_t workBytes);
 }  // namespace detail
 
 }  // namespace varnel

@@ -63,26 +63,22 @@ struct PassFootprint {
 };
 
 // Target position i's list: every source position from floor(c - support) to
-// ceil(c + support) in order, without those of weight exactly 0.
-WeightList buildList(int i, int n, float scale, const PassFootprint& pass, FilterKernel kernel, long double room) {
-    WeightList list;
+// ceil(c + support) in order, without those of weight exactly 0. Each entry
+// goes to add(source index, weight).
+template <typename Add>
+void buildList(int i, int n, float scale, const PassFootprint& pass, FilterKernel kernel, Add add) {
     const float centre = static_cast<float>(i) / scale;
     const long double c = centre;
     const long double left = std::floor(c - pass.support);
     const long double right = std::ceil(c + pass.support);
-    if (room > 0 && room < 1e6L) list.Entries.reserve(static_cast<std::size_t>(room));
     if (left <= right) {
         const long long first = static_cast<long long>(left), last = static_cast<long long>(right);
         for (long long j = first; j <= last; ++j) {
             const float weight = pass.weight(kernel, c, j);
             if (weight == 0.0f) continue;
-            // The list grows past its room should rounding ever give one more weight.
-            list.Entries.push_back(
-                {ReflectIndex(static_cast<int>(std::clamp<long long>(j, INT32_MIN, INT32_MAX)), n), weight});
+            add(ReflectIndex(static_cast<int>(std::clamp<long long>(j, INT32_MIN, INT32_MAX)), n), weight);
         }
     }
-    list.Count = static_cast<std::int32_t>(list.Entries.size());
-    return list;
 }
 
 [[gnu::noinline]] std::vector<WeightList> buildLists(int count, int n, float scale, FilterKernel kernel,
@@ -92,7 +88,32 @@ WeightList buildList(int i, int n, float scale, const PassFootprint& pass, Filte
     const long double room = std::trunc(2.0L * pass.support + 1.0L);
     std::vector<WeightList> lists;
     lists.reserve(static_cast<std::size_t>(std::max(0, count)));
-    for (int i = 0; i < count; ++i) lists.push_back(buildList(i, n, scale, pass, kernel, room));
+    for (int i = 0; i < count; ++i) {
+        WeightList list;
+        if (room > 0 && room < 1e6L) list.Entries.reserve(static_cast<std::size_t>(room));
+        // The list grows past its room should rounding ever give one more weight.
+        buildList(i, n, scale, pass, kernel, [&](int index, float weight) { list.Entries.push_back({index, weight}); });
+        list.Count = static_cast<std::int32_t>(list.Entries.size());
+        lists.push_back(std::move(list));
+    }
+    return lists;
+}
+
+[[gnu::noinline]] FlatWeightLists buildFlatLists(int first, int count, std::size_t entryLimit, int n, float scale,
+                                                 FilterKernel kernel, float support) {
+    const PassFootprint pass(scale, support);
+    FlatWeightLists lists;
+    lists.first = first;
+    lists.start.push_back(0);
+    for (int i = first; i < first + count; ++i) {
+        // At least one list, however long; then no more once the limit is reached.
+        if (i > first && lists.index.size() >= entryLimit) break;
+        buildList(i, n, scale, pass, kernel, [&](int index, float weight) {
+            lists.index.push_back(index);
+            lists.weight.push_back(weight);
+        });
+        lists.start.push_back(static_cast<std::int32_t>(lists.index.size()));
+    }
     return lists;
 }
 
@@ -106,6 +127,12 @@ float ResampleScale(int targetSize, int sourceSize) {
 std::vector<WeightList> BuildWeightLists(int count, int n, float scale, FilterKernel kernel, float support) {
     const X87PrecisionScope extended(X87Precision::Extended);
     return buildLists(count, n, scale, kernel, support);
+}
+
+FlatWeightLists BuildFlatWeightLists(int first, int count, std::size_t entryLimit, int n, float scale,
+                                     FilterKernel kernel, float support) {
+    const X87PrecisionScope extended(X87Precision::Extended);
+    return buildFlatLists(first, count, entryLimit, n, scale, kernel, support);
 }
 
 }  // namespace varnel

@@ -8,6 +8,7 @@
 // and its weights are divided by f. The weights are used as they come: a list's
 // weights need not add up to 1, and they are not rescaled to do so.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,27 @@ int ReflectIndex(int j, int n);
 // source of n pixels with the given scale. A scale of exactly 0 raises
 // "Floating point division by zero" (even when count is 0).
 std::vector<WeightList> BuildWeightLists(int count, int n, float scale, FilterKernel kernel, float support);
+
+// The weight lists of target positions first, first + 1, ... in three flat
+// arrays, each list as BuildWeightLists gives it: the entries of position
+// first + k are index[start[k]] ... index[start[k + 1] - 1], with their weights
+// at the same places in weight. The resampler builds them a stretch at a time,
+// so that their memory stays bounded whatever the target's length.
+struct FlatWeightLists {
+    int first = 0;
+    std::vector<std::int32_t> start;  // one offset per position, and the end
+    std::vector<std::int32_t> index;  // source positions
+    std::vector<float> weight;        // their weights
+
+    int count() const { return static_cast<int>(start.size()) - 1; }
+};
+
+// The lists of positions first ... first + count - 1, stopping early once they
+// hold entryLimit entries or more (but never before the first list; entryLimit
+// must leave room for one list within the range of std::int32_t). A scale of
+// exactly 0 raises "Floating point division by zero", also for a count of 0.
+FlatWeightLists BuildFlatWeightLists(int first, int count, std::size_t entryLimit, int n, float scale,
+                                     FilterKernel kernel, float support);
 
 // The scale of one pass: target / source for a 1-pixel source, otherwise
 // (target - 1) / (source - 1), in single precision. With sizes above 1 the end

@@ -92,13 +92,15 @@ void TestBrowserProfiles::localState() {
 
 void TestBrowserProfiles::home() {
     // Two browsers of each family, several profiles, a packaged Firefox, a
-    // profile folder with spaces and other letters, a damaged list.
+    // profile folder with spaces and other letters, one in another encoding,
+    // a damaged list.
     QTemporaryDir home;
     const QString h = home.path();
     makeFile(h + "/.mozilla/firefox/profiles.ini",
              "[Profile0]\nName=default-release\nIsRelative=1\nPath=x1.default-release\nDefault=1\n"
              "[Profile1]\nName=Åsa's\nIsRelative=1\nPath=x2.Åsa mit Ü\n"
-             "[Profile2]\nName=gone\nIsRelative=1\nPath=x3.missing\n");
+             "[Profile2]\nName=gone\nIsRelative=1\nPath=x3.missing\n"
+             "[Profile3]\nName=latin\nIsRelative=1\nPath=x4.\xe9t\xe9\n");
     QDir().mkpath(h + "/.mozilla/firefox/x1.default-release");
     QDir().mkpath(h + "/.mozilla/firefox/x2.Åsa mit Ü");
     makeFile(h + "/snap/firefox/common/.mozilla/firefox/profiles.ini", "[Profile0]\nName=snap\nPath=s.snap\n");
@@ -113,8 +115,11 @@ void TestBrowserProfiles::home() {
                                      "Brave"}));
     QCOMPARE(d.profiles[1].folder, h + "/.mozilla/firefox/x2.Åsa mit Ü");
     QCOMPARE(d.profiles[3].folder, h + "/.config/chromium");
-    QCOMPARE(d.problems.size(), 1);
-    QVERIFY(d.problems[0].contains("google-chrome"));
+    // A Path in bytes that are no UTF-8 (Latin-1 here) is reported, not dropped unseen.
+    QCOMPARE(d.problems.size(), 2);
+    QCOMPARE(d.problems[0], h + "/.mozilla/firefox/profiles.ini: [Profile3] skipped: its Path is not UTF-8 text, "
+                                "which Varnel cannot follow");
+    QVERIFY(d.problems[1].contains("google-chrome"));
 }
 
 void TestBrowserProfiles::firefoxUnderConfigOnlyWithoutLegacyFolder() {

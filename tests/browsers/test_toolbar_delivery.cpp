@@ -120,6 +120,8 @@ private slots:
     void refusedSendChangesNothing_data();
     void refusedSendChangesNothing();
     void exports();
+    void exportsOfExtremeShapes_data();
+    void exportsOfExtremeShapes();
     void loadsJpegAsBrowseDoes();
 };
 
@@ -293,6 +295,45 @@ void TestToolbarDelivery::exports() {
     QVERIFY(support::readFile(root.filePath("ff/userChrome.css")).contains("url(\"varnel-toolbar.png\")"));
     QCOMPARE(QImage(root.filePath("ff/varnel-toolbar.png")).convertToFormat(QImage::Format_RGB888), picture);
     QVERIFY(support::readFile(root.filePath("ff/user.js")).contains("stylesheets\", true);"));
+}
+
+// Pictures of any shape within the pixel budget: both browsers get the part a
+// window can show (32767 pixels a side, the picture's top-left part), so that
+// a picture of 40,000,000 x 1 pixels makes a theme image of 32767 x 216 pixels
+// instead of crashing, and every PNG file stays within what PNG readers take.
+void TestToolbarDelivery::exportsOfExtremeShapes_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QSize>("shown");  // the part of the picture in both files
+    QTest::newRow("one row of 40,000,000") << 40000000 << 1 << QSize(32767, 1);
+    QTest::newRow("one column of 2,000,000") << 1 << 2000000 << QSize(1, 32767);
+    QTest::newRow("as wide as a window can be") << 32767 << 2 << QSize(32767, 2);
+    QTest::newRow("a column wider") << 32768 << 3 << QSize(32767, 3);
+    QTest::newRow("taller than a window") << 5 << 40000 << QSize(5, 32767);
+}
+
+void TestToolbarDelivery::exportsOfExtremeShapes() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QSize, shown);
+    QImage picture(width, height, QImage::Format_RGB888);
+    QVERIFY(!picture.isNull());
+    for (int y = 0; y < height; ++y) {
+        uchar* row = picture.scanLine(y);
+        for (qsizetype i = 0; i < qsizetype(width) * 3; ++i) row[i] = static_cast<uchar>((i * 7 + y * 13) % 251);
+    }
+    QTemporaryDir root;
+    exportChromiumTheme(picture, root.filePath("theme"));
+    exportFirefoxFiles(picture, root.filePath("ff"));
+    const QImage firefox = QImage(root.filePath("ff/varnel-toolbar.png")).convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(firefox, picture.copy(QRect(QPoint(0, 0), shown)));
+    const QImage theme = QImage(root.filePath("theme/images/toolbar.png")).convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(theme.size(),
+             QSize(shown.width(), chromium::kToolbarTopRow + std::max(shown.height(), chromium::kCoveredRows)));
+    // The picture's top row at the toolbar's top, its rows repeated below.
+    for (int y = chromium::kToolbarTopRow; y < std::min(theme.height(), chromium::kToolbarTopRow + 300); ++y)
+        QCOMPARE(theme.copy(0, y, shown.width(), 1),
+                 picture.copy(0, (y - chromium::kToolbarTopRow) % shown.height(), shown.width(), 1));
 }
 
 void TestToolbarDelivery::loadsJpegAsBrowseDoes() {

@@ -81,8 +81,8 @@ Run runIn(const QString& folder, const QString& program, const QStringList& args
     p.start(program, args);
     p.closeWriteChannel();
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return {};
-    return {
-        p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()), {}};
+    const QByteArray out = p.readAllStandardOutput();
+    return {p.exitCode(), QString::fromUtf8(out), QString::fromUtf8(p.readAllStandardError()), out};
 }
 
 // A shell command line run in `folder` as a user pastes it.
@@ -297,6 +297,18 @@ private slots:
                                          << "varnel-fx flip: Cannot create file " + readOnly + ": " + kPermissionDenied;
         QTest::newRow("a folder as OUT") << QStringList{"flip", in, dir.path()} << 1
                                          << "varnel-fx flip: Cannot create file " + dir.path() + ": " + kIsAFolder;
+        QTest::newRow("help for an unknown command") << QStringList{"help", "flop"} << 2
+                                                     << "varnel-fx help: unknown command 'flop' (try varnel-fx --help)";
+        const QString browserUsage = " (usage: varnel-fx browser list|send|remove|export [OPTIONS] [ARGUMENTS])";
+        QTest::newRow("browser send, empty --profile")
+            << QStringList{"browser", "send", "--profile", "", in} << 2
+            << "varnel-fx browser: --profile needs a profile folder, not an empty name" + browserUsage;
+        QTest::newRow("browser remove, --profile twice")
+            << QStringList{"browser", "remove", "--profile", dir.path(), "--profile=" + dir.path()} << 2
+            << "varnel-fx browser: --profile given more than once" + browserUsage;
+        QTest::newRow("browser send, --browser twice")
+            << QStringList{"browser", "send", "--browser", "firefox", "--browser", "chromium", in} << 2
+            << "varnel-fx browser: --browser given more than once" + browserUsage;
         QTest::newRow("resample beyond the pixel budget")
             << QStringList{"resample", "Box", "16384", "8193", in, out} << 1
             << "varnel-fx resample: Not enough memory for a bitmap of 16384 x 8193 pixels";
@@ -367,6 +379,173 @@ private slots:
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(QFileInfo(out).size(), 54 + 2500 * 7500);
+    }
+
+    // Targets of extreme shape from a picture of an ordinary size: the work
+    // follows the pixels, so that each fits in a quarter of a gigabyte of
+    // address space (the work picture of the first alone used to take 1.5 GB)
+    // or is refused with its reason before anything large is allocated.
+    void resampleToExtremeShapes_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("resample");  // FILTER WIDTH HEIGHT
+        QTest::addColumn<QString>("error");         // empty: success
+        const QString photo = write("extreme-640.bmp", file24(colourPicture(640, 480), false));
+        const QString column = write("extreme-column.bmp", file24(colourPicture(1, 100000), false));
+        QTest::newRow("very wide and flat") << photo << QStringList{"Box", "1048576", "2"} << QString();
+        QTest::newRow("very tall and narrow") << photo << QStringList{"Lanczos3", "2", "1048576"} << QString();
+        QTest::newRow("one row of 16777216: the scale is refused first")
+            << photo << QStringList{"Box", "16777216", "1"} << "Floating point division by zero";
+        QTest::newRow("a column stretched wide and flat")
+            << column << QStringList{"Box", "100000", "2"}
+            << "Resampling 1 x 100000 pixels to 100000 x 2 would take too long (it stretches one side and shrinks "
+               "the other too far)";
+        const QString row = write("extreme-row.bmp", file24(colourPicture(3000, 1), false));
+        QTest::newRow("one row, very long") << row << QStringList{"Triangle", "16000000", "1"} << QString();
+        QTest::newRow("one row into two columns") << row << QStringList{"Mitchell", "2", "200000"} << QString();
+    }
+    void resampleToExtremeShapes() {
+#ifdef _WIN32
+        QSKIP("the address space is limited with the POSIX shell's ulimit");
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitiser reserves more address space than the limit");
+#endif
+        QFETCH(QString, source);
+        QFETCH(QStringList, resample);
+        QFETCH(QString, error);
+        const QString out = dir.filePath("extreme-out.bmp");
+        QFile::remove(out);
+        // The fast tool does the work itself (a plain 24-bit file to a bitmap).
+        const Run r = runIn(dir.path(), "/bin/sh",
+                            QStringList{"-c", "ulimit -v 262144 && exec \"$0\" \"$@\"", VARNEL_FX_PATH, "resample"} +
+                                resample + QStringList{source, out});
+        QCOMPARE(r.err, error.isEmpty() ? QString() : "varnel-fx resample: " + error + "\n");
+        QCOMPARE(r.exitCode, error.isEmpty() ? 0 : 1);
+        if (error.isEmpty()) {
+            const qint64 w = resample[1].toLongLong(), h = resample[2].toLongLong();
+            QCOMPARE(QFileInfo(out).size(), 54 + (3 * w + 3) / 4 * 4 * h);
+        } else {
+            QVERIFY(!QFile::exists(out));
+        }
+    }
+
+    // PNG and JPEG files hold pictures up to a side's limit (libpng's default
+    // of 1000000, JPEG's 65500): up to it they are written, beyond it refused
+    // with the reason before any work, and OUT is not made.
+    void imageSideLimits_data() {
+        QTest::addColumn<QStringList>("args");  // OUT last
+        QTest::addColumn<QString>("error");     // empty: success
+        const QString photo = write("sides.bmp", file24(colourPicture(7, 5), false));
+        const QString strip = write("strip.bmp", file24(colourPicture(65501, 1), false));
+        const QString row = write("sides-row.bmp", file24(colourPicture(7, 1), false));
+        QTest::newRow("PNG at the limit") << QStringList{"resample", "Box", "1000000", "1", row, "wide.png"}
+                                          << QString();
+        QTest::newRow("PNG beyond, wide")
+            << QStringList{"resample", "Box", "1000001", "1", photo, "wide.png"}
+            << "varnel-fx resample: Cannot create file wide.png: a PNG picture holds at most 1000000 pixels a side, "
+               "not 1000001 x 1";
+        QTest::newRow("PNG beyond, tall")
+            << QStringList{"resample", "Triangle", "2", "4000000", photo, "tall.PNG"}
+            << "varnel-fx resample: Cannot create file tall.PNG: a PNG picture holds at most 1000000 pixels a side, "
+               "not 2 x 4000000";
+        QTest::newRow("JPEG at the limit") << QStringList{"resample", "Box", "2", "65500", photo, "tall.jpg"}
+                                           << QString();
+        QTest::newRow("JPEG beyond, from a picture that wide")
+            << QStringList{"flip", strip, "strip.jpeg"}
+            << "varnel-fx flip: Cannot create file strip.jpeg: a JPEG picture holds at most 65500 pixels a side, not "
+               "65501 x 1";
+        QTest::newRow("JPEG beyond, convert")
+            << QStringList{"convert", strip, "strip.jpg"}
+            << "varnel-fx convert: Cannot create file strip.jpg: a JPEG picture holds at most 65500 pixels a side, "
+               "not 65501 x 1";
+        QTest::newRow("a bitmap has no such limit") << QStringList{"flip", strip, "strip.bmp.out"} << QString();
+    }
+    void imageSideLimits() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        const QString out = dir.filePath(args.last());
+        QFile::remove(out);
+        const Run r = runIn(dir.path(), VARNEL_FX_PATH, args);
+        QCOMPARE(r.err, error.isEmpty() ? QString() : error + "\n");
+        QCOMPARE(r.exitCode, error.isEmpty() ? 0 : 1);
+        QCOMPARE(QFile::exists(out), error.isEmpty());
+        if (error.isEmpty() && args[0] == "resample")
+            QCOMPARE(QImageReader(out).size(), QSize(args[2].toInt(), args[3].toInt()));
+    }
+
+#ifndef _WIN32
+    // Names are the system's bytes, whatever their encoding: the full program
+    // (which every PNG or JPEG OUT and every bitmap layout but plain 24 bits
+    // goes to) reads and writes them as the fast one does.
+    void namesInAnyEncoding_data() {
+        QTest::addColumn<QStringList>("args");  // each given to printf, so that "\351" is one byte
+        QTest::addColumn<QString>("out");       // the output's name, as printf takes it
+        QTest::newRow("8-bit bitmap to PNG") << QStringList{"flip", "gr\\351y.bmp", "fl\\351p.png"} << "fl\\351p.png";
+        QTest::newRow("JPEG to PNG") << QStringList{"convert", "ph\\351to.jpg", "c\\377nv.png"} << "c\\377nv.png";
+        QTest::newRow("8-bit bitmap, resampled to JPEG")
+            << QStringList{"resample", "Mitchell", "9", "4", "gr\\351y.bmp", "\\300\\200.jpg"} << "\\300\\200.jpg";
+        QTest::newRow("JPEG to a bitmap") << QStringList{"convert", "ph\\351to.jpg", "\\377.bmp"} << "\\377.bmp";
+        QTest::newRow("browser export firefox, new folders")
+            << QStringList{"browser", "export", "firefox", "ph\\351to.jpg", "f\\351/sub"}
+            << "f\\351/sub/varnel-toolbar.png";
+        QTest::newRow("browser export chromium")
+            << QStringList{"browser", "export", "chromium", "gr\\351y.bmp", "c\\377"} << "c\\377/images/toolbar.png";
+    }
+    void namesInAnyEncoding() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, out);
+        QTemporaryDir folder;
+        // Qt cannot remove what it cannot name: the shell cleans up.
+        auto clean = qScopeGuard([&] { shellIn(folder.path(), "rm -rf ./*"); });
+        QVERIFY(support::writeFile(folder.filePath("grey.bmp"), greyFile8(greyPicture(13, 7))));
+        QVERIFY(smoothPicture(30, 20).image().save(folder.filePath("photo.jpg"), "JPEG"));
+        // The fixtures take their Latin-1 names, which are no UTF-8.
+        QCOMPARE(shellIn(folder.path(), "mv grey.bmp \"$(printf 'gr\\351y.bmp')\" && "
+                                        "mv photo.jpg \"$(printf 'ph\\351to.jpg')\"").exitCode, 0);
+        QString line = "exec varnel-fx";
+        for (const QString& a : args) line += " \"$(printf '" + a + "')\"";
+        const Run r = shellIn(folder.path(), line);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        if (args[0] == "browser") {  // the folder printed is the one made, byte for byte
+            const Run folderName = shellIn(folder.path(), "cd \"$(printf '" + args.last() + "')\" && pwd -P");
+            QCOMPARE(r.outBytes, folderName.outBytes);
+        }
+        QCOMPARE(shellIn(folder.path(), "test -s \"$(printf '" + out + "')\"").exitCode, 0);
+    }
+#endif
+
+    // A JPEG picture is decoded in memory, never through a temporary folder
+    // (which a stopped conversion would leave behind): with no temporary
+    // folder to be had at all, conversions still work.
+    void noTemporaryFolder_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("made");  // a file the command makes
+        QTest::newRow("convert to PNG") << QStringList{"convert", "tmp-photo.jpg", "tmp-out.png"} << "tmp-out.png";
+        QTest::newRow("convert to JPEG") << QStringList{"convert", "tmp-photo.jpg", "tmp-out.jpg"} << "tmp-out.jpg";
+        QTest::newRow("browser export") << QStringList{"browser", "export", "firefox", "tmp-photo.jpg", "tmp-export"}
+                                        << "tmp-export/varnel-toolbar.png";
+    }
+    void noTemporaryFolder() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, made);
+        QTemporaryDir folder;
+        QVERIFY(smoothPicture(30, 20).image().save(folder.filePath("tmp-photo.jpg"), "JPEG"));
+        // The temporary folder named is a file: no folder can be made in it.
+        const QString notAFolder = folder.filePath("not-a-folder");
+        QVERIFY(support::writeFile(notAFolder, "a file"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env.insert(name, notAFolder);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder.path());
+        p.start(VARNEL_FX_PATH, args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QFileInfo(folder.filePath(made)).size() > 0);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                 3);  // the photo, the file and what the command made
     }
 
     // --version, --help for the program and for every command, "help COMMAND".

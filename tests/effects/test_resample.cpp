@@ -537,6 +537,82 @@ private slots:
         detail::ResampleRows(src.rows(), dst.rows(), f.Kernel, f.Support, code);
         QVERIFY(sameRows24(dst, refResample(src, tw, th, f)));
     }
+
+    // The target is made a part at a time (blocks of rows, stretches of
+    // columns, each with its own weight lists). With the parts made tiny, every
+    // seam between them is crossed many times: the bytes must not change.
+    void partsMatchWholePasses_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("sw");
+        QTest::addColumn<int>("sh");
+        QTest::addColumn<int>("tw");
+        QTest::addColumn<int>("th");
+        QTest::addColumn<int>("listEntries");  // weight entries held at once
+        QTest::addColumn<int>("workBytes");    // work picture bytes held at once
+        QTest::addColumn<Code>("code");
+        const auto rows = [](const char* name, const char* filter, int sw, int sh, int tw, int th, int entries,
+                             int bytes) {
+            for (const auto& [how, code] : kCodes)
+                QTest::addRow("%s, %s", name, how) << filter << sw << sh << tw << th << entries << bytes << code;
+        };
+        rows("one entry, one column at a time", "Lanczos3", 31, 17, 45, 23, 1, 1);
+        rows("wide target, stretches of columns", "Mitchell", 40, 30, 400, 3, 1 << 20, 3 * 30 * 37);
+        rows("tall target, blocks of rows", "Triangle", 9, 12, 5, 300, 40, 1 << 20);
+        rows("shrink, lists longer than the limit", "Hermite", 300, 200, 7, 3, 10, 600);
+        rows("both at once, box", "Box", 20, 50, 333, 111, 13, 500);
+        rows("one row", "Bell", 70, 1, 500, 1, 9, 100);
+        rows("one column", "B-Spline", 1, 90, 1, 400, 9, 100);
+        // Lists over more than 65536 source pixels are summed without the
+        // vector code's columns of floats (96 bytes a source pixel).
+        rows("a long row shrunk to two pixels", "Mitchell", 140000, 9, 2, 3, 1 << 20, 1 << 20);
+        // Runs of equal lists (a box stretched far) make one column each, copied.
+        rows("box stretched far, one stretch", "Box", 20, 10, 400, 7, 1 << 20, 1 << 20);
+        rows("box stretched far, many stretches", "Box", 9, 30, 1000, 45, 1 << 20, 3 * 30 * 97);
+        rows("box stretched far, shrunk down", "Box", 7, 300, 500, 3, 1 << 20, 1 << 20);
+    }
+    void partsMatchWholePasses() {
+        QFETCH(QString, filter);
+        QFETCH(int, sw);
+        QFETCH(int, sh);
+        QFETCH(int, tw);
+        QFETCH(int, th);
+        QFETCH(int, listEntries);
+        QFETCH(int, workBytes);
+        QFETCH(Code, code);
+        const FilterEntry& f = *findFilter(filter.toStdString());
+        const Bitmap src = randomPicture(sw, sh, static_cast<unsigned>(sw * 7 + th));
+        Bitmap dst(tw, th, PixelFormat::Bit24);
+        detail::setResampleLimits(static_cast<std::size_t>(listEntries), static_cast<std::size_t>(workBytes));
+        auto restore = qScopeGuard([] { detail::setResampleLimits(0, 0); });
+        detail::ResampleRows(src.rows(), dst.rows(), f.Kernel, f.Support, code);
+        QVERIFY(sameRows24(dst, refResample(src, tw, th, f)));
+    }
+
+    // A source that shares memory with the target (rows of one buffer) is read
+    // whole before the first target byte is written.
+    void sourceSharingTheTarget_data() {
+        QTest::addColumn<int>("targetStart");  // the target's first byte in the buffer
+        QTest::addRow("the same bytes") << 0;
+        QTest::addRow("overlapping, later") << 3 * 40 * 5 + 1;
+        QTest::addRow("overlapping, earlier") << -(3 * 40 * 5);
+    }
+    void sourceSharingTheTarget() {
+        QFETCH(int, targetStart);
+        const int w = 40, h = 30;
+        const Bitmap src = randomPicture(w, h, 77);
+        std::vector<std::uint8_t> buffer(3 * w * h * 3, 0);
+        const std::ptrdiff_t sourceStart = 3 * w * h;
+        for (int y = 0; y < h; ++y) std::memcpy(&buffer[sourceStart + 3 * w * y], src.scanLine(y), 3 * w);
+        const ConstRowsView sv(&buffer[sourceStart], 3 * w, w, h);
+        const int tw = 37, th = 33;  // another size, so that no byte stays where it was
+        const RowsView tv{&buffer[sourceStart + targetStart], 3 * tw, tw, th};
+        const FilterEntry& lanczos3 = *findFilter("Lanczos3");
+        detail::setResampleLimits(1 << 20, 3 * w * 4);  // a few columns at a time
+        auto restore = qScopeGuard([] { detail::setResampleLimits(0, 0); });
+        detail::ResampleRows(sv, tv, lanczos3.Kernel, lanczos3.Support, Code::Best);
+        const Bitmap expected = refResample(src, tw, th, lanczos3);
+        for (int y = 0; y < th; ++y) QVERIFY(std::memcmp(tv.row(y), expected.scanLine(y), 3 * tw) == 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestResample)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/error.h"
 #include "graphics/pixels/bmp24_file.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
 #include "tools/varnel-fx/commands.h"
@@ -115,6 +116,16 @@ OutputFormat outputFormatOf(const std::string& name) {
     if (ext == ".png") return OutputFormat::Png;
     if (ext == ".jpg" || ext == ".jpeg") return OutputFormat::Jpeg;
     return OutputFormat::Bitmap;
+}
+
+void checkOutputHolds(const std::string& name, std::int64_t width, std::int64_t height) {
+    const OutputFormat format = outputFormatOf(name);
+    if (format == OutputFormat::Bitmap) return;
+    const std::int64_t largest = format == OutputFormat::Png ? kLargestPngSide : kLargestJpegSide;
+    if (width <= largest && height <= largest) return;
+    throw Error(msg::cannotCreateFile(name) + ": a " + (format == OutputFormat::Png ? "PNG" : "JPEG") +
+                " picture holds at most " + std::to_string(largest) + " pixels a side, not " + std::to_string(width) +
+                " x " + std::to_string(height));
 }
 
 std::unique_ptr<OutputFile> openOutput(const std::string& name) {

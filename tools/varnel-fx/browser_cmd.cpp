@@ -6,6 +6,7 @@
 
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/help.h"
+#include "tools/varnel-fx/system.h"
 
 #if VARNEL_FX_FULL_PROGRAM
 #include <QDir>
@@ -39,8 +40,15 @@ struct Choice {
 
 Choice readChoice(const ParsedArgs& args, const std::string& action) {
     Choice c;
+    bool browserGiven = false, profileGiven = false;
     for (const auto& [name, value] : args.options) {
         if (action == "list" || action == "export") throw UsageError("browser " + action + " takes no option " + name);
+        // One browser and one profile at most: a second value would silently
+        // replace the first, and an empty folder would mean every profile.
+        bool& given = name == "--browser" ? browserGiven : profileGiven;
+        if (given) throw UsageError(name + " given more than once");
+        given = true;
+        if (name == "--profile" && value.empty()) throw UsageError("--profile needs a profile folder, not an empty name");
         if (name == "--browser") {
             c.browser = findBrowser(QString::fromStdString(value));
             if (!c.browser)
@@ -112,7 +120,7 @@ int onEach(const QList<Profile>& profiles, const char* done, Work work) {
 int send(const ParsedArgs& args) {
     const Choice c = readChoice(args, "send");
     expectOperands(args, 1);
-    const QImage picture = loadPicture(QString::fromStdString(args.operands[1]));
+    const QImage picture = loadPicture(args.operands[1]);  // the name's bytes as given
     const QString data = defaultDataFolder();
     const int status = onEach(targets(c), "sent to", [&](const Profile& p) { browsers::send(p, picture, data); });
     std::printf("The picture shows once the browser is closed and started again.\n");
@@ -131,12 +139,27 @@ int exportFiles(const ParsedArgs& args) {
     const std::string& kind = args.operands[1];
     if (kind != "chromium" && kind != "firefox")
         throw UsageError("export makes 'chromium' or 'firefox' files, not '" + kind + "'");
-    const QImage picture = loadPicture(QString::fromStdString(args.operands[2]));
-    const QString folder = QString::fromStdString(args.operands[3]);
+    const QImage picture = loadPicture(args.operands[2]);
+    const std::string& name = args.operands[3];
+    QString folder = QString::fromStdString(name);
+#ifndef _WIN32
+    // A folder name that is no UTF-8 cannot be held by the toolkit: the folder
+    // is made and entered by its own bytes, and the files go into ".".
+    if (folder.toStdString() != name) {
+        sys::enterNewFolder(name);
+        folder = QStringLiteral(".");
+    }
+#endif
     if (kind == "chromium")
         exportChromiumTheme(picture, folder);
     else
         exportFirefoxFiles(picture, folder);
+#ifndef _WIN32
+    if (folder == QStringLiteral(".")) {
+        std::printf("%s\n", sys::currentFolder().c_str());
+        return kExitSuccess;
+    }
+#endif
     std::printf("%s\n", QDir::toNativeSeparators(QDir(folder).absolutePath()).toUtf8().constData());
     return kExitSuccess;
 }

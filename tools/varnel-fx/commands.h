@@ -17,6 +17,7 @@
 // and its number of operands; the parser, --help and the man page follow.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -125,6 +126,17 @@ inline bool isStandardStream(const std::string& name) { return name == "-"; }
 // a zero-byte OUT whatever its format.
 enum class OutputFormat { Bitmap, Png, Jpeg };
 OutputFormat outputFormatOf(const std::string& name);
+
+// The largest side each picture format holds: JPEG's own limit (libjpeg's
+// 65500), and for PNG what libpng writes and reads by default (1,000,000; the
+// format itself would allow more, but no common reader takes it).
+inline constexpr std::int64_t kLargestJpegSide = 65500;
+inline constexpr std::int64_t kLargestPngSide = 1000000;
+
+// Raises "Cannot create file OUT: a PNG picture holds at most 1000000 pixels a
+// side, not W x H" (or the JPEG one) when OUT's format cannot hold a picture
+// of that size; commands call it before their work.
+void checkOutputHolds(const std::string& name, std::int64_t width, std::int64_t height);
 
 // The file OUT names, opened for a bitmap's bytes (standard output for "-").
 std::unique_ptr<OutputFile> openOutput(const std::string& name);

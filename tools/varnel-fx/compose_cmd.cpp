@@ -158,6 +158,7 @@ int runCompose(const ParsedArgs& args) {
     in.width = size.width;
     in.height = size.height;
     if (gradientOffsetBeyond(in.gradientOffset, in.width)) in.gradientOffset = 0;
+    checkOutputHolds(out, in.width, in.height);
 
     const BasicComposeResult<ComposeBitmap> r = composeBackgroundOn(std::move(in));
     // Standard output may carry the bitmap itself: the messages go aside then.

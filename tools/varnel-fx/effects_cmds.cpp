@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "graphics/pixels/bmp24_file.h"
 #include "graphics/pixels/effect_rows.h"
+#include "graphics/pixels/pixel_budget.h"
 #include "graphics/pixels/resample_rows.h"
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/input_picture.h"
@@ -19,6 +20,9 @@ int runResample(const ParsedArgs& parsed) {
     const FilterEntry& filter = filterNamed(args[0]);
     const int width = sizeArg(args[1], "WIDTH");
     const int height = sizeArg(args[2], "HEIGHT");
+    // What the target cannot be is refused before the picture is read.
+    checkPixelBudget(width, height);
+    checkOutputHolds(args[4], width, height);
     const InputPicture in(args[3]);
     if (in.empty()) throw Error(msg::sourceBitmapTooSmall);
     Bmp24Image out(width, height);
@@ -32,6 +36,7 @@ int runBlendEdges(const ParsedArgs& parsed) {
     const int divisor = parseIntArg(args[0], "DIVISOR");
     const InputPicture in(args[1]);
     if (divisor == 0) throw Error(msg::divisionByZero);
+    checkOutputHolds(args[2], in.width(), in.height());
     Bmp24Image out = Bmp24Image::copyOf(in.rows());
     if (!in.empty()) BlendEdges(out.rows(), divisor);
     writeOutput(args[2], out);
@@ -42,6 +47,7 @@ int runEdgeGradient(const ParsedArgs& parsed) {
     const Args& args = parsed.operands;
     const int stripWidth = sizeArg(args[0], "STRIPWIDTH");
     const InputPicture in(args[1]);
+    checkOutputHolds(args[2], stripWidth == 0 ? in.width() : stripWidth, in.height());
     Bmp24Image out(stripWidth == 0 ? in.width() : stripWidth, in.height());
     if (in.width() == 0) throw Error(msg::divisionByZero);
     if (!in.empty()) EdgeGradient(in.rows(), out.rows());
@@ -52,6 +58,7 @@ int runEdgeGradient(const ParsedArgs& parsed) {
 int runMirrorBlend(const ParsedArgs& parsed) {
     const Args& args = parsed.operands;
     const InputPicture in(args[0]);
+    checkOutputHolds(args[1], in.width(), in.height());
     Bmp24Image out(in.width(), in.height());
     if (!in.empty()) MirrorBlend(in.rows(), out.rows());
     writeOutput(args[1], out);
@@ -61,6 +68,7 @@ int runMirrorBlend(const ParsedArgs& parsed) {
 int runFlip(const ParsedArgs& parsed) {
     const Args& args = parsed.operands;
     const InputPicture in(args[0]);
+    checkOutputHolds(args[1], in.width(), in.height());
     Bmp24Image out(in.width(), in.height());
     if (!in.empty()) FlipHorizontal(in.rows(), out.rows());
     writeOutput(args[1], out);

@@ -198,7 +198,8 @@ const std::vector<CommandDoc>& commandDocs() {
           "userChrome.css, user.js and picture."},
          {{"--browser NAME", "only this browser: firefox, chromium, chrome, edge, brave or vivaldi"},
           {"--profile DIR",
-           "only this Firefox profile folder or Chromium-family user data folder, also one that no list names"},
+           "only this Firefox profile folder or Chromium-family user data folder, also one that no list names "
+           "(once at most, and not empty)"},
           {"PICTURE", "the picture (a BMP or JPEG file)"},
           {"OUTDIR", "the folder for export (made when missing)"}},
          {"A profile that cannot be changed (a missing folder, a file Varnel cannot read the way it needs) is "

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QImageWriter>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstring>
@@ -26,6 +25,7 @@ constexpr int kJpegQuality = 90;
 }  // namespace
 
 void writeImageFile(const std::string& name, const QImage& image, OutputFormat format) {
+    checkOutputHolds(name, image.width(), image.height());
     QByteArray bytes;
     if (!image.isNull()) {
         QBuffer buffer(&bytes);
@@ -50,26 +50,24 @@ void writeImageFile(const std::string& name, ConstRowsView rows, OutputFormat fo
 }
 
 void convertToImageFile(const std::string& in, const std::string& out, OutputFormat format) {
-    if (!isStandardStream(in) && isBitmapFileName(in)) {
-        writeImageFile(out, bmp::readFile(QString::fromStdString(in)).image, format);
+    // A bitmap is read as it is; a JPEG picture becomes the bitmap Varnel would
+    // make of it, in memory (no temporary file to leave behind when the
+    // conversion is stopped), and that bitmap the PNG or JPEG file.
+    std::vector<std::uint8_t> converted;
+    if (isStandardStream(in)) {
+        const std::vector<std::uint8_t>* bytes = standardInputBytes();
+        if (!bytes) throw Error(msg::cannotOpenFile(in));
+        converted = jpegBytesAsBitmap(bytes->data(), bytes->size(), in);
+    } else if (isBitmapFileName(in)) {
+        const InputBytes file(in);
+        if (!file.ok()) throw Error(msg::cannotOpenFile(in), lastReadFailureReason());
+        file.willReadAll();
+        writeImageFile(out, bmp::readBytes(file.data(), file.size()).image, format);
         return;
+    } else {
+        converted = jpegFileAsBitmap(in);
     }
-    // The JPEG picture becomes the bitmap Varnel would make of it, in a
-    // temporary folder, and that bitmap the PNG or JPEG file.
-    QTemporaryDir temp;
-    if (!temp.isValid()) throw Error(msg::cannotCreateFile(out));
-    const QString bitmapPath = temp.filePath(QStringLiteral("converted.bmp"));
-    {
-        OutputFile bitmap(bitmapPath.toStdString());
-        if (isStandardStream(in)) {
-            const std::vector<std::uint8_t>* bytes = standardInputBytes();
-            if (!bytes) throw Error(msg::cannotOpenFile(in));
-            convertJpegBytes(bytes->data(), bytes->size(), in, bitmap);
-        } else {
-            convertJpegFile(in, bitmap);
-        }
-    }
-    writeImageFile(out, bmp::readFile(bitmapPath).image, format);
+    writeImageFile(out, bmp::readBytes(converted.data(), converted.size()).image, format);
 }
 
 }  // namespace varnel::fx

@@ -1,8 +1,6 @@
 // varnel-fx-qt's pictures: every bitmap layout, read by the program's reader.
 #include "tools/varnel-fx/input_picture.h"
 
-#include <QString>
-
 #include <utility>
 
 #include "core/error.h"
@@ -15,7 +13,12 @@ namespace varnel::fx {
 
 void loadBitmap(const std::string& name, Bitmap& into) {
     if (!isStandardStream(name)) {
-        into.loadFromFile(QString::fromStdString(name));  // arguments are UTF-8
+        // The name's bytes as the system gave them (whatever their encoding),
+        // and the file's bytes mapped rather than read a row at a time.
+        const InputBytes file(name);
+        if (!file.ok()) throw Error(msg::cannotOpenFile(name), lastReadFailureReason());
+        file.willReadAll();
+        into.setImage(bmp::readBytes(file.data(), file.size()).image);
         return;
     }
     const std::vector<std::uint8_t>* bytes = standardInputBytes();

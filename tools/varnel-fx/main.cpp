@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
                 varnel::fx::printCommandHelp(*doc, stdout);
                 return finish(nullptr, kExitSuccess);
             }
+            std::fprintf(stderr, "varnel-fx help: unknown command '%s' (try varnel-fx --help)\n", argv[2]);
+            return kExitUsage;
         }
         varnel::fx::printProgramHelp(stdout);
         return finish(nullptr, kExitSuccess);

@@ -41,4 +41,14 @@ struct Handover {
 Handover runInstead(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::uint8_t>* input);
 
+#ifndef _WIN32
+// Makes the folder of that name, in the system's bytes, with any folders above
+// it that are missing, and makes it the current folder. Raises "Cannot create
+// folder NAME" with the system's reason when it cannot. For names the toolkit
+// cannot hold (bytes that are no UTF-8): files are then made in "." instead.
+void enterNewFolder(const std::string& name);
+// The current folder's absolute name, in the system's bytes.
+std::string currentFolder();
+#endif
+
 }  // namespace varnel::fx::sys

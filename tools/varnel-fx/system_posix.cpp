@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/error.h"
 #include "graphics/pixels/file_io.h"
 
 namespace varnel::fx::sys {
@@ -59,6 +61,28 @@ Handover runInstead(const std::string& program, const std::vector<std::string>& 
     else
         h.failure = std::strerror(error);
     return h;
+}
+
+void enterNewFolder(const std::string& name) {
+    const auto failed = [&](int error) {
+        throw Error("Cannot create folder " + name, std::strerror(error));
+    };
+    // Each folder on the way, from the top down; those already there are taken as they are.
+    for (std::size_t slash = name.find('/', 1);; slash = name.find('/', slash + 1)) {
+        const std::string part = name.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) failed(errno);
+        if (slash == std::string::npos) break;
+    }
+    if (::chdir(name.c_str()) != 0) failed(errno);
+}
+
+std::string currentFolder() {
+    std::vector<char> buffer(4096);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) return ".";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
 }
 
 }  // namespace varnel::fx::sys
