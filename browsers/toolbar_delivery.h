@@ -25,6 +25,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include "browsers/browser_profiles.h"
 
@@ -38,9 +39,29 @@ QImage loadPicture(const QString& path);
 // package and key): $XDG_DATA_HOME/Varnel, ~/.local/share/Varnel.
 QString defaultDataFolder();
 
-// Whether Varnel's picture is in the profile now, read from its own files.
+// Whether Varnel's picture is in the profile now and the browser will show
+// it, read from the profile's own files. A Chromium-family browser that has
+// uninstalled Varnel's theme never installs that theme again: its entry there
+// counts as no picture.
 bool isSent(const Profile& profile);
-void send(const Profile& profile, const QImage& picture, const QString& dataFolder);
+
+// Which picture the profile holds, compared with the picture of that digest
+// (pictureDigest; an empty digest: there is no current picture).
+enum class Holding { None, Older, Current };
+Holding holding(const Profile& profile, const QByteArray& currentDigest);
+// The digest the profiles' pictures are compared by: of the PNG file made
+// from the picture (encodePng), so equal pixels give equal digests.
+QByteArray pictureDigest(const QImage& picture);
+
+// What a send did beyond putting the picture in place.
+struct SendReport {
+    // Chromium family: the browser had uninstalled Varnel's theme, so the
+    // picture went in as a new theme (a new key, so a new id).
+    bool newTheme = false;
+    // What the user should know about the send, one sentence each.
+    QStringList notes;
+};
+SendReport send(const Profile& profile, const QImage& picture, const QString& dataFolder);
 void remove(const Profile& profile);
 
 // Files for loading by hand, into `folder` (made when missing): the unpacked

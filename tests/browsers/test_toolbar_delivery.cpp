@@ -121,6 +121,11 @@ private slots:
     void refusedSendChangesNothing();
     void exports();
     void loadsJpegAsBrowseDoes();
+    void uninstalledThemeComesBackAsNewTheme_data();
+    void uninstalledThemeComesBackAsNewTheme();
+    void tellsCurrentFromOlderPicture();
+    void wakingDormantRulesIsSaid_data();
+    void wakingDormantRulesIsSaid();
 };
 
 void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
@@ -179,6 +184,7 @@ void TestToolbarDelivery::firefoxFiles() {
     QTemporaryDir root;
     const QString profile = root.filePath("prof ile ø");
     makeFile(profile + "/prefs.js", "");
+    makeFile(profile + "/times.json", "{}");
     const QImage picture = testPicture(50, 20);
     send(profileAt(profile, nullptr), picture, root.filePath("data"));
 
@@ -265,6 +271,7 @@ void TestToolbarDelivery::refusedSendChangesNothing() {
     const QString profile = root.filePath("p");
     const bool chromiumFamily = damage == "extensions file";
     makeFile(profile + (chromiumFamily ? "/Local State" : "/prefs.js"), "{}");
+    if (!chromiumFamily) makeFile(profile + "/times.json", "{}");
     if (damage == "user.js folder") QDir().mkpath(profile + "/user.js");
     if (damage == "open comment") makeFile(profile + "/chrome/userChrome.css", "a {}\n/* open");
     if (damage == "chrome file") makeFile(profile + "/chrome", "");
@@ -302,9 +309,143 @@ void TestToolbarDelivery::loadsJpegAsBrowseDoes() {
     QVERIFY(picture.save(root.filePath("p.bmp"), "BMP"));
     QCOMPARE(loadPicture(root.filePath("p.bmp")), picture);
     QCOMPARE(loadPicture(root.filePath("p.jpg")).size(), picture.size());
-    QVERIFY_THROWS_EXCEPTION(varnel::Error, loadPicture(root.filePath("missing.bmp")));
+    for (const char* missing : {"missing.bmp", "missing.jpg"}) {
+        try {
+            loadPicture(root.filePath(missing));
+            QFAIL("loaded");
+        } catch (const varnel::Error& e) {
+            // The system's reason, as every other file error of the program carries it.
+            QCOMPARE(QString::fromStdString(varnel::fullText(e)),
+                     "Cannot open file " + root.filePath(missing) + ": No such file or directory");
+        }
+    }
     QVERIFY(support::writeFile(root.filePath("empty.bmp"), {}));
     QVERIFY_THROWS_EXCEPTION(varnel::Error, loadPicture(root.filePath("empty.bmp")));
+}
+
+void TestToolbarDelivery::uninstalledThemeComesBackAsNewTheme_data() {
+    QTest::addColumn<QString>("settingsFile");  // where the browser recorded the uninstall
+    QTest::newRow("Preferences of the profile") << "Default/Preferences";
+    QTest::newRow("Secure Preferences") << "Default/Secure Preferences";
+    QTest::newRow("another profile of the folder") << "Profile 3/Preferences";
+}
+
+void TestToolbarDelivery::uninstalledThemeComesBackAsNewTheme() {
+    QFETCH(QString, settingsFile);
+    QTemporaryDir root;
+    const QString userData = root.filePath("chromium");
+    makeFile(userData + "/Local State", "{}");
+    makeFile(userData + "/Default/Preferences", R"({"extensions":{"external_uninstalls":["abc"]}})");
+    const QString data = root.filePath("data");
+    const Profile p = profileAt(userData, nullptr);
+    const SendReport first = send(p, testPicture(8, 3), data);
+    QVERIFY(!first.newTheme);
+    QVERIFY(first.notes.isEmpty());
+    const QStringList firstEntries = QDir(userData + "/External Extensions").entryList(QDir::Files);
+    QCOMPARE(firstEntries.size(), 1);
+    const QString oldId = firstEntries[0].chopped(5);
+    QVERIFY(isSent(p));
+
+    // The user removed the theme in the browser: the browser keeps the entry
+    // but never installs that id again, so nothing of Varnel's shows.
+    makeFile(userData + "/" + settingsFile,
+             R"({"extensions":{"external_uninstalls":["abcdefghijklmnopabcdefghijklmnop",")" + oldId.toLatin1() +
+                 R"("]}})");
+    QVERIFY(!isSent(p));
+    QCOMPARE(holding(p, pictureDigest(testPicture(8, 3))), Holding::None);
+
+    const SendReport again = send(p, testPicture(8, 3), data);
+    QVERIFY(again.newTheme);
+    QCOMPARE(again.notes.size(), 1);
+    QVERIFY2(again.notes[0].contains("new theme"), qPrintable(again.notes[0]));
+    const QStringList entries = QDir(userData + "/External Extensions").entryList(QDir::Files);
+    QCOMPARE(entries.size(), 1);  // the refused entry went
+    const QString newId = entries[0].chopped(5);
+    QVERIFY(newId != oldId);
+    const QJsonObject entry = readJson(userData + "/External Extensions/" + entries[0]);
+    const Crx crx = readCrx(support::readFile(entry.value("external_crx").toString()));
+    QVERIFY(crx.signatureHolds);
+    QCOMPARE(chromium::extensionId(crx.publicKey), newId);
+    QCOMPARE(entry.value("external_version").toString(), QStringLiteral("1.0.1"));
+    QVERIFY(isSent(p));
+    QCOMPARE(holding(p, pictureDigest(testPicture(8, 3))), Holding::Current);
+    // The old key is kept aside under its id; the next send keeps the new one.
+    QVERIFY(QFileInfo::exists(data + "/chromium-theme/key-" + oldId + ".pem"));
+    QVERIFY(!send(p, testPicture(8, 3), data).newTheme);
+    QCOMPARE(QDir(userData + "/External Extensions").entryList(QDir::Files), entries);
+
+    remove(p);
+    QVERIFY(!QFileInfo::exists(userData + "/External Extensions"));
+    QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files).filter(".crx"), QStringList());
+    QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files).filter(".sha256"), QStringList());
+}
+
+void TestToolbarDelivery::tellsCurrentFromOlderPicture() {
+    QTemporaryDir root;
+    const QString firefox = root.filePath("ff");
+    makeFile(firefox + "/prefs.js", "");
+    makeFile(firefox + "/times.json", "{}");
+    const QString userData = root.filePath("chromium");
+    makeFile(userData + "/Local State", "{}");
+    const QImage a = testPicture(10, 4), b = testPicture(10, 5);
+    QImage aChanged = a;
+    aChanged.setPixelColor(9, 3, Qt::white);
+    for (const Profile& p : {profileAt(firefox, nullptr), profileAt(userData, nullptr)}) {
+        QCOMPARE(holding(p, pictureDigest(a)), Holding::None);
+        send(p, a, root.filePath("data"));
+        QCOMPARE(holding(p, pictureDigest(a)), Holding::Current);
+        QCOMPARE(holding(p, pictureDigest(b)), Holding::Older);
+        QCOMPARE(holding(p, pictureDigest(aChanged)), Holding::Older);  // one pixel tells
+        QCOMPARE(holding(p, QByteArray()), Holding::Older);             // no current picture
+        send(p, b, root.filePath("data"));
+        QCOMPARE(holding(p, pictureDigest(b)), Holding::Current);
+        remove(p);
+        QCOMPARE(holding(p, pictureDigest(b)), Holding::None);
+    }
+}
+
+void TestToolbarDelivery::wakingDormantRulesIsSaid_data() {
+    QTest::addColumn<QByteArray>("css");  // the user's userChrome.css; "-": none
+    QTest::addColumn<QByteArray>("userJs");
+    QTest::addColumn<QByteArray>("prefsJs");
+    QTest::addColumn<bool>("said");
+    const QByteArray rules = "#TabsToolbar { background: blue !important; }\n";
+    const QByteArray on = "user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", true);\n";
+    const QByteArray off = "user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", false);\n";
+    QTest::newRow("rules, preference not set") << rules << QByteArray("-") << QByteArray("") << true;
+    QTest::newRow("rules, off in user.js") << rules << off << QByteArray("") << true;
+    QTest::newRow("rules, off in prefs.js") << rules << QByteArray("-") << off << true;
+    QTest::newRow("rules, on in user.js then off") << rules << on + off << on << true;
+    QTest::newRow("rules, on in user.js") << rules << on << QByteArray("") << false;
+    QTest::newRow("rules, on in prefs.js") << rules << QByteArray("-") << on << false;
+    QTest::newRow("rules commented out") << QByteArray("/* a { color: red } */\n") << QByteArray("-") << QByteArray("")
+                                         << false;
+    QTest::newRow("a namespace only")
+        << QByteArray("@namespace url(\"http://www.mozilla.org/keymaster/gatekeeper/there.is.only.xul\");\n")
+        << QByteArray("-") << QByteArray("") << false;
+    QTest::newRow("no stylesheet") << QByteArray("-") << off << QByteArray("") << false;
+}
+
+void TestToolbarDelivery::wakingDormantRulesIsSaid() {
+    QFETCH(QByteArray, css);
+    QFETCH(QByteArray, userJs);
+    QFETCH(QByteArray, prefsJs);
+    QFETCH(bool, said);
+    QTemporaryDir root;
+    const QString profile = root.filePath("p");
+    makeFile(profile + "/prefs.js", prefsJs);
+    makeFile(profile + "/times.json", "{}");
+    if (css != "-") makeFile(profile + "/chrome/userChrome.css", css);
+    if (userJs != "-") makeFile(profile + "/user.js", userJs);
+    const Profile p = profileAt(profile, nullptr);
+    const SendReport report = send(p, testPicture(4, 4), root.filePath("data"));
+    QCOMPARE(report.notes.size(), said ? 1 : 0);
+    if (said) {
+        QVERIFY2(report.notes[0].contains(QDir::toNativeSeparators(profile + "/chrome/userChrome.css")),
+                 qPrintable(report.notes[0]));
+    }
+    // Said once: from then on the preference is Varnel's and the rules live.
+    QVERIFY(send(p, testPicture(4, 4), root.filePath("data")).notes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestToolbarDelivery)
