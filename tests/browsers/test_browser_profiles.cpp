@@ -187,7 +187,8 @@ void TestBrowserProfiles::folderNamedDirectly() {
     if (make == "empty") QDir().mkpath(at);
     if (make == "file") makeFile(at, "x");
     if (make == "dangling") QFile::link(root.filePath("nowhere"), at);
-    result = result.arg(QDir::toNativeSeparators(root.path()), QDir::toNativeSeparators(at + "/a.default"));
+    result = result.replace("%1", QDir::toNativeSeparators(root.path()))
+                 .replace("%2", QDir::toNativeSeparators(at + "/a.default"));
     try {
         const Profile p = profileAt(at, browser.isEmpty() ? nullptr : findBrowser(browser));
         QCOMPARE(QString::fromLatin1(p.browser->key), result);

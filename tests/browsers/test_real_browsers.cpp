@@ -353,9 +353,10 @@ private slots:
             window->browsersMenu()->setSources(s);
             window->setCurrentPicture(picture);
             emit window->browsersMenu()->aboutToShow();
-            QAction* entry = window->browsersMenu()->entryFor(profile);
-            QVERIFY(entry && !entry->isChecked());
-            entry->trigger();
+            QCOMPARE(window->browsersMenu()->holdingOf(profile), browsers::Holding::None);
+            QAction* send = window->browsersMenu()->sendActionFor(profile);
+            QVERIFY(send);
+            send->trigger();
             QVERIFY(fakes.messages->errors().empty());
             QCOMPARE(fakes.messages->messages().size(), size_t(1));
         } else {
@@ -374,9 +375,10 @@ private slots:
 
         if (throughMenu) {
             emit window->browsersMenu()->aboutToShow();
-            QAction* entry = window->browsersMenu()->entryFor(profile);
-            QVERIFY(entry && entry->isChecked());
-            entry->trigger();
+            QCOMPARE(window->browsersMenu()->holdingOf(profile), browsers::Holding::Current);
+            QAction* remove = window->browsersMenu()->removeActionFor(profile);
+            QVERIFY(remove && remove->isEnabled());
+            remove->trigger();
             QVERIFY(fakes.messages->errors().empty());
         } else {
             runTool({"browser", "remove", "--browser", browser, "--profile", profile});

@@ -63,12 +63,16 @@ void expectOperands(const ParsedArgs& args, std::size_t n) {
 }
 
 // Every profile found; files that could not be read are reported and
-// skipped, and make the exit status 1.
-QList<Profile> foundProfiles(int& status) {
+// skipped, and make the exit status 1. With a browser named, only its own
+// lists count: Firefox's profiles.ini, the Chromium family's "Local State".
+QList<Profile> foundProfiles(int& status, const Browser* browser = nullptr) {
     const Discovery found = findProfiles(systemPlaces());
-    for (const QString& problem : found.problems)
+    for (const QString& problem : found.problems) {
+        const bool firefoxList = problem.contains(QStringLiteral("profiles.ini: "));
+        if (browser && firefoxList != (browser->family == Family::Firefox)) continue;
         std::fprintf(stderr, "varnel-fx browser: skipped %s\n", problem.toUtf8().constData());
-    if (!found.problems.isEmpty()) status = kExitError;
+        status = kExitError;
+    }
     return found.profiles;
 }
 
@@ -77,7 +81,7 @@ QList<Profile> foundProfiles(int& status) {
 QList<Profile> targets(const Choice& c, int& status) {
     if (!c.profileFolder.isEmpty()) return {profileAt(c.profileFolder, c.browser)};
     QList<Profile> list;
-    for (const Profile& p : foundProfiles(status))
+    for (const Profile& p : foundProfiles(status, c.browser))
         if (!c.browser || p.browser == c.browser) list << p;
     if (list.isEmpty())
         throw Error(c.browser ? std::string("no profile of ") + c.browser->name + " found"
