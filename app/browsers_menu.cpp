@@ -100,8 +100,12 @@ void BrowsersMenu::fill() {
     entries_.clear();
     for (const Profile& p : profiles_) {
         Entry e{p, browsers::holding(p, currentDigest_)};
-        e.menu = new QMenu(p.title() + '\t' + holdingText(e.holding), this);
-        e.menu->menuAction()->setProperty("hint", QStringLiteral("It holds %1.").arg(holdingText(e.holding)));
+        // Without a current picture there is nothing to compare with.
+        const QString holds = currentDigest_.isEmpty() && e.holding == Holding::Older ? kSomePicture
+                                                                                        : holdingText(e.holding);
+        e.menu = new QMenu(p.title() + '\t' + holds, this);
+        e.menu->setFont(font());
+        e.menu->menuAction()->setProperty("hint", QStringLiteral("It holds %1.").arg(holds));
         e.menu->menuAction()->setData(p.folder);
         // The folder first, for telling profiles of the same name apart.
         QAction* where = e.menu->addAction(QDir::toNativeSeparators(p.folder));
@@ -133,6 +137,7 @@ void BrowsersMenu::fill() {
     sendToAll_->setEnabled(!profiles_.isEmpty());
     removeFromAll_->setEnabled(!profiles_.isEmpty());
     addSeparator();
+    exportMenu_->setFont(font());
     addMenu(exportMenu_);
 }
 

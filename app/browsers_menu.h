@@ -62,8 +62,10 @@ public:
     static constexpr int kHelpContext = 15;
     static inline const QString kNoBrowser = QStringLiteral("No browser found");
     static inline const QString kNoPicture = QStringLiteral("Choose a picture with \"Browse Image\" first.");
-    // What a profile's title says it holds.
+    // What a profile's title says it holds; kSomePicture while there is no
+    // current picture to compare with.
     static QString holdingText(browsers::Holding holding);
+    static inline const QString kSomePicture = QStringLiteral("Varnel's picture");
     // After a send, as the reminder of "Image > IE", and after a removal.
     static QString reminder(const QStringList& titles);
     static QString removalReminder(const QStringList& titles);

@@ -215,12 +215,11 @@ bool firefoxHasPicture(const Profile& profile) {
     }
 }
 
-// The digest of a file Varnel wrote; empty when it cannot be read.
-QByteArray fileDigest(const QString& path) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return hash.addData(&file) ? hash.result().toHex() : QByteArray();
+// The digest of the picture in a PNG file Varnel wrote; empty when it cannot be read.
+QByteArray pngDigest(const QString& path) {
+    if (!QFileInfo(path).isFile()) return {};
+    const QImage image(path, "PNG");
+    return image.isNull() ? QByteArray() : pictureDigest(image);
 }
 
 // ---- Chromium family
@@ -427,13 +426,21 @@ bool isSent(const Profile& profile) {
 }
 
 QByteArray pictureDigest(const QImage& picture) {
-    return QCryptographicHash::hash(encodePng(picture), QCryptographicHash::Sha256).toHex();
+    // Of the pixels, not of a file's bytes: the PNG writer's bytes depend on
+    // the program's screen (its resolution chunk).
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QByteArray size = QByteArray::number(rgb.width()) + "x" + QByteArray::number(rgb.height()) + "\n";
+    hash.addData(size);
+    for (int y = 0; y < rgb.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3));
+    return hash.result().toHex();
 }
 
 Holding holding(const Profile& profile, const QByteArray& currentDigest) {
     if (profile.browser->family == Family::Chromium) return chromiumHolding(profile, currentDigest);
     if (!firefoxHasPicture(profile)) return Holding::None;
-    const QByteArray held = fileDigest(profile.folder + "/chrome/" + kFirefoxPicture);
+    const QByteArray held = pngDigest(profile.folder + "/chrome/" + kFirefoxPicture);
     return !currentDigest.isEmpty() && held == currentDigest ? Holding::Current : Holding::Older;
 }
 

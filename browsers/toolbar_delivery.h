@@ -49,8 +49,8 @@ bool isSent(const Profile& profile);
 // (pictureDigest; an empty digest: there is no current picture).
 enum class Holding { None, Older, Current };
 Holding holding(const Profile& profile, const QByteArray& currentDigest);
-// The digest the profiles' pictures are compared by: of the PNG file made
-// from the picture (encodePng), so equal pixels give equal digests.
+// The digest the profiles' pictures are compared by: of the picture's size
+// and pixels (24 bits each).
 QByteArray pictureDigest(const QImage& picture);
 
 // What a send did beyond putting the picture in place.

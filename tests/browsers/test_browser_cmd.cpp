@@ -2,6 +2,7 @@
 // prints, its exit status, and that a refused folder keeps every byte.
 #include <QtTest>
 
+#include "browsers/toolbar_delivery.h"
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 
@@ -131,6 +132,10 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains("\n  Firefox now reads " + firefoxProfile + "/chrome/userChrome.css"),
                  qPrintable(run.out));
+        // What this program sent is the current picture for any other, the main window's menu included.
+        const QByteArray current = varnel::browsers::pictureDigest(varnel::browsers::loadPicture(picture));
+        QCOMPARE(varnel::browsers::holding(varnel::browsers::profileAt(firefoxProfile, nullptr), current),
+                 varnel::browsers::Holding::Current);
 
 #if VARNEL_CRX_PACKAGES
         // A theme the browser uninstalled: list no longer says sent, and the
@@ -152,6 +157,8 @@ private slots:
                  qPrintable(run.out));
         run = fx({"browser", "list"});
         QVERIFY2(run.out.contains("chromium\t\t" + chromiumData + "\tsent\n"), qPrintable(run.out));
+        QCOMPARE(varnel::browsers::holding(varnel::browsers::profileAt(chromiumData, nullptr), current),
+                 varnel::browsers::Holding::Current);
 #endif
     }
 };

@@ -99,6 +99,12 @@ private slots:
         emit menu()->aboutToShow();
         QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::Older);
         QCOMPARE(menu()->entryFor(firefoxProfile)->title(), QStringLiteral("Firefox (default)\tolder picture"));
+        // Without a current picture none is older: the title says only that there is one.
+        window->setCurrentPicture(QString());
+        emit menu()->aboutToShow();
+        QCOMPARE(menu()->entryFor(firefoxProfile)->title(), "Firefox (default)\t" + BrowsersMenu::kSomePicture);
+        window->setCurrentPicture(other);
+        emit menu()->aboutToShow();
         menu()->sendActionFor(firefoxProfile)->trigger();
         QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::Current);
 
