@@ -29,6 +29,7 @@ private slots:
     void localState();
     void home();
     void firefoxUnderConfigOnlyWithoutLegacyFolder();
+    void firefoxUnderAppData();
     void folderNamedDirectly_data();
     void folderNamedDirectly();
 };
@@ -91,6 +92,9 @@ void TestBrowserProfiles::localState() {
 }
 
 void TestBrowserProfiles::home() {
+#ifdef Q_OS_WIN
+    QSKIP("the Linux folders; on Windows only %APPDATA% counts (firefoxUnderAppData)");
+#endif
     // Two browsers of each family, several profiles, a packaged Firefox, a
     // profile folder with spaces and other letters, a damaged list.
     QTemporaryDir home;
@@ -118,6 +122,9 @@ void TestBrowserProfiles::home() {
 }
 
 void TestBrowserProfiles::firefoxUnderConfigOnlyWithoutLegacyFolder() {
+#ifdef Q_OS_WIN
+    QSKIP("Linux folders");
+#endif
     QTemporaryDir home;
     const QString h = home.path();
     makeFile(h + "/.config/mozilla/firefox/profiles.ini", "[Profile0]\nName=new\nPath=n\n");
@@ -127,6 +134,28 @@ void TestBrowserProfiles::firefoxUnderConfigOnlyWithoutLegacyFolder() {
     makeFile(h + "/.mozilla/firefox/profiles.ini", "[Profile0]\nName=old\nPath=o\n");
     QDir().mkpath(h + "/.mozilla/firefox/o");
     QCOMPARE(titles(findProfiles({h, h + "/.config", {}})), QStringList{"Firefox (old)"});
+}
+
+void TestBrowserProfiles::firefoxUnderAppData() {
+    QTemporaryDir home;
+    const QString h = home.path();
+    const QString appData = h + "/AppData/Roaming";
+    // As Firefox on Windows keeps them: a Profiles folder below profiles.ini.
+    makeFile(appData + "/Mozilla/Firefox/profiles.ini",
+             "[Profile0]\r\nName=default-release\r\nIsRelative=1\r\nPath=Profiles/ab.default-release\r\n"
+             "Default=1\r\n");
+    QDir().mkpath(appData + "/Mozilla/Firefox/Profiles/ab.default-release");
+    makeFile(h + "/.mozilla/firefox/profiles.ini", "[Profile0]\nName=linux\nIsRelative=1\nPath=l\n");
+    QDir().mkpath(h + "/.mozilla/firefox/l");
+    const Discovery d = findProfiles({h, h + "/.config", appData});
+#ifdef Q_OS_WIN
+    QCOMPARE(titles(d), QStringList{"Firefox (default-release)"});
+    QCOMPARE(d.profiles[0].folder, appData + "/Mozilla/Firefox/Profiles/ab.default-release");
+    // Listed there, the folder is a profile to name directly too.
+    QCOMPARE(profileAt(d.profiles[0].folder, nullptr).browser, findBrowser("firefox"));
+#else
+    QCOMPARE(titles(d), QStringList{"Firefox (linux)"});
+#endif
 }
 
 void TestBrowserProfiles::folderNamedDirectly_data() {
@@ -151,7 +180,9 @@ void TestBrowserProfiles::folderNamedDirectly_data() {
     QTest::newRow("user data folder for Firefox") << "chromium" << "firefox" << "not a Firefox profile";
     QTest::newRow("missing") << "missing" << "" << "no such profile folder";
     QTest::newRow("a file") << "file" << "firefox" << "not a folder";
+#ifndef Q_OS_WIN
     QTest::newRow("dangling link") << "dangling" << "firefox" << "no such profile folder";
+#endif
     QTest::newRow("damaged Local State") << "bad-chromium" << "" << "Local State";
 }
 

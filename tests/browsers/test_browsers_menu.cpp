@@ -13,6 +13,9 @@
 
 using namespace varnel;
 
+// Where the menu lists the Chromium family (not on Windows: its store only).
+constexpr bool kChromiumThemes = VARNEL_CRX_PACKAGES;
+
 class TestBrowsersMenu : public QObject {
     Q_OBJECT
 
@@ -25,7 +28,7 @@ class TestBrowsersMenu : public QObject {
     BrowsersMenu* menu() const { return window->browsersMenu(); }
     void useHome(const QString& h) {
         BrowsersMenu::Sources s = menu()->sources();
-        s.places = [h] { return browsers::Places{h, h + "/.config", {}}; };
+        s.places = [h] { return browsers::Places{h, h + "/.config", h + "/.mozilla"}; };
         s.dataFolder = tmp->filePath("data");
         menu()->setSources(s);
     }
@@ -34,11 +37,16 @@ private slots:
     void init() {
         tmp = std::make_unique<QTemporaryDir>();
         home = tmp->filePath("home");
+        // Firefox's folder as Linux has it, and under %APPDATA% (here .mozilla) on Windows.
+#ifdef Q_OS_WIN
+        firefoxProfile = home + "/.mozilla/Mozilla/Firefox/p.default";
+#else
         firefoxProfile = home + "/.mozilla/firefox/p.default";
+#endif
         chromiumData = home + "/.config/chromium";
         QDir().mkpath(firefoxProfile);
         QDir().mkpath(chromiumData);
-        QVERIFY(support::writeFile(home + "/.mozilla/firefox/profiles.ini",
+        QVERIFY(support::writeFile(QFileInfo(firefoxProfile).path() + "/profiles.ini",
                                    "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\nDefault=1\n"));
         QVERIFY(support::writeFile(chromiumData + "/Local State",
                                    R"({"profile":{"info_cache":{"Default":{"name":"Me"}}}})"));
@@ -77,9 +85,10 @@ private slots:
         using browsers::Holding;
         QMenu* firefox = menu()->entryFor(firefoxProfile);
         QMenu* chromium = menu()->entryFor(chromiumData);
-        QVERIFY(firefox && chromium);
+        QVERIFY(firefox);
         QCOMPARE(firefox->title(), QStringLiteral("Firefox (default)\tno picture"));
-        QCOMPARE(chromium->title(), QStringLiteral("Chromium (Me)\tno picture"));
+        QCOMPARE(bool(chromium), kChromiumThemes);
+        if (chromium) QCOMPARE(chromium->title(), QStringLiteral("Chromium (Me)\tno picture"));
         QVERIFY(!menu()->removeActionFor(firefoxProfile)->isEnabled());
 
         window->setCurrentPicture(picture);
@@ -115,6 +124,14 @@ private slots:
 
         menu()->sendToAllAction()->trigger();
         QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::Current);
+        if (!kChromiumThemes) {
+            QCOMPARE(fakes.messages->messages().back(), BrowsersMenu::reminder({"Firefox (default)"}));
+            menu()->removeActionFor(firefoxProfile)->trigger();
+            QCOMPARE(fakes.messages->messages().back(), BrowsersMenu::removalReminder({"Firefox (default)"}));
+            QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::None);
+            QVERIFY(fakes.messages->errors().empty());
+            return;
+        }
         QCOMPARE(menu()->holdingOf(chromiumData), Holding::Current);
         QCOMPARE(fakes.messages->messages().back(), BrowsersMenu::reminder({"Firefox (default)", "Chromium (Me)"}));
 
@@ -145,6 +162,7 @@ private slots:
     }
 
     void failuresAreReportedAndOthersDone() {
+        if (!kChromiumThemes) QSKIP("Chromium is the other profile");
         // A Firefox stylesheet Varnel cannot add to: Chromium still gets the picture.
         QDir().mkpath(firefoxProfile + "/chrome");
         QVERIFY(support::writeFile(firefoxProfile + "/chrome/userChrome.css", "a { /* open"));
@@ -215,7 +233,7 @@ private slots:
                 QCOMPARE(Application::menuHelpContext(a, m), BrowsersMenu::kHelpContext);
             }
         }
-        QVERIFY(seen >= 9);  // two profiles of two commands and a title each, and the menu's own commands
+        QVERIFY(seen >= (kChromiumThemes ? 9 : 6));  // two profiles of two commands and a title each, and the menu's own commands
     }
 };
 

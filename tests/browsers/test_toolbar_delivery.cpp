@@ -1,11 +1,13 @@
 // Sending the picture to a user's browsers and taking it away again, on
 // profile folders made here: what lands where, and that every file Varnel
 // touched is given back byte for byte.
+#include <QtTest>
+
+#if VARNEL_CRX_PACKAGES
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <zip.h>
-
-#include <QtTest>
+#endif
 
 #include "browsers/chromium_theme.h"
 #include "browsers/toolbar_delivery.h"
@@ -36,6 +38,7 @@ QStringList pngChunks(const QByteArray& png) {
     return chunks;
 }
 
+#if VARNEL_CRX_PACKAGES
 // The length-delimited fields of a protocol buffer message, by number.
 QMultiMap<int, QByteArray> protoFields(const QByteArray& message) {
     QMultiMap<int, QByteArray> fields;
@@ -106,7 +109,12 @@ Crx readCrx(const QByteArray& file) {
     return crx;
 }
 
+#endif
+
 QJsonObject readJson(const QString& path) { return QJsonDocument::fromJson(support::readFile(path)).object(); }
+
+// Where the Chromium family gets installed themes (not on Windows: its store only).
+constexpr bool kChromiumThemes = VARNEL_CRX_PACKAGES;
 
 }  // namespace
 
@@ -131,7 +139,11 @@ private slots:
 void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
     QTemporaryDir root;
     const QString home = root.filePath("home");
+#ifdef Q_OS_WIN
+    const QString ff = home + "/AppData/Roaming/Mozilla/Firefox";
+#else
     const QString ff = home + "/.mozilla/firefox";
+#endif
     makeFile(ff + "/profiles.ini",
              "[Profile0]\nName=default-release\nIsRelative=1\nPath=a.default-release\nDefault=1\n"
              "[Profile1]\nName=Ünï côde\nIsRelative=1\nPath=b.with space é\n");
@@ -156,8 +168,8 @@ void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
     const QString data = root.filePath("data");
 
     const QMap<QString, QByteArray> before = support::treeSnapshot(home);
-    const Discovery found = findProfiles({home, home + "/.config", {}});
-    QCOMPARE(found.profiles.size(), 4);
+    const Discovery found = findProfiles({home, home + "/.config", home + "/AppData/Roaming"});
+    QCOMPARE(found.profiles.size(), kChromiumThemes ? 4 : 2);
     const QImage picture = testPicture(37, 11);
     for (const Profile& p : found.profiles) {
         QVERIFY(!isSent(p));
@@ -167,7 +179,7 @@ void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
     // Sent twice: still one block, one line, one entry.
     for (const Profile& p : found.profiles) send(p, picture, data);
     QCOMPARE(support::readFile(ff + "/a.default-release/chrome/userChrome.css").count("begin"), 1);
-    QCOMPARE(QDir(chromium + "/External Extensions").entryList(QDir::Files).size(), 2);
+    if (kChromiumThemes) QCOMPARE(QDir(chromium + "/External Extensions").entryList(QDir::Files).size(), 2);
     QVERIFY(support::treeSnapshot(home) != before);
 
     for (const Profile& p : found.profiles) {
@@ -175,6 +187,7 @@ void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
         QVERIFY(!isSent(p));
     }
     QCOMPARE(support::treeSnapshot(home), before);
+    if (!kChromiumThemes) return;
     // The packages went with their entries; the key stays for the next send.
     QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files), QStringList{"key.pem"});
     QCOMPARE(QFileInfo(data + "/chromium-theme/key.pem").permissions() & 0x0077, QFileDevice::Permissions());
@@ -203,6 +216,9 @@ void TestToolbarDelivery::firefoxFiles() {
 }
 
 void TestToolbarDelivery::chromiumPackage() {
+#if !VARNEL_CRX_PACKAGES
+    QSKIP("no installed Chromium themes here");
+#else
     QTemporaryDir root;
     const QString userData = root.filePath("chromium data");
     makeFile(userData + "/Local State", "{}");
@@ -238,6 +254,7 @@ void TestToolbarDelivery::chromiumPackage() {
              QStringLiteral("1.0.41"));
     // The same key signs the next package: the id stays.
     QCOMPARE(QDir(userData + "/External Extensions").entryList(QDir::Files), entries);
+#endif
 }
 
 void TestToolbarDelivery::chromiumThemeImage() {
@@ -260,8 +277,7 @@ void TestToolbarDelivery::refusedSendChangesNothing_data() {
                                                   << "inside a comment";
     QTest::newRow("chrome a file") << "chrome file"
                                    << "not a folder";
-    QTest::newRow("External Extensions a file") << "extensions file"
-                                                << "not a folder";
+    if (kChromiumThemes) QTest::newRow("External Extensions a file") << "extensions file" << "not a folder";
 }
 
 void TestToolbarDelivery::refusedSendChangesNothing() {
@@ -315,8 +331,11 @@ void TestToolbarDelivery::loadsJpegAsBrowseDoes() {
             QFAIL("loaded");
         } catch (const varnel::Error& e) {
             // The system's reason, as every other file error of the program carries it.
-            QCOMPARE(QString::fromStdString(varnel::fullText(e)),
-                     "Cannot open file " + root.filePath(missing) + ": No such file or directory");
+            QCOMPARE(QString::fromUtf8(e.what()), "Cannot open file " + root.filePath(missing));
+#ifndef Q_OS_WIN
+            QCOMPARE(QString::fromStdString(e.detail()), QStringLiteral("No such file or directory"));
+#endif
+            QVERIFY(!e.detail().empty());
         }
     }
     QVERIFY(support::writeFile(root.filePath("empty.bmp"), {}));
@@ -331,6 +350,9 @@ void TestToolbarDelivery::uninstalledThemeComesBackAsNewTheme_data() {
 }
 
 void TestToolbarDelivery::uninstalledThemeComesBackAsNewTheme() {
+#if !VARNEL_CRX_PACKAGES
+    QSKIP("no installed Chromium themes here");
+#else
     QFETCH(QString, settingsFile);
     QTemporaryDir root;
     const QString userData = root.filePath("chromium");
@@ -378,6 +400,7 @@ void TestToolbarDelivery::uninstalledThemeComesBackAsNewTheme() {
     QVERIFY(!QFileInfo::exists(userData + "/External Extensions"));
     QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files).filter(".crx"), QStringList());
     QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files).filter(".sha256"), QStringList());
+#endif
 }
 
 void TestToolbarDelivery::tellsCurrentFromOlderPicture() {
@@ -390,7 +413,9 @@ void TestToolbarDelivery::tellsCurrentFromOlderPicture() {
     const QImage a = testPicture(10, 4), b = testPicture(10, 5);
     QImage aChanged = a;
     aChanged.setPixelColor(9, 3, Qt::white);
-    for (const Profile& p : {profileAt(firefox, nullptr), profileAt(userData, nullptr)}) {
+    QList<Profile> profiles{profileAt(firefox, nullptr)};
+    if (kChromiumThemes) profiles << profileAt(userData, nullptr);
+    for (const Profile& p : profiles) {
         QCOMPARE(holding(p, pictureDigest(a)), Holding::None);
         send(p, a, root.filePath("data"));
         QCOMPARE(holding(p, pictureDigest(a)), Holding::Current);
