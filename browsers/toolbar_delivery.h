@@ -15,7 +15,9 @@
 // "External Extensions" folder, which the browser reads at start and never
 // writes. Its version grows with every send so the browser takes the new
 // picture. Removing deletes both; at its next start the browser drops the
-// theme and shows its default look.
+// theme and shows its default look. A browser whose user removed the theme
+// never installs that extension id again: the next send signs with a new key
+// (the old one kept aside as key-<id>.pem) and so installs a new theme.
 //
 // Either way the browser shows the new picture once it is closed and started
 // again. Every file is written through the program's file layer (a complete
