@@ -278,6 +278,7 @@ void TestToolbarDelivery::refusedSendChangesNothing_data() {
     QTest::newRow("chrome a file") << "chrome file"
                                    << "not a folder";
     if (kChromiumThemes) QTest::newRow("External Extensions a file") << "extensions file" << "not a folder";
+    if (kChromiumThemes) QTest::newRow("key.pem a folder") << "key folder" << "Cannot open file";
 }
 
 void TestToolbarDelivery::refusedSendChangesNothing() {
@@ -285,19 +286,22 @@ void TestToolbarDelivery::refusedSendChangesNothing() {
     QFETCH(QString, reason);
     QTemporaryDir root;
     const QString profile = root.filePath("p");
-    const bool chromiumFamily = damage == "extensions file";
+    const bool chromiumFamily = damage == "extensions file" || damage == "key folder";
     makeFile(profile + (chromiumFamily ? "/Local State" : "/prefs.js"), "{}");
     if (!chromiumFamily) makeFile(profile + "/times.json", "{}");
     if (damage == "user.js folder") QDir().mkpath(profile + "/user.js");
     if (damage == "open comment") makeFile(profile + "/chrome/userChrome.css", "a {}\n/* open");
     if (damage == "chrome file") makeFile(profile + "/chrome", "");
     if (damage == "extensions file") makeFile(profile + "/External Extensions", "");
+    if (damage == "key folder") QDir().mkpath(root.filePath("data/chromium-theme/key.pem"));
     const QMap<QString, QByteArray> before = support::treeSnapshot(profile);
     try {
         send(profileAt(profile, nullptr), testPicture(4, 4), root.filePath("data"));
         QFAIL("sent");
     } catch (const varnel::Error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
+        // A file error says why, in the system's words.
+        if (reason.startsWith("Cannot")) QVERIFY2(!e.detail().empty(), e.what());
     }
     QCOMPARE(support::treeSnapshot(profile), before);
 }
