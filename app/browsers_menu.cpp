@@ -3,30 +3,49 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "browsers/toolbar_delivery.h"
 #include "core/error.h"
 #include "platform/application.h"
 
 namespace varnel {
 
+using browsers::Holding;
 using browsers::Profile;
+
+namespace {
+
+QAction* makeAction(const QString& text, const QString& hint, QObject* parent) {
+    auto* a = new QAction(text, parent);
+    a->setProperty("hint", hint);
+    return a;
+}
+
+}  // namespace
 
 BrowsersMenu::BrowsersMenu(Application& app, Sources sources, QWidget* parent)
     : QMenu(QStringLiteral("Browsers"), parent), app_(app), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("browsersMenu"));
-    sendToAll_ = new QAction(QStringLiteral("Send to all browsers"), this);
-    sendToAll_->setProperty("hint", QStringLiteral("Put the picture on the toolbar of every browser found."));
-    removeFromAll_ = new QAction(QStringLiteral("Remove from all browsers"), this);
-    removeFromAll_->setProperty("hint", QStringLiteral("Take Varnel's picture off every browser's toolbar."));
-    exportTheme_ = new QAction(QStringLiteral("Export theme..."), this);
-    exportTheme_->setProperty("hint", QStringLiteral("Write the picture as a theme folder to load into a browser "
-                                                     "of the Chromium family by hand."));
+    setProperty("helpContext", kHelpContext);
+    menuAction()->setProperty("helpContext", kHelpContext);
+    sendToAll_ = makeAction(QStringLiteral("Send to all browsers"),
+                            QStringLiteral("Put the picture on every browser's toolbar."), this);
+    removeFromAll_ = makeAction(QStringLiteral("Remove from all browsers"),
+                                QStringLiteral("Take the picture off every browser's toolbar."), this);
+    exportMenu_ = new QMenu(QStringLiteral("Export theme"), this);
+    exportMenu_->menuAction()->setProperty("hint", QStringLiteral("Files to load into a browser by hand."));
+    exportChromium_ = makeAction(QStringLiteral("For Chromium..."),
+                                 QStringLiteral("A theme folder for \"Load unpacked\"."), exportMenu_);
+    exportFirefox_ = makeAction(QStringLiteral("For Firefox..."),
+                                QStringLiteral("Stylesheet, picture and user.js."), exportMenu_);
+    exportMenu_->addAction(exportChromium_);
+    exportMenu_->addAction(exportFirefox_);
+    app_.watchMenu(exportMenu_);
     // The actions themselves are the connections' context: a menu cuts every
     // connection from an action to itself when the action leaves it, as the
     // commands do each time the entries are made anew.
     connect(sendToAll_, &QAction::triggered, sendToAll_, [this] { app_.guard([&] { send(profiles_); }); });
     connect(removeFromAll_, &QAction::triggered, removeFromAll_, [this] { app_.guard([&] { remove(profiles_); }); });
-    connect(exportTheme_, &QAction::triggered, exportTheme_, [this] { app_.guard([&] { exportTheme(); }); });
+    connect(exportChromium_, &QAction::triggered, exportChromium_, [this] { app_.guard([&] { exportFiles(false); }); });
+    connect(exportFirefox_, &QAction::triggered, exportFirefox_, [this] { app_.guard([&] { exportFiles(true); }); });
     // The profiles are looked for when the menu opens, not when the program
     // starts; until then the menu holds its commands only.
     connect(this, &QMenu::aboutToShow, this, &BrowsersMenu::refresh);
@@ -38,38 +57,78 @@ void BrowsersMenu::setSources(Sources sources) {
     refresh();
 }
 
+QString BrowsersMenu::holdingText(Holding holding) {
+    switch (holding) {
+    case Holding::Current:
+        return QStringLiteral("current picture");
+    case Holding::Older:
+        return QStringLiteral("older picture");
+    case Holding::None:
+        break;
+    }
+    return QStringLiteral("no picture");
+}
+
 QString BrowsersMenu::reminder(const QStringList& titles) {
     return QStringLiteral("Picture will be visible in %1\nafter closing and restarting the browser!")
         .arg(titles.join(QStringLiteral(", ")));
 }
 
+QString BrowsersMenu::removalReminder(const QStringList& titles) {
+    return QStringLiteral("Picture will be gone from %1\nafter closing and restarting the browser!")
+        .arg(titles.join(QStringLiteral(", ")));
+}
+
 void BrowsersMenu::refresh() {
     profiles_ = browsers::findProfiles(sources_.places()).profiles;
+    // What each profile holds is told apart by the current picture's digest;
+    // a picture that cannot be read now makes every picture an older one.
+    currentDigest_.clear();
+    try {
+        const QImage image = picture();
+        if (!image.isNull()) currentDigest_ = browsers::pictureDigest(image);
+    } catch (const Error&) {
+    }
     fill();
 }
 
 void BrowsersMenu::fill() {
-    // The entries and separators are made anew; the three commands stay.
-    for (QAction* a : actions()) {
-        removeAction(a);
-        if (a != sendToAll_ && a != removeFromAll_ && a != exportTheme_) a->deleteLater();
-    }
+    // The entries and separators are made anew; the commands stay.
+    for (QAction* a : actions()) removeAction(a);
+    for (QObject* o : std::as_const(made_)) o->deleteLater();
+    made_.clear();
     entries_.clear();
     for (const Profile& p : profiles_) {
-        auto* entry = new QAction(p.title(), this);
-        entry->setCheckable(true);
-        entry->setChecked(browsers::isSent(p));
-        entry->setData(p.folder);
-        entry->setProperty("hint", QDir::toNativeSeparators(p.folder));
-        connect(entry, &QAction::triggered, this,
-                [this, p](bool) { app_.guard([&] { browsers::isSent(p) ? remove({p}) : send({p}); }); });
-        entries_ << entry;
-        addAction(entry);
+        Entry e{p, browsers::holding(p, currentDigest_)};
+        // Without a current picture there is nothing to compare with.
+        const QString holds = currentDigest_.isEmpty() && e.holding == Holding::Older ? kSomePicture
+                                                                                        : holdingText(e.holding);
+        e.menu = new QMenu(p.title() + '\t' + holds, this);
+        e.menu->setFont(font());
+        e.menu->menuAction()->setProperty("hint", QStringLiteral("It holds %1.").arg(holds));
+        e.menu->menuAction()->setData(p.folder);
+        // The folder first, for telling profiles of the same name apart.
+        QAction* where = e.menu->addAction(QDir::toNativeSeparators(p.folder));
+        where->setEnabled(false);
+        e.menu->addSeparator();
+        e.send = makeAction(QStringLiteral("Send picture"), QStringLiteral("Put the current picture on its toolbar."),
+                            e.menu);
+        e.remove = makeAction(QStringLiteral("Remove picture"), QStringLiteral("Take the picture off its toolbar."),
+                              e.menu);
+        e.remove->setEnabled(e.holding != Holding::None);
+        e.menu->addAction(e.send);
+        e.menu->addAction(e.remove);
+        connect(e.send, &QAction::triggered, e.send, [this, p] { app_.guard([&] { send({p}); }); });
+        connect(e.remove, &QAction::triggered, e.remove, [this, p] { app_.guard([&] { remove({p}); }); });
+        app_.watchMenu(e.menu);
+        addMenu(e.menu);
+        made_ << e.menu;
+        entries_ << e;
     }
     if (profiles_.isEmpty()) {
         auto* none = new QAction(kNoBrowser, this);
         none->setEnabled(false);
-        entries_ << none;
+        made_ << none;
         addAction(none);
     }
     addSeparator();
@@ -78,13 +137,34 @@ void BrowsersMenu::fill() {
     sendToAll_->setEnabled(!profiles_.isEmpty());
     removeFromAll_->setEnabled(!profiles_.isEmpty());
     addSeparator();
-    addAction(exportTheme_);
+    exportMenu_->setFont(font());
+    addMenu(exportMenu_);
 }
 
-QAction* BrowsersMenu::entryFor(const QString& folder) const {
-    for (QAction* a : entries_)
-        if (a->data().toString() == folder) return a;
+const BrowsersMenu::Entry* BrowsersMenu::find(const QString& folder) const {
+    for (const Entry& e : entries_)
+        if (e.profile.folder == folder) return &e;
     return nullptr;
+}
+
+QMenu* BrowsersMenu::entryFor(const QString& folder) const {
+    const Entry* e = find(folder);
+    return e ? e->menu : nullptr;
+}
+
+QAction* BrowsersMenu::sendActionFor(const QString& folder) const {
+    const Entry* e = find(folder);
+    return e ? e->send : nullptr;
+}
+
+QAction* BrowsersMenu::removeActionFor(const QString& folder) const {
+    const Entry* e = find(folder);
+    return e ? e->remove : nullptr;
+}
+
+Holding BrowsersMenu::holdingOf(const QString& folder) const {
+    const Entry* e = find(folder);
+    return e ? e->holding : Holding::None;
 }
 
 QImage BrowsersMenu::picture() {
@@ -99,34 +179,39 @@ void BrowsersMenu::send(const QList<Profile>& profiles) {
         app_.showMessage(kNoPicture, true);
         return;
     }
-    QStringList sent, failed;
+    QStringList sent, notes, failed;
     for (const Profile& p : profiles) {
         try {
-            browsers::send(p, image, sources_.dataFolder);
+            const browsers::SendReport report = browsers::send(p, image, sources_.dataFolder);
             sent << p.title();
+            for (const QString& note : report.notes) notes << p.title() + ": " + note;
         } catch (const Error& e) {
             failed << p.title() + ": " + QString::fromStdString(fullText(e));
         }
     }
     refresh();
-    if (!sent.isEmpty()) app_.showMessage(reminder(sent), true);
+    if (!sent.isEmpty())
+        app_.showMessage(notes.isEmpty() ? reminder(sent) : reminder(sent) + "\n\n" + notes.join('\n'), true);
     if (!failed.isEmpty()) app_.showErrorText(failed.join('\n'));
 }
 
 void BrowsersMenu::remove(const QList<Profile>& profiles) {
-    QStringList failed;
+    QStringList removed, failed;
     for (const Profile& p : profiles) {
         try {
+            const bool held = browsers::holding(p, {}) != Holding::None;
             browsers::remove(p);
+            if (held) removed << p.title();
         } catch (const Error& e) {
             failed << p.title() + ": " + QString::fromStdString(fullText(e));
         }
     }
     refresh();
+    if (!removed.isEmpty()) app_.showMessage(removalReminder(removed), true);
     if (!failed.isEmpty()) app_.showErrorText(failed.join('\n'));
 }
 
-void BrowsersMenu::exportTheme() {
+void BrowsersMenu::exportFiles(bool firefox) {
     const QImage image = picture();
     if (image.isNull()) {
         app_.showMessage(kNoPicture, true);
@@ -134,6 +219,17 @@ void BrowsersMenu::exportTheme() {
     }
     const QString parent = sources_.chooseExportFolder ? sources_.chooseExportFolder(parentWidget()) : QString();
     if (parent.isEmpty()) return;
+    if (firefox) {
+        const QString folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar for Firefox"));
+        browsers::exportFirefoxFiles(image, folder);
+        app_.showMessage(QStringLiteral("The files are in %1.\nTo use them, put userChrome.css and "
+                                        "varnel-toolbar.png into the \"chrome\" folder of the Firefox profile "
+                                        "(make it where missing) and user.js into the profile folder itself, "
+                                        "then close and start Firefox again.")
+                             .arg(QDir::toNativeSeparators(folder)),
+                         true);
+        return;
+    }
     const QString folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar theme"));
     browsers::exportChromiumTheme(image, folder);
     app_.showMessage(QStringLiteral("The theme is in %1.\nTo use it, open the browser's extensions page "

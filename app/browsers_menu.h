@@ -1,11 +1,13 @@
 #pragma once
-// The main window's Browsers menu: one entry per browser profile found on this
-// machine, checked where Varnel's picture is in it now (read from the
-// profile's own files each time the menu opens). Picking an unchecked entry
-// sends the current picture there, picking a checked one takes it away; "Send
-// to all browsers" and "Remove from all browsers" do so for every entry, and
-// "Export theme..." writes a Chromium theme folder for loading by hand (the
-// only way into the Chromium family on Windows). The work itself is
+// The main window's Browsers menu: one submenu per browser profile found on
+// this machine, titled with what the profile holds now (Varnel's current
+// picture, an older one, or none: read from the profile's own files and
+// compared with the current picture each time the menu opens), with "Send
+// picture" (which brings any profile to the current picture) and "Remove
+// picture". "Send to all browsers" and "Remove from all browsers" do so for
+// every profile, and "Export theme" writes the files for loading by hand: a
+// Chromium theme folder (the only way into the Chromium family on Windows) or
+// Firefox's stylesheet, picture and user.js. The work itself is
 // browsers/toolbar_delivery.h's.
 
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <functional>
 
 #include "browsers/browser_profiles.h"
+#include "browsers/toolbar_delivery.h"
 
 namespace varnel {
 
@@ -42,32 +45,58 @@ public:
     // menu is about to show).
     void refresh();
 
-    // The entry of a profile folder, or nullptr.
-    QAction* entryFor(const QString& folder) const;
+    // The submenu of a profile folder, its two commands, and what it holds
+    // (nullptr, None when no such profile is listed).
+    QMenu* entryFor(const QString& folder) const;
+    QAction* sendActionFor(const QString& folder) const;
+    QAction* removeActionFor(const QString& folder) const;
+    browsers::Holding holdingOf(const QString& folder) const;
+
     QAction* sendToAllAction() const { return sendToAll_; }
     QAction* removeFromAllAction() const { return removeFromAll_; }
-    QAction* exportThemeAction() const { return exportTheme_; }
+    QMenu* exportMenu() const { return exportMenu_; }
+    QAction* exportChromiumAction() const { return exportChromium_; }
+    QAction* exportFirefoxAction() const { return exportFirefox_; }
 
+    // The help file's topic of this menu.
+    static constexpr int kHelpContext = 15;
     static inline const QString kNoBrowser = QStringLiteral("No browser found");
     static inline const QString kNoPicture = QStringLiteral("Choose a picture with \"Browse Image\" first.");
-    // After a send, as the reminder of "Image > IE".
+    // What a profile's title says it holds; kSomePicture while there is no
+    // current picture to compare with.
+    static QString holdingText(browsers::Holding holding);
+    static inline const QString kSomePicture = QStringLiteral("Varnel's picture");
+    // After a send, as the reminder of "Image > IE", and after a removal.
     static QString reminder(const QStringList& titles);
+    static QString removalReminder(const QStringList& titles);
 
 private:
+    struct Entry {
+        browsers::Profile profile;
+        browsers::Holding holding = browsers::Holding::None;
+        QMenu* menu = nullptr;
+        QAction* send = nullptr;
+        QAction* remove = nullptr;
+    };
     // Makes the entries of the profiles last found, then the commands.
     void fill();
+    const Entry* find(const QString& folder) const;
     void send(const QList<browsers::Profile>& profiles);
     void remove(const QList<browsers::Profile>& profiles);
-    void exportTheme();
+    void exportFiles(bool firefox);
     QImage picture();
 
     Application& app_;
     Sources sources_;
     QList<browsers::Profile> profiles_;
-    QList<QAction*> entries_;
+    QByteArray currentDigest_;
+    QList<Entry> entries_;
+    QList<QObject*> made_;  // what fill() made, deleted when it fills again
     QAction* sendToAll_;
     QAction* removeFromAll_;
-    QAction* exportTheme_;
+    QMenu* exportMenu_;
+    QAction* exportChromium_;
+    QAction* exportFirefox_;
 };
 
 }  // namespace varnel

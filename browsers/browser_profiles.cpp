@@ -223,25 +223,68 @@ Discovery findProfiles(const Places& places) {
     return found;
 }
 
+namespace {
+
+bool sameFolder(const QString& a, const QString& b) { return canonical(a) == canonical(b); }
+
+// The profiles a profiles.ini in `root` lists; empty when there is none or it
+// cannot be read.
+QList<FirefoxProfileEntry> listedProfiles(const QString& root) {
+    QByteArray text;
+    if (!QFileInfo(root + "/profiles.ini").isFile() || !readFile(root + "/profiles.ini", text)) return {};
+    try {
+        return parseProfilesIni(text, root);
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+// A Firefox profile: listed in the profiles.ini of the folder above it (or
+// the one above that, where profiles live in a "Profiles" folder), or holding
+// the files Firefox makes in every profile when it first runs in it.
+bool isFirefoxProfile(const QString& folder) {
+    const QDir dir(folder);
+    if (dir.exists("prefs.js") && dir.exists("times.json")) return true;
+    QDir up(folder);
+    for (int level = 0; level < 2 && up.cdUp(); ++level)
+        for (const FirefoxProfileEntry& e : listedProfiles(up.path()))
+            if (sameFolder(e.path, folder)) return true;
+    return false;
+}
+
+}  // namespace
+
 Profile profileAt(const QString& folder, const Browser* browser) {
     const QFileInfo info(folder);
     const QString shown = QDir::toNativeSeparators(folder);
     if (!info.exists()) fail(QStringLiteral("%1: no such profile folder").arg(shown));
     if (!info.isDir()) fail(QStringLiteral("%1: not a folder").arg(shown));
-    const QDir dir(folder);
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    const QDir dir(path);
+    const QString parent = QFileInfo(path).path();
+    const bool userDataFolder = QFileInfo(dir.filePath("Local State")).isFile();
+    const bool insideUserData = QFileInfo(parent + "/Local State").isFile();
+    const bool profilesRoot = QFileInfo(dir.filePath("profiles.ini")).isFile();
     if (!browser) {
-        if (dir.exists("Local State")) {
+        if (userDataFolder || insideUserData)
             browser = findBrowser("chromium");
-        } else if (dir.exists("prefs.js") || dir.exists("times.json") || dir.exists("user.js")) {
+        else if (profilesRoot || isFirefoxProfile(path))
             browser = findBrowser("firefox");
-        } else {
-            fail(QStringLiteral("%1: neither a Firefox profile nor a Chromium user data folder "
-                                "(name the browser with --browser)")
-                     .arg(shown));
-        }
+        else
+            fail(QStringLiteral("%1: neither a Firefox profile nor a Chromium user data folder").arg(shown));
     }
-    Profile p{browser, {}, QDir::cleanPath(info.absoluteFilePath())};
-    if (browser->family == Family::Chromium && dir.exists("Local State")) {
+    const QString browserName = QString::fromUtf8(browser->name);
+    Profile p{browser, {}, path};
+    if (browser->family == Family::Chromium) {
+        // A theme is installed for the whole user data folder: the browser
+        // never reads the folders of its profiles for one.
+        if (!userDataFolder && insideUserData)
+            fail(QStringLiteral("%1 is a profile folder inside the user data folder %2: name %2 instead (the "
+                                "picture reaches every profile in it)")
+                     .arg(shown, QDir::toNativeSeparators(parent)));
+        if (!userDataFolder)
+            fail(QStringLiteral("%1: not a user data folder of %2 (it holds no \"Local State\")")
+                     .arg(shown, browserName));
         QByteArray text;
         try {
             if (!readFile(dir.filePath("Local State"), text)) fail(QStringLiteral("cannot be read"));
@@ -249,8 +292,22 @@ Profile profileAt(const QString& folder, const Browser* browser) {
         } catch (const Error& e) {
             fail(QDir::toNativeSeparators(dir.filePath("Local State")) + ": " + QString::fromUtf8(e.what()));
         }
+        return p;
     }
-    if (browser->family == Family::Firefox) p.name = info.fileName();
+    if (profilesRoot) {
+        QStringList names;
+        for (const FirefoxProfileEntry& e : listedProfiles(path))
+            names << QDir::toNativeSeparators(e.path);
+        fail(names.isEmpty()
+                 ? QStringLiteral("%1 is the folder of Firefox's profiles, not a profile: name one of them").arg(shown)
+                 : QStringLiteral("%1 is the folder of Firefox's profiles, not a profile: name one of them: %2")
+                       .arg(shown, names.join(", ")));
+    }
+    if (!isFirefoxProfile(path))
+        fail(QStringLiteral("%1: not a Firefox profile (no profiles.ini lists it, and it lacks the prefs.js and "
+                            "times.json Firefox makes in every profile)")
+                 .arg(shown));
+    p.name = info.fileName();
     return p;
 }
 

@@ -59,10 +59,15 @@ struct Discovery {
 // Every profile found for this user, Firefox's first, each folder once.
 Discovery findProfiles(const Places& places);
 
-// The profile a folder named on the command line stands for. With `browser`
-// null the family is told from the folder's files ("Local State" for the
-// Chromium family; prefs.js, times.json or user.js for Firefox). Raises
-// varnel::Error when the folder is missing, not a folder, or of no known kind.
+// The profile a folder named on the command line stands for: only a folder
+// the browser reads. For Firefox, a profile listed in a profiles.ini (in the
+// folder above it, or the one above that) or holding prefs.js and times.json,
+// which Firefox makes in every profile it runs in; for the Chromium family, a
+// user data folder (holding "Local State"). With `browser` null the family is
+// told from those files. Raises varnel::Error for anything else, and names
+// the right folder where the wrong one is near it: a Chromium profile folder
+// inside a user data folder names that folder, Firefox's folder of profiles
+// (holding profiles.ini) names its profiles.
 Profile profileAt(const QString& folder, const Browser* browser);
 
 // Parsing of the browsers' lists, apart from the files (for the tests).

@@ -97,7 +97,8 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
     const QString shown = QDir::toNativeSeparators(pemPath);
     QFile file(pemPath);
     if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot open file %1").arg(shown));
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Cannot open file %1").arg(shown).toStdString(), file.errorString().toStdString());
         const QByteArray pem = file.readAll();
         BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
         EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
@@ -127,7 +128,7 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
     out.write(0, data, size_t(size));
     const bool written = out.commit();
     BIO_free(bio);
-    if (!written) fail(QStringLiteral("Cannot create file %1").arg(shown));
+    if (!written) throw Error(QStringLiteral("Cannot create file %1").arg(shown).toStdString(), out.failure());
     QFile::setPermissions(pemPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return made;
 }

@@ -1,5 +1,7 @@
 #include "browsers/firefox_files.h"
 
+#include <QList>
+
 #include "core/error.h"
 
 namespace varnel::browsers::firefox {
@@ -181,6 +183,40 @@ QByteArray withStylesheetPref(const QByteArray* existing) {
         checkEndsCleanly(base, Syntax::Js, "user.js");
     }
     return append(base, QByteArray(kPrefLine) + kPrefMark + flags(newFile, false));
+}
+
+bool hasRules(const QByteArray& css) {
+    for (qsizetype i = 0; i < css.size(); ++i) {
+        if (css[i] == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+            const qsizetype end = css.indexOf("*/", i + 2);
+            if (end < 0) return false;
+            i = end + 1;
+        } else if (css[i] == '"' || css[i] == '\'') {
+            const char quote = css[i];
+            for (++i; i < css.size() && css[i] != quote && css[i] != '\n'; ++i)
+                if (css[i] == '\\') ++i;
+        } else if (css[i] == '{') {
+            return true;
+        }
+    }
+    return false;
+}
+
+int stylesheetPrefValue(const QByteArray& js) {
+    int value = -1;
+    for (QByteArray line : js.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith("//") || line.contains(kPrefMark)) continue;
+        const qsizetype at = line.indexOf(kStylesheetPref);
+        if (at < 0 || !(line.startsWith("user_pref(") || line.startsWith("pref("))) continue;
+        QByteArray rest = line.mid(at + qsizetype(sizeof kStylesheetPref - 1));
+        rest = rest.mid(rest.indexOf(',') + 1).trimmed();
+        if (rest.startsWith("true"))
+            value = 1;
+        else if (rest.startsWith("false"))
+            value = 0;
+    }
+    return value;
 }
 
 }  // namespace varnel::browsers::firefox

@@ -42,4 +42,12 @@ bool hasStylesheetPref(const QByteArray& js);
 QByteArray withStylesheetPref(const QByteArray* existing);
 Removal withoutStylesheetPref(const QByteArray& js);
 
+// Whether a stylesheet holds rules of its own (anything in braces outside
+// comments), which Firefox applies once the preference is on.
+bool hasRules(const QByteArray& css);
+// The value the user's own lines of user.js or prefs.js give the stylesheet
+// preference: 1 true, 0 false, -1 not set. Varnel's line is not counted; the
+// last line wins, as in Firefox.
+int stylesheetPrefValue(const QByteArray& js);
+
 }  // namespace varnel::browsers::firefox

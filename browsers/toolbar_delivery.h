@@ -15,7 +15,9 @@
 // "External Extensions" folder, which the browser reads at start and never
 // writes. Its version grows with every send so the browser takes the new
 // picture. Removing deletes both; at its next start the browser drops the
-// theme and shows its default look.
+// theme and shows its default look. A browser whose user removed the theme
+// never installs that extension id again: the next send signs with a new key
+// (the old one kept aside as key-<id>.pem) and so installs a new theme.
 //
 // Either way the browser shows the new picture once it is closed and started
 // again. Every file is written through the program's file layer (a complete
@@ -25,6 +27,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -45,9 +48,29 @@ QImage loadPicture(const std::string& path);
 // package and key): $XDG_DATA_HOME/Varnel, ~/.local/share/Varnel.
 QString defaultDataFolder();
 
-// Whether Varnel's picture is in the profile now, read from its own files.
+// Whether Varnel's picture is in the profile now and the browser will show
+// it, read from the profile's own files. A Chromium-family browser that has
+// uninstalled Varnel's theme never installs that theme again: its entry there
+// counts as no picture.
 bool isSent(const Profile& profile);
-void send(const Profile& profile, const QImage& picture, const QString& dataFolder);
+
+// Which picture the profile holds, compared with the picture of that digest
+// (pictureDigest; an empty digest: there is no current picture).
+enum class Holding { None, Older, Current };
+Holding holding(const Profile& profile, const QByteArray& currentDigest);
+// The digest the profiles' pictures are compared by: of the picture's size
+// and pixels (24 bits each).
+QByteArray pictureDigest(const QImage& picture);
+
+// What a send did beyond putting the picture in place.
+struct SendReport {
+    // Chromium family: the browser had uninstalled Varnel's theme, so the
+    // picture went in as a new theme (a new key, so a new id).
+    bool newTheme = false;
+    // What the user should know about the send, one sentence each.
+    QStringList notes;
+};
+SendReport send(const Profile& profile, const QImage& picture, const QString& dataFolder);
 void remove(const Profile& profile);
 
 // Files for loading by hand, into `folder` (made when missing): the unpacked

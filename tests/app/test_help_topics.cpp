@@ -68,7 +68,7 @@ private slots:
         const QMap<int, QString> mainContexts = helpContexts(&window);
         const QMap<int, QString> composerContexts = helpContexts(&composer);
         // The walk finds what the menu and the composer's controls are known to carry.
-        QCOMPARE(keysOf(mainContexts), (QSet<int>{1, 2, 3, 4}));
+        QCOMPARE(keysOf(mainContexts), (QSet<int>{1, 2, 3, 4, 15}));
         QCOMPARE(keysOf(composerContexts), (QSet<int>{4, 5, 6, 7, 9, 10, 14}));
         for (const auto& contexts : {mainContexts, composerContexts, helpContexts(&about)})
             for (auto it = contexts.begin(); it != contexts.end(); ++it)

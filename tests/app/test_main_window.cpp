@@ -306,7 +306,7 @@ private slots:
             contexts << a->property("helpContext").toInt();
         }
         QCOMPARE(menu, (QStringList{"Browse Image", "Image > IE", "Delete Img", "Create Image", "Browsers", "Help"}));
-        QCOMPARE(contexts, (QList<int>{1, 2, 3, 4, 0, 0}));
+        QCOMPARE(contexts, (QList<int>{1, 2, 3, 4, 15, 0}));
         QStringList help;
         for (QAction* a : window->helpMenu->actions()) help << a->text();
         QCOMPARE(help, (QStringList{"About Varnel", "Help me"}));

@@ -29,6 +29,7 @@ private slots:
     void localState();
     void home();
     void firefoxUnderConfigOnlyWithoutLegacyFolder();
+    void firefoxUnderAppData();
     void folderNamedDirectly_data();
     void folderNamedDirectly();
 };
@@ -91,6 +92,9 @@ void TestBrowserProfiles::localState() {
 }
 
 void TestBrowserProfiles::home() {
+#ifdef Q_OS_WIN
+    QSKIP("the Linux folders; on Windows only %APPDATA% counts (firefoxUnderAppData)");
+#endif
     // Two browsers of each family, several profiles, a packaged Firefox, a
     // profile folder with spaces and other letters, one in another encoding,
     // a damaged list.
@@ -123,6 +127,9 @@ void TestBrowserProfiles::home() {
 }
 
 void TestBrowserProfiles::firefoxUnderConfigOnlyWithoutLegacyFolder() {
+#ifdef Q_OS_WIN
+    QSKIP("Linux folders");
+#endif
     QTemporaryDir home;
     const QString h = home.path();
     makeFile(h + "/.config/mozilla/firefox/profiles.ini", "[Profile0]\nName=new\nPath=n\n");
@@ -134,34 +141,54 @@ void TestBrowserProfiles::firefoxUnderConfigOnlyWithoutLegacyFolder() {
     QCOMPARE(titles(findProfiles({h, h + "/.config", {}})), QStringList{"Firefox (old)"});
 }
 
+void TestBrowserProfiles::firefoxUnderAppData() {
+    QTemporaryDir home;
+    const QString h = home.path();
+    const QString appData = h + "/AppData/Roaming";
+    // As Firefox on Windows keeps them: a Profiles folder below profiles.ini.
+    makeFile(appData + "/Mozilla/Firefox/profiles.ini",
+             "[Profile0]\r\nName=default-release\r\nIsRelative=1\r\nPath=Profiles/ab.default-release\r\n"
+             "Default=1\r\n");
+    QDir().mkpath(appData + "/Mozilla/Firefox/Profiles/ab.default-release");
+    makeFile(h + "/.mozilla/firefox/profiles.ini", "[Profile0]\nName=linux\nIsRelative=1\nPath=l\n");
+    QDir().mkpath(h + "/.mozilla/firefox/l");
+    const Discovery d = findProfiles({h, h + "/.config", appData});
+#ifdef Q_OS_WIN
+    QCOMPARE(titles(d), QStringList{"Firefox (default-release)"});
+    QCOMPARE(d.profiles[0].folder, appData + "/Mozilla/Firefox/Profiles/ab.default-release");
+    // Listed there, the folder is a profile to name directly too.
+    QCOMPARE(profileAt(d.profiles[0].folder, nullptr).browser, findBrowser("firefox"));
+#else
+    QCOMPARE(titles(d), QStringList{"Firefox (linux)"});
+#endif
+}
+
 void TestBrowserProfiles::folderNamedDirectly_data() {
     QTest::addColumn<QString>("make");  // what is at the name
     QTest::addColumn<QString>("browser");
-    QTest::addColumn<QString>("result");  // the browser found, or part of the error
-    QTest::newRow("Chromium's by Local State") << "chromium"
-                                               << ""
-                                               << "chromium";
-    QTest::newRow("Firefox's by prefs.js") << "firefox"
-                                           << ""
-                                           << "firefox";
-    QTest::newRow("named browser") << "empty"
-                                   << "edge"
-                                   << "edge";
-    QTest::newRow("unknown kind") << "empty"
-                                  << ""
-                                  << "name the browser";
-    QTest::newRow("missing") << "missing"
-                             << ""
-                             << "no such profile folder";
-    QTest::newRow("a file") << "file"
-                            << "firefox"
-                            << "not a folder";
-    QTest::newRow("dangling link") << "dangling"
-                                   << "firefox"
-                                   << "no such profile folder";
-    QTest::newRow("damaged Local State") << "bad-chromium"
-                                         << ""
-                                         << "Local State";
+    QTest::addColumn<QString>("result");  // the browser found, or part of the error ("%1": the name's parent)
+    QTest::newRow("Chromium's by Local State") << "chromium" << "" << "chromium";
+    QTest::newRow("Firefox's by prefs.js and times.json") << "firefox" << "" << "firefox";
+    QTest::newRow("Firefox's listed in profiles.ini") << "listed" << "" << "firefox";
+    QTest::newRow("Firefox's listed from a Profiles folder") << "listed deeper" << "firefox" << "firefox";
+    QTest::newRow("named browser") << "chromium" << "edge" << "edge";
+    QTest::newRow("empty folder") << "empty" << "" << "neither a Firefox profile nor a Chromium user data folder";
+    QTest::newRow("empty folder for Firefox") << "empty" << "firefox" << "not a Firefox profile";
+    QTest::newRow("empty folder for Chromium") << "empty" << "chromium" << "not a user data folder of Chromium";
+    QTest::newRow("prefs.js alone, unlisted") << "prefs only" << "firefox" << "not a Firefox profile";
+    QTest::newRow("Chromium profile inside its user data folder")
+        << "chromium profile" << "" << "is a profile folder inside the user data folder %1: name %1 instead";
+    QTest::newRow("the same, browser named") << "chromium profile" << "brave" << "inside the user data folder %1";
+    QTest::newRow("Firefox's profiles root")
+        << "profiles root" << "" << "is the folder of Firefox's profiles, not a profile: name one of them: %2";
+    QTest::newRow("the same, browser named") << "profiles root" << "firefox" << "Firefox's profiles";
+    QTest::newRow("user data folder for Firefox") << "chromium" << "firefox" << "not a Firefox profile";
+    QTest::newRow("missing") << "missing" << "" << "no such profile folder";
+    QTest::newRow("a file") << "file" << "firefox" << "not a folder";
+#ifndef Q_OS_WIN
+    QTest::newRow("dangling link") << "dangling" << "firefox" << "no such profile folder";
+#endif
+    QTest::newRow("damaged Local State") << "bad-chromium" << "" << "Local State";
 }
 
 void TestBrowserProfiles::folderNamedDirectly() {
@@ -169,13 +196,35 @@ void TestBrowserProfiles::folderNamedDirectly() {
     QFETCH(QString, browser);
     QFETCH(QString, result);
     QTemporaryDir root;
-    const QString at = root.filePath("my profile");
+    const QString at = root.filePath(make == "listed deeper" ? "Profiles/my profile" : "my profile");
     if (make == "chromium") makeFile(at + "/Local State", "{}");
     if (make == "bad-chromium") makeFile(at + "/Local State", "{");
-    if (make == "firefox") makeFile(at + "/prefs.js", "");
+    if (make == "firefox") {
+        makeFile(at + "/prefs.js", "");
+        makeFile(at + "/times.json", "{}");
+    }
+    if (make == "prefs only") makeFile(at + "/prefs.js", "");
+    if (make == "listed") {
+        makeFile(root.filePath("profiles.ini"), "[Profile0]\nName=mine\nIsRelative=1\nPath=my profile\n");
+        QDir().mkpath(at);
+    }
+    if (make == "listed deeper") {
+        makeFile(root.filePath("profiles.ini"), "[Profile0]\nName=mine\nIsRelative=1\nPath=Profiles/my profile\n");
+        QDir().mkpath(at);
+    }
+    if (make == "chromium profile") {
+        makeFile(root.filePath("Local State"), "{}");
+        makeFile(at + "/Preferences", "{}");
+    }
+    if (make == "profiles root") {
+        makeFile(at + "/profiles.ini", "[Profile0]\nName=a\nIsRelative=1\nPath=a.default\n");
+        makeFile(at + "/a.default/prefs.js", "");
+    }
     if (make == "empty") QDir().mkpath(at);
     if (make == "file") makeFile(at, "x");
     if (make == "dangling") QFile::link(root.filePath("nowhere"), at);
+    result = result.replace("%1", QDir::toNativeSeparators(root.path()))
+                 .replace("%2", QDir::toNativeSeparators(at + "/a.default"));
     try {
         const Profile p = profileAt(at, browser.isEmpty() ? nullptr : findBrowser(browser));
         QCOMPARE(QString::fromLatin1(p.browser->key), result);

@@ -13,6 +13,9 @@
 
 using namespace varnel;
 
+// Where the menu lists the Chromium family (not on Windows: its store only).
+constexpr bool kChromiumThemes = VARNEL_CRX_PACKAGES;
+
 class TestBrowsersMenu : public QObject {
     Q_OBJECT
 
@@ -25,7 +28,7 @@ class TestBrowsersMenu : public QObject {
     BrowsersMenu* menu() const { return window->browsersMenu(); }
     void useHome(const QString& h) {
         BrowsersMenu::Sources s = menu()->sources();
-        s.places = [h] { return browsers::Places{h, h + "/.config", {}}; };
+        s.places = [h] { return browsers::Places{h, h + "/.config", h + "/.mozilla"}; };
         s.dataFolder = tmp->filePath("data");
         menu()->setSources(s);
     }
@@ -34,11 +37,16 @@ private slots:
     void init() {
         tmp = std::make_unique<QTemporaryDir>();
         home = tmp->filePath("home");
+        // Firefox's folder as Linux has it, and under %APPDATA% (here .mozilla) on Windows.
+#ifdef Q_OS_WIN
+        firefoxProfile = home + "/.mozilla/Mozilla/Firefox/p.default";
+#else
         firefoxProfile = home + "/.mozilla/firefox/p.default";
+#endif
         chromiumData = home + "/.config/chromium";
         QDir().mkpath(firefoxProfile);
         QDir().mkpath(chromiumData);
-        QVERIFY(support::writeFile(home + "/.mozilla/firefox/profiles.ini",
+        QVERIFY(support::writeFile(QFileInfo(firefoxProfile).path() + "/profiles.ini",
                                    "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\nDefault=1\n"));
         QVERIFY(support::writeFile(chromiumData + "/Local State",
                                    R"({"profile":{"info_cache":{"Default":{"name":"Me"}}}})"));
@@ -73,42 +81,88 @@ private slots:
         QCOMPARE(window->centralWidget()->size(), QSize(465, 75));
     }
 
-    void entriesFollowTheProfilesFiles() {
-        QAction* firefox = menu()->entryFor(firefoxProfile);
-        QAction* chromium = menu()->entryFor(chromiumData);
-        QVERIFY(firefox && chromium);
-        QCOMPARE(firefox->text(), QStringLiteral("Firefox (default)"));
-        QCOMPARE(chromium->text(), QStringLiteral("Chromium (Me)"));
-        QVERIFY(!firefox->isChecked() && !chromium->isChecked());
+    void entriesSayWhatTheyHoldAndBringItUpToDate() {
+        using browsers::Holding;
+        QMenu* firefox = menu()->entryFor(firefoxProfile);
+        QMenu* chromium = menu()->entryFor(chromiumData);
+        QVERIFY(firefox);
+        QCOMPARE(firefox->title(), QStringLiteral("Firefox (default)\tno picture"));
+        QCOMPARE(bool(chromium), kChromiumThemes);
+        if (chromium) QCOMPARE(chromium->title(), QStringLiteral("Chromium (Me)\tno picture"));
+        QVERIFY(!menu()->removeActionFor(firefoxProfile)->isEnabled());
 
         window->setCurrentPicture(picture);
-        firefox->trigger();
+        menu()->sendActionFor(firefoxProfile)->trigger();
         QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::reminder({"Firefox (default)"})});
         QVERIFY(fakes.messages->errors().empty());
-        QVERIFY(menu()->entryFor(firefoxProfile)->isChecked());
-        QVERIFY(QFile::exists(firefoxProfile + "/chrome/userChrome.css"));
+        QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::Current);
+        QCOMPARE(menu()->entryFor(firefoxProfile)->title(), QStringLiteral("Firefox (default)\tcurrent picture"));
+        QVERIFY(menu()->removeActionFor(firefoxProfile)->isEnabled());
 
-        // The check comes from the profile's own files, each time the menu opens.
+        // Another picture: the profile holds an older one, and one click brings it up to date.
+        const QString other = tmp->filePath("other.bmp");
+        QImage image(20, 10, QImage::Format_RGB888);
+        image.fill(Qt::darkRed);
+        QVERIFY(image.save(other, "BMP"));
+        window->setCurrentPicture(other);
+        emit menu()->aboutToShow();
+        QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::Older);
+        QCOMPARE(menu()->entryFor(firefoxProfile)->title(), QStringLiteral("Firefox (default)\tolder picture"));
+        // Without a current picture none is older: the title says only that there is one.
+        window->setCurrentPicture(QString());
+        emit menu()->aboutToShow();
+        QCOMPARE(menu()->entryFor(firefoxProfile)->title(), "Firefox (default)\t" + BrowsersMenu::kSomePicture);
+        window->setCurrentPicture(other);
+        emit menu()->aboutToShow();
+        menu()->sendActionFor(firefoxProfile)->trigger();
+        QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::Current);
+
+        // What a profile holds comes from its own files, each time the menu opens.
         QFile::remove(firefoxProfile + "/chrome/userChrome.css");
         emit menu()->aboutToShow();
-        QVERIFY(!menu()->entryFor(firefoxProfile)->isChecked());
+        QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::None);
 
         menu()->sendToAllAction()->trigger();
-        QVERIFY(menu()->entryFor(firefoxProfile)->isChecked());
-        QVERIFY(menu()->entryFor(chromiumData)->isChecked());
+        QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::Current);
+        if (!kChromiumThemes) {
+            QCOMPARE(fakes.messages->messages().back(), BrowsersMenu::reminder({"Firefox (default)"}));
+            menu()->removeActionFor(firefoxProfile)->trigger();
+            QCOMPARE(fakes.messages->messages().back(), BrowsersMenu::removalReminder({"Firefox (default)"}));
+            QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::None);
+            QVERIFY(fakes.messages->errors().empty());
+            return;
+        }
+        QCOMPARE(menu()->holdingOf(chromiumData), Holding::Current);
         QCOMPARE(fakes.messages->messages().back(), BrowsersMenu::reminder({"Firefox (default)", "Chromium (Me)"}));
 
-        // A checked entry takes the picture away.
-        menu()->entryFor(chromiumData)->trigger();
-        QVERIFY(!menu()->entryFor(chromiumData)->isChecked());
+        // Removing one profile is one click, and says when the picture goes.
+        menu()->removeActionFor(chromiumData)->trigger();
+        QCOMPARE(menu()->holdingOf(chromiumData), Holding::None);
+        QCOMPARE(fakes.messages->messages().back(), BrowsersMenu::removalReminder({"Chromium (Me)"}));
         QVERIFY(!browsers::isSent(browsers::profileAt(chromiumData, nullptr)));
+        // Removing from all names only the profiles that held the picture.
         menu()->removeFromAllAction()->trigger();
-        QVERIFY(!menu()->entryFor(firefoxProfile)->isChecked());
+        QCOMPARE(fakes.messages->messages().back(), BrowsersMenu::removalReminder({"Firefox (default)"}));
+        QCOMPARE(menu()->holdingOf(firefoxProfile), Holding::None);
         QVERIFY(!QFile::exists(firefoxProfile + "/user.js"));
         QVERIFY(fakes.messages->errors().empty());
     }
 
+    void sendSaysWhatElseChanged() {
+        // The user's own rules, dormant until Varnel's send turns the stylesheet preference on.
+        const QString css = firefoxProfile + "/chrome/userChrome.css";
+        QVERIFY(support::makeFile(css, "#TabsToolbar { background: blue !important; }\n"));
+        window->setCurrentPicture(picture);
+        menu()->sendActionFor(firefoxProfile)->trigger();
+        QCOMPARE(fakes.messages->messages().size(), size_t(1));
+        const QString message = fakes.messages->messages()[0];
+        QVERIFY2(message.startsWith(BrowsersMenu::reminder({"Firefox (default)"}) + "\n\nFirefox (default): "),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(css)), qPrintable(message));
+    }
+
     void failuresAreReportedAndOthersDone() {
+        if (!kChromiumThemes) QSKIP("Chromium is the other profile");
         // A Firefox stylesheet Varnel cannot add to: Chromium still gets the picture.
         QDir().mkpath(firefoxProfile + "/chrome");
         QVERIFY(support::writeFile(firefoxProfile + "/chrome/userChrome.css", "a { /* open"));
@@ -117,13 +171,13 @@ private slots:
         QCOMPARE(fakes.messages->errors().size(), size_t(1));
         QVERIFY(fakes.messages->errors()[0].startsWith("Firefox (default): userChrome.css: "));
         QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::reminder({"Chromium (Me)"})});
-        QVERIFY(menu()->entryFor(chromiumData)->isChecked());
+        QCOMPARE(menu()->holdingOf(chromiumData), browsers::Holding::Current);
         QCOMPARE(support::readFile(firefoxProfile + "/chrome/userChrome.css"), QByteArray("a { /* open"));
     }
 
     void withoutPictureOrBrowser() {
         window->setCurrentPicture(QString());
-        menu()->entryFor(firefoxProfile)->trigger();
+        menu()->sendActionFor(firefoxProfile)->trigger();
         QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::kNoPicture});
         QVERIFY(!QFile::exists(firefoxProfile + "/chrome"));
 
@@ -132,19 +186,54 @@ private slots:
         QCOMPARE(entries.first()->text(), BrowsersMenu::kNoBrowser);
         QVERIFY(!entries.first()->isEnabled());
         QVERIFY(!menu()->sendToAllAction()->isEnabled());
-        QVERIFY(menu()->exportThemeAction()->isEnabled());
+        QVERIFY(menu()->exportMenu()->menuAction()->isEnabled());
     }
 
-    void exportsTheme() {
+    void exportsForBothBrowsers() {
         window->setCurrentPicture(picture);
         BrowsersMenu::Sources s = menu()->sources();
         s.chooseExportFolder = [this](QWidget*) { return tmp->filePath("out"); };
         menu()->setSources(s);
-        menu()->exportThemeAction()->trigger();
+        QVERIFY(menu()->actions().contains(menu()->exportMenu()->menuAction()));
+        menu()->exportChromiumAction()->trigger();
         QVERIFY(QFile::exists(tmp->filePath("out/Varnel toolbar theme/manifest.json")));
         QVERIFY(QFile::exists(tmp->filePath("out/Varnel toolbar theme/images/toolbar.png")));
         QCOMPARE(fakes.messages->messages().size(), size_t(1));
         QVERIFY(fakes.messages->messages()[0].contains("Load unpacked"));
+        menu()->exportFirefoxAction()->trigger();
+        for (const char* name : {"userChrome.css", "user.js", "varnel-toolbar.png"})
+            QVERIFY2(QFile::exists(tmp->filePath("out/Varnel toolbar for Firefox/") + name), name);
+        QCOMPARE(fakes.messages->messages().size(), size_t(2));
+        QVERIFY(fakes.messages->messages()[1].contains("\"chrome\" folder"));
+    }
+
+    void hintsFitAndF1FindsTheTopic() {
+        window->setCurrentPicture(picture);
+        emit menu()->aboutToShow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // Every hint of the menu, its submenus included, fits the window's hint field.
+        const QFontMetrics metrics = window->addressPanel->fontMetrics();
+        const int room = window->addressPanel->contentsRect().width();
+        QList<QMenu*> menus{menu()};
+        int seen = 0;
+        while (!menus.isEmpty()) {
+            QMenu* m = menus.takeFirst();
+            for (QAction* a : m->actions()) {
+                if (a->menu()) menus << a->menu();
+                const QString hint = Application::longHint(a->property("hint").toString());
+                if (hint.isEmpty()) continue;
+                ++seen;
+                QVERIFY2(metrics.horizontalAdvance(hint) <= room,
+                         qPrintable(QStringLiteral("\"%1\": %2 pixels, the field has %3")
+                                        .arg(hint)
+                                        .arg(metrics.horizontalAdvance(hint))
+                                        .arg(room)));
+                // F1 on any entry lands on the menu's topic.
+                QCOMPARE(Application::menuHelpContext(a, m), BrowsersMenu::kHelpContext);
+            }
+        }
+        QVERIFY(seen >= (kChromiumThemes ? 9 : 6));  // two profiles of two commands and a title each, and the menu's own commands
     }
 };
 

@@ -353,9 +353,10 @@ private slots:
             window->browsersMenu()->setSources(s);
             window->setCurrentPicture(picture);
             emit window->browsersMenu()->aboutToShow();
-            QAction* entry = window->browsersMenu()->entryFor(profile);
-            QVERIFY(entry && !entry->isChecked());
-            entry->trigger();
+            QCOMPARE(window->browsersMenu()->holdingOf(profile), browsers::Holding::None);
+            QAction* send = window->browsersMenu()->sendActionFor(profile);
+            QVERIFY(send);
+            send->trigger();
             QVERIFY(fakes.messages->errors().empty());
             QCOMPARE(fakes.messages->messages().size(), size_t(1));
         } else {
@@ -374,15 +375,61 @@ private slots:
 
         if (throughMenu) {
             emit window->browsersMenu()->aboutToShow();
-            QAction* entry = window->browsersMenu()->entryFor(profile);
-            QVERIFY(entry && entry->isChecked());
-            entry->trigger();
+            QCOMPARE(window->browsersMenu()->holdingOf(profile), browsers::Holding::Current);
+            QAction* remove = window->browsersMenu()->removeActionFor(profile);
+            QVERIFY(remove && remove->isEnabled());
+            remove->trigger();
             QVERIFY(fakes.messages->errors().empty());
         } else {
             runTool({"browser", "remove", "--browser", browser, "--profile", profile});
         }
         look(browser, profile, Expect::DefaultLook, QString(QTest::currentDataTag()) + " removed");
         QCOMPARE(support::treeSnapshot(profile, touched), before);
+    }
+
+    // A theme the user removed in Chromium ("Use Classic", or "Undo" on the
+    // bar that announces the theme) is listed in the profile's Preferences
+    // under extensions.external_uninstalls (seen in chromium 156: "Undo"
+    // wrote exactly that) and never installed again. The next send installs
+    // the picture as a new theme, which shows after a restart.
+    void uninstalledThemeComesBackAfterSend() {
+        for (const QString& tool : {program("chromium"), QStringLiteral("Xvfb"), QStringLiteral("import")})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                QSKIP(qPrintable(tool + " is not installed (scripts/setup.sh test installs it)"));
+        screen = std::make_unique<Screen>();
+        QString why;
+        QVERIFY2(screen->start(why), qPrintable(why));
+        const QString profile = tmp->filePath("home/.config/chromium");
+        makeFile(profile + "/Local State", "{}");
+        const QString picture = tmp->filePath("position picture.bmp");
+        QVERIFY(positionPicture().save(picture, "BMP"));
+        runTool({"browser", "send", "--profile", profile, picture});
+        look("chromium", profile, Expect::Picture, "chromium before uninstall");
+        if (QTest::currentTestFailed()) return;
+
+        const QStringList entries = QDir(profile + "/External Extensions").entryList(QDir::Files);
+        QCOMPARE(entries.size(), 1);
+        const QString id = entries[0].chopped(5);
+        QJsonObject prefs = QJsonDocument::fromJson(support::readFile(profile + "/Default/Preferences")).object();
+        QVERIFY(!prefs.isEmpty());
+        // What the browser's own uninstall leaves (as after "Undo"): no
+        // settings of the theme, no installed copy, the id in the list.
+        QJsonObject extensions = prefs.value("extensions").toObject();
+        QJsonObject settings = extensions.value("settings").toObject();
+        QVERIFY(settings.contains(id));
+        settings.remove(id);
+        extensions.insert("settings", settings);
+        extensions.remove("theme");
+        extensions.insert("external_uninstalls", QJsonArray{id});
+        prefs.insert("extensions", extensions);
+        QVERIFY(support::writeFile(profile + "/Default/Preferences", QJsonDocument(prefs).toJson()));
+        QVERIFY(QDir(profile + "/Default/Extensions/" + id).removeRecursively());
+        look("chromium", profile, Expect::DefaultLook, "chromium uninstalled");
+        if (QTest::currentTestFailed()) return;
+
+        runTool({"browser", "send", "--profile", profile, picture});
+        QVERIFY(!QFileInfo::exists(profile + "/External Extensions/" + entries[0]));
+        look("chromium", profile, Expect::Picture, "chromium new theme");
     }
 };
 

@@ -1,11 +1,13 @@
 // Sending the picture to a user's browsers and taking it away again, on
 // profile folders made here: what lands where, and that every file Varnel
 // touched is given back byte for byte.
+#include <QtTest>
+
+#if VARNEL_CRX_PACKAGES
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <zip.h>
-
-#include <QtTest>
+#endif
 
 #include "browsers/chromium_theme.h"
 #include "browsers/toolbar_delivery.h"
@@ -36,6 +38,7 @@ QStringList pngChunks(const QByteArray& png) {
     return chunks;
 }
 
+#if VARNEL_CRX_PACKAGES
 // The length-delimited fields of a protocol buffer message, by number.
 QMultiMap<int, QByteArray> protoFields(const QByteArray& message) {
     QMultiMap<int, QByteArray> fields;
@@ -106,7 +109,12 @@ Crx readCrx(const QByteArray& file) {
     return crx;
 }
 
+#endif
+
 QJsonObject readJson(const QString& path) { return QJsonDocument::fromJson(support::readFile(path)).object(); }
+
+// Where the Chromium family gets installed themes (not on Windows: its store only).
+constexpr bool kChromiumThemes = VARNEL_CRX_PACKAGES;
 
 }  // namespace
 
@@ -123,12 +131,21 @@ private slots:
     void exportsOfExtremeShapes_data();
     void exportsOfExtremeShapes();
     void loadsJpegAsBrowseDoes();
+    void uninstalledThemeComesBackAsNewTheme_data();
+    void uninstalledThemeComesBackAsNewTheme();
+    void tellsCurrentFromOlderPicture();
+    void wakingDormantRulesIsSaid_data();
+    void wakingDormantRulesIsSaid();
 };
 
 void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
     QTemporaryDir root;
     const QString home = root.filePath("home");
+#ifdef Q_OS_WIN
+    const QString ff = home + "/AppData/Roaming/Mozilla/Firefox";
+#else
     const QString ff = home + "/.mozilla/firefox";
+#endif
     makeFile(ff + "/profiles.ini",
              "[Profile0]\nName=default-release\nIsRelative=1\nPath=a.default-release\nDefault=1\n"
              "[Profile1]\nName=Ünï côde\nIsRelative=1\nPath=b.with space é\n");
@@ -153,8 +170,8 @@ void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
     const QString data = root.filePath("data");
 
     const QMap<QString, QByteArray> before = support::treeSnapshot(home);
-    const Discovery found = findProfiles({home, home + "/.config", {}});
-    QCOMPARE(found.profiles.size(), 4);
+    const Discovery found = findProfiles({home, home + "/.config", home + "/AppData/Roaming"});
+    QCOMPARE(found.profiles.size(), kChromiumThemes ? 4 : 2);
     const QImage picture = testPicture(37, 11);
     for (const Profile& p : found.profiles) {
         QVERIFY(!isSent(p));
@@ -164,7 +181,7 @@ void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
     // Sent twice: still one block, one line, one entry.
     for (const Profile& p : found.profiles) send(p, picture, data);
     QCOMPARE(support::readFile(ff + "/a.default-release/chrome/userChrome.css").count("begin"), 1);
-    QCOMPARE(QDir(chromium + "/External Extensions").entryList(QDir::Files).size(), 2);
+    if (kChromiumThemes) QCOMPARE(QDir(chromium + "/External Extensions").entryList(QDir::Files).size(), 2);
     QVERIFY(support::treeSnapshot(home) != before);
 
     for (const Profile& p : found.profiles) {
@@ -172,6 +189,7 @@ void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
         QVERIFY(!isSent(p));
     }
     QCOMPARE(support::treeSnapshot(home), before);
+    if (!kChromiumThemes) return;
     // The packages went with their entries; the key stays for the next send.
     QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files), QStringList{"key.pem"});
     QCOMPARE(QFileInfo(data + "/chromium-theme/key.pem").permissions() & 0x0077, QFileDevice::Permissions());
@@ -181,6 +199,7 @@ void TestToolbarDelivery::firefoxFiles() {
     QTemporaryDir root;
     const QString profile = root.filePath("prof ile ø");
     makeFile(profile + "/prefs.js", "");
+    makeFile(profile + "/times.json", "{}");
     const QImage picture = testPicture(50, 20);
     send(profileAt(profile, nullptr), picture, root.filePath("data"));
 
@@ -199,6 +218,9 @@ void TestToolbarDelivery::firefoxFiles() {
 }
 
 void TestToolbarDelivery::chromiumPackage() {
+#if !VARNEL_CRX_PACKAGES
+    QSKIP("no installed Chromium themes here");
+#else
     QTemporaryDir root;
     const QString userData = root.filePath("chromium data");
     makeFile(userData + "/Local State", "{}");
@@ -234,6 +256,7 @@ void TestToolbarDelivery::chromiumPackage() {
              QStringLiteral("1.0.41"));
     // The same key signs the next package: the id stays.
     QCOMPARE(QDir(userData + "/External Extensions").entryList(QDir::Files), entries);
+#endif
 }
 
 void TestToolbarDelivery::chromiumThemeImage() {
@@ -256,8 +279,8 @@ void TestToolbarDelivery::refusedSendChangesNothing_data() {
                                                   << "inside a comment";
     QTest::newRow("chrome a file") << "chrome file"
                                    << "not a folder";
-    QTest::newRow("External Extensions a file") << "extensions file"
-                                                << "not a folder";
+    if (kChromiumThemes) QTest::newRow("External Extensions a file") << "extensions file" << "not a folder";
+    if (kChromiumThemes) QTest::newRow("key.pem a folder") << "key folder" << "Cannot open file";
 }
 
 void TestToolbarDelivery::refusedSendChangesNothing() {
@@ -265,18 +288,22 @@ void TestToolbarDelivery::refusedSendChangesNothing() {
     QFETCH(QString, reason);
     QTemporaryDir root;
     const QString profile = root.filePath("p");
-    const bool chromiumFamily = damage == "extensions file";
+    const bool chromiumFamily = damage == "extensions file" || damage == "key folder";
     makeFile(profile + (chromiumFamily ? "/Local State" : "/prefs.js"), "{}");
+    if (!chromiumFamily) makeFile(profile + "/times.json", "{}");
     if (damage == "user.js folder") QDir().mkpath(profile + "/user.js");
     if (damage == "open comment") makeFile(profile + "/chrome/userChrome.css", "a {}\n/* open");
     if (damage == "chrome file") makeFile(profile + "/chrome", "");
     if (damage == "extensions file") makeFile(profile + "/External Extensions", "");
+    if (damage == "key folder") QDir().mkpath(root.filePath("data/chromium-theme/key.pem"));
     const QMap<QString, QByteArray> before = support::treeSnapshot(profile);
     try {
         send(profileAt(profile, nullptr), testPicture(4, 4), root.filePath("data"));
         QFAIL("sent");
     } catch (const varnel::Error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
+        // A file error says why, in the system's words.
+        if (reason.startsWith("Cannot")) QVERIFY2(!e.detail().empty(), e.what());
     }
     QCOMPARE(support::treeSnapshot(profile), before);
 }
@@ -343,9 +370,152 @@ void TestToolbarDelivery::loadsJpegAsBrowseDoes() {
     QVERIFY(picture.save(root.filePath("p.bmp"), "BMP"));
     QCOMPARE(loadPicture(root.filePath("p.bmp")), picture);
     QCOMPARE(loadPicture(root.filePath("p.jpg")).size(), picture.size());
-    QVERIFY_THROWS_EXCEPTION(varnel::Error, loadPicture(root.filePath("missing.bmp")));
+    for (const char* missing : {"missing.bmp", "missing.jpg"}) {
+        try {
+            loadPicture(root.filePath(missing));
+            QFAIL("loaded");
+        } catch (const varnel::Error& e) {
+            // The system's reason, as every other file error of the program carries it.
+            QCOMPARE(QString::fromUtf8(e.what()), "Cannot open file " + root.filePath(missing));
+#ifndef Q_OS_WIN
+            QCOMPARE(QString::fromStdString(e.detail()), QStringLiteral("No such file or directory"));
+#endif
+            QVERIFY(!e.detail().empty());
+        }
+    }
     QVERIFY(support::writeFile(root.filePath("empty.bmp"), {}));
     QVERIFY_THROWS_EXCEPTION(varnel::Error, loadPicture(root.filePath("empty.bmp")));
+}
+
+void TestToolbarDelivery::uninstalledThemeComesBackAsNewTheme_data() {
+    QTest::addColumn<QString>("settingsFile");  // where the browser recorded the uninstall
+    QTest::newRow("Preferences of the profile") << "Default/Preferences";
+    QTest::newRow("Secure Preferences") << "Default/Secure Preferences";
+    QTest::newRow("another profile of the folder") << "Profile 3/Preferences";
+}
+
+void TestToolbarDelivery::uninstalledThemeComesBackAsNewTheme() {
+#if !VARNEL_CRX_PACKAGES
+    QSKIP("no installed Chromium themes here");
+#else
+    QFETCH(QString, settingsFile);
+    QTemporaryDir root;
+    const QString userData = root.filePath("chromium");
+    makeFile(userData + "/Local State", "{}");
+    makeFile(userData + "/Default/Preferences", R"({"extensions":{"external_uninstalls":["abc"]}})");
+    const QString data = root.filePath("data");
+    const Profile p = profileAt(userData, nullptr);
+    const SendReport first = send(p, testPicture(8, 3), data);
+    QVERIFY(!first.newTheme);
+    QVERIFY(first.notes.isEmpty());
+    const QStringList firstEntries = QDir(userData + "/External Extensions").entryList(QDir::Files);
+    QCOMPARE(firstEntries.size(), 1);
+    const QString oldId = firstEntries[0].chopped(5);
+    QVERIFY(isSent(p));
+
+    // The user removed the theme in the browser: the browser keeps the entry
+    // but never installs that id again, so nothing of Varnel's shows.
+    makeFile(userData + "/" + settingsFile,
+             R"({"extensions":{"external_uninstalls":["abcdefghijklmnopabcdefghijklmnop",")" + oldId.toLatin1() +
+                 R"("]}})");
+    QVERIFY(!isSent(p));
+    QCOMPARE(holding(p, pictureDigest(testPicture(8, 3))), Holding::None);
+
+    const SendReport again = send(p, testPicture(8, 3), data);
+    QVERIFY(again.newTheme);
+    QCOMPARE(again.notes.size(), 1);
+    QVERIFY2(again.notes[0].contains("new theme"), qPrintable(again.notes[0]));
+    const QStringList entries = QDir(userData + "/External Extensions").entryList(QDir::Files);
+    QCOMPARE(entries.size(), 1);  // the refused entry went
+    const QString newId = entries[0].chopped(5);
+    QVERIFY(newId != oldId);
+    const QJsonObject entry = readJson(userData + "/External Extensions/" + entries[0]);
+    const Crx crx = readCrx(support::readFile(entry.value("external_crx").toString()));
+    QVERIFY(crx.signatureHolds);
+    QCOMPARE(chromium::extensionId(crx.publicKey), newId);
+    QCOMPARE(entry.value("external_version").toString(), QStringLiteral("1.0.1"));
+    QVERIFY(isSent(p));
+    QCOMPARE(holding(p, pictureDigest(testPicture(8, 3))), Holding::Current);
+    // The old key is kept aside under its id; the next send keeps the new one.
+    QVERIFY(QFileInfo::exists(data + "/chromium-theme/key-" + oldId + ".pem"));
+    QVERIFY(!send(p, testPicture(8, 3), data).newTheme);
+    QCOMPARE(QDir(userData + "/External Extensions").entryList(QDir::Files), entries);
+
+    remove(p);
+    QVERIFY(!QFileInfo::exists(userData + "/External Extensions"));
+    QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files).filter(".crx"), QStringList());
+    QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files).filter(".sha256"), QStringList());
+#endif
+}
+
+void TestToolbarDelivery::tellsCurrentFromOlderPicture() {
+    QTemporaryDir root;
+    const QString firefox = root.filePath("ff");
+    makeFile(firefox + "/prefs.js", "");
+    makeFile(firefox + "/times.json", "{}");
+    const QString userData = root.filePath("chromium");
+    makeFile(userData + "/Local State", "{}");
+    const QImage a = testPicture(10, 4), b = testPicture(10, 5);
+    QImage aChanged = a;
+    aChanged.setPixelColor(9, 3, Qt::white);
+    QList<Profile> profiles{profileAt(firefox, nullptr)};
+    if (kChromiumThemes) profiles << profileAt(userData, nullptr);
+    for (const Profile& p : profiles) {
+        QCOMPARE(holding(p, pictureDigest(a)), Holding::None);
+        send(p, a, root.filePath("data"));
+        QCOMPARE(holding(p, pictureDigest(a)), Holding::Current);
+        QCOMPARE(holding(p, pictureDigest(b)), Holding::Older);
+        QCOMPARE(holding(p, pictureDigest(aChanged)), Holding::Older);  // one pixel tells
+        QCOMPARE(holding(p, QByteArray()), Holding::Older);             // no current picture
+        send(p, b, root.filePath("data"));
+        QCOMPARE(holding(p, pictureDigest(b)), Holding::Current);
+        remove(p);
+        QCOMPARE(holding(p, pictureDigest(b)), Holding::None);
+    }
+}
+
+void TestToolbarDelivery::wakingDormantRulesIsSaid_data() {
+    QTest::addColumn<QByteArray>("css");  // the user's userChrome.css; "-": none
+    QTest::addColumn<QByteArray>("userJs");
+    QTest::addColumn<QByteArray>("prefsJs");
+    QTest::addColumn<bool>("said");
+    const QByteArray rules = "#TabsToolbar { background: blue !important; }\n";
+    const QByteArray on = "user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", true);\n";
+    const QByteArray off = "user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", false);\n";
+    QTest::newRow("rules, preference not set") << rules << QByteArray("-") << QByteArray("") << true;
+    QTest::newRow("rules, off in user.js") << rules << off << QByteArray("") << true;
+    QTest::newRow("rules, off in prefs.js") << rules << QByteArray("-") << off << true;
+    QTest::newRow("rules, on in user.js then off") << rules << on + off << on << true;
+    QTest::newRow("rules, on in user.js") << rules << on << QByteArray("") << false;
+    QTest::newRow("rules, on in prefs.js") << rules << QByteArray("-") << on << false;
+    QTest::newRow("rules commented out") << QByteArray("/* a { color: red } */\n") << QByteArray("-") << QByteArray("")
+                                         << false;
+    QTest::newRow("a namespace only")
+        << QByteArray("@namespace url(\"http://www.mozilla.org/keymaster/gatekeeper/there.is.only.xul\");\n")
+        << QByteArray("-") << QByteArray("") << false;
+    QTest::newRow("no stylesheet") << QByteArray("-") << off << QByteArray("") << false;
+}
+
+void TestToolbarDelivery::wakingDormantRulesIsSaid() {
+    QFETCH(QByteArray, css);
+    QFETCH(QByteArray, userJs);
+    QFETCH(QByteArray, prefsJs);
+    QFETCH(bool, said);
+    QTemporaryDir root;
+    const QString profile = root.filePath("p");
+    makeFile(profile + "/prefs.js", prefsJs);
+    makeFile(profile + "/times.json", "{}");
+    if (css != "-") makeFile(profile + "/chrome/userChrome.css", css);
+    if (userJs != "-") makeFile(profile + "/user.js", userJs);
+    const Profile p = profileAt(profile, nullptr);
+    const SendReport report = send(p, testPicture(4, 4), root.filePath("data"));
+    QCOMPARE(report.notes.size(), said ? 1 : 0);
+    if (said) {
+        QVERIFY2(report.notes[0].contains(QDir::toNativeSeparators(profile + "/chrome/userChrome.css")),
+                 qPrintable(report.notes[0]));
+    }
+    // Said once: from then on the preference is Varnel's and the rules live.
+    QVERIFY(send(p, testPicture(4, 4), root.filePath("data")).notes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestToolbarDelivery)

@@ -11,6 +11,7 @@
 #if VARNEL_FX_FULL_PROGRAM
 #include <QDir>
 #include <QString>
+#include <QStringList>
 
 #include "browsers/browser_profiles.h"
 #include "browsers/toolbar_delivery.h"
@@ -31,6 +32,10 @@ int runBrowser(const ParsedArgs&) { throw NeedsFullProgram{}; }
 namespace {
 
 using namespace varnel::browsers;
+
+// A browser reads the files at its start only.
+constexpr char kShowsAfterRestart[] = "The picture shows once the browser is closed and started again.";
+constexpr char kGoesAfterRestart[] = "The picture goes once the browser is closed and started again.";
 
 // What --browser and --profile chose.
 struct Choice {
@@ -65,20 +70,26 @@ void expectOperands(const ParsedArgs& args, std::size_t n) {
     if (args.operands.size() != n + 1) throw UsageError(argumentCountMessage(n, args.operands.size() - 1));
 }
 
-// Every profile found; files that could not be read are reported and skipped.
-QList<Profile> foundProfiles() {
+// Every profile found; files that could not be read are reported and
+// skipped, and make the exit status 1. With a browser named, only its own
+// lists count: Firefox's profiles.ini, the Chromium family's "Local State".
+QList<Profile> foundProfiles(int& status, const Browser* browser = nullptr) {
     const Discovery found = findProfiles(systemPlaces());
-    for (const QString& problem : found.problems)
+    for (const QString& problem : found.problems) {
+        const bool firefoxList = problem.contains(QStringLiteral("profiles.ini: "));
+        if (browser && firefoxList != (browser->family == Family::Firefox)) continue;
         std::fprintf(stderr, "varnel-fx browser: skipped %s\n", problem.toUtf8().constData());
+        status = kExitError;
+    }
     return found.profiles;
 }
 
 // The profiles a send or remove works on: the one named, or every one found
 // (of the browser named).
-QList<Profile> targets(const Choice& c) {
+QList<Profile> targets(const Choice& c, int& status) {
     if (!c.profileFolder.isEmpty()) return {profileAt(c.profileFolder, c.browser)};
     QList<Profile> list;
-    for (const Profile& p : foundProfiles())
+    for (const Profile& p : foundProfiles(status, c.browser))
         if (!c.browser || p.browser == c.browser) list << p;
     if (list.isEmpty())
         throw Error(c.browser ? std::string("no profile of ") + c.browser->name + " found"
@@ -93,28 +104,31 @@ std::string line(const Profile& p) {
 int list(const ParsedArgs& args) {
     readChoice(args, "list");
     expectOperands(args, 0);
+    int status = kExitSuccess;
     // One line a profile, tab-separated: browser, profile name, folder, sent or -.
-    for (const Profile& p : foundProfiles())
+    for (const Profile& p : foundProfiles(status))
         std::printf("%s\t%s\t%s\t%s\n", p.browser->key, p.name.toUtf8().constData(),
                     QDir::toNativeSeparators(p.folder).toUtf8().constData(), isSent(p) ? "sent" : "-");
-    return kExitSuccess;
+    return status;
 }
 
 // Runs the work on every target; a failure is reported and the others still
-// get theirs. Exit status 1 when any failed.
+// get theirs. The exit status becomes 1 when any failed; gives how many were done.
 template <typename Work>
-int onEach(const QList<Profile>& profiles, const char* done, Work work) {
-    int status = kExitSuccess;
+int onEach(const QList<Profile>& profiles, const char* done, int& status, Work work) {
+    int doneCount = 0;
     for (const Profile& p : profiles) {
         try {
-            work(p);
+            const QStringList notes = work(p);
             std::printf("%s %s\n", done, line(p).c_str());
+            for (const QString& note : notes) std::printf("  %s\n", note.toUtf8().constData());
+            ++doneCount;
         } catch (const Error& e) {
             std::fprintf(stderr, "varnel-fx browser: %s: %s\n", p.title().toUtf8().constData(), fullText(e).c_str());
             status = kExitError;
         }
     }
-    return status;
+    return doneCount;
 }
 
 int send(const ParsedArgs& args) {
@@ -122,15 +136,25 @@ int send(const ParsedArgs& args) {
     expectOperands(args, 1);
     const QImage picture = loadPicture(args.operands[1]);  // the name's bytes as given
     const QString data = defaultDataFolder();
-    const int status = onEach(targets(c), "sent to", [&](const Profile& p) { browsers::send(p, picture, data); });
-    std::printf("The picture shows once the browser is closed and started again.\n");
+    int status = kExitSuccess;
+    const QList<Profile> profiles = targets(c, status);
+    const int done = onEach(profiles, "sent to", status,
+                            [&](const Profile& p) { return browsers::send(p, picture, data).notes; });
+    if (done > 0) std::printf("%s\n", kShowsAfterRestart);
     return status;
 }
 
 int remove(const ParsedArgs& args) {
     const Choice c = readChoice(args, "remove");
     expectOperands(args, 0);
-    return onEach(targets(c), "removed from", [&](const Profile& p) { browsers::remove(p); });
+    int status = kExitSuccess;
+    const QList<Profile> profiles = targets(c, status);
+    const int done = onEach(profiles, "removed from", status, [&](const Profile& p) {
+        browsers::remove(p);
+        return QStringList();
+    });
+    if (done > 0) std::printf("%s\n", kGoesAfterRestart);
+    return status;
 }
 
 int exportFiles(const ParsedArgs& args) {

@@ -189,8 +189,10 @@ const std::vector<CommandDoc>& commandDocs() {
           "that the user data folder's \"External Extensions\" names. A browser shows the new picture once it "
           "has been closed and started again.",
           "list prints one line per profile found, its fields separated by tabs: browser, profile name, "
-          "profile folder, and \"sent\" when Varnel's picture is in it, \"-\" otherwise. A Chromium-family "
-          "entry is a user data folder: the theme reaches all its profiles.",
+          "profile folder, and \"sent\" when Varnel's picture is in it and the browser will show it, \"-\" "
+          "otherwise. A Chromium-family entry is a user data folder: the theme reaches all its profiles. A "
+          "browser that has uninstalled Varnel's theme (\"Use Classic\", \"Reset to default\") never takes that "
+          "theme again: the next send installs it as a new theme, and says so.",
           "send puts PICTURE (a BMP or JPEG file, read as everywhere) into every profile found, or those of "
           "--browser, or the one --profile names. remove takes Varnel's picture out again and leaves every file "
           "as it was before. export writes the files for loading by hand into OUTDIR: the unpacked Chromium "
@@ -198,12 +200,15 @@ const std::vector<CommandDoc>& commandDocs() {
           "userChrome.css, user.js and picture."},
          {{"--browser NAME", "only this browser: firefox, chromium, chrome, edge, brave or vivaldi"},
           {"--profile DIR",
-           "only this Firefox profile folder or Chromium-family user data folder, also one that no list names "
-           "(once at most, and not empty)"},
+           "only this Firefox profile folder (listed in a profiles.ini, or holding prefs.js and times.json) or "
+           "Chromium-family user data folder (holding \"Local State\"), also one that no list names; any other "
+           "folder is refused and nothing is written (once at most, and not empty)"},
           {"PICTURE", "the picture (a BMP or JPEG file)"},
           {"OUTDIR", "the folder for export (made when missing)"}},
          {"A profile that cannot be changed (a missing folder, a file Varnel cannot read the way it needs) is "
-          "reported with its reason and left as it was; the others are still done, and the exit status is 1."}},
+          "reported with its reason and left as it was; the others are still done, and the exit status is 1, as "
+          "it is when a list of profiles could not be read and its profiles were skipped. The reminder that the "
+          "browser must be closed and started again comes only when some profile was done."}},
     };
     return docs;
 }
