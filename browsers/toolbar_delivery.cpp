@@ -14,8 +14,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
+#include "browsers/browser_files.h"
 #include "browsers/chromium_theme.h"
 #include "browsers/firefox_files.h"
 #include "core/error.h"
@@ -35,19 +37,30 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 [[noreturn]] void fail(const QString& text) { throw Error(text.toStdString()); }
 
-// The file's bytes, or nothing when there is no such file.
-std::optional<QByteArray> readIfThere(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return std::nullopt;
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot open file %1").arg(shown(path)));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) fail(QStringLiteral("Cannot open file %1").arg(shown(path)));
-    return bytes;
-}
+// How long a send or remove waits for another one at work in the same
+// profile or data folder.
+constexpr int kLockWaitMilliseconds = 60000;
 
-// The browsers' settings are the user's: flushed to the disk before they
-// replace the old files, as Varnel's own settings are.
+// Sends and removes in one profile, and in one data folder, take their turns
+// (running copies of Varnel, varnel-fx, the menu), so that whatever runs at
+// the same time ends as one complete send or removal after another.
+class Locks {
+public:
+    void lock(const QString& folder) {
+        auto held = std::make_unique<FolderLock>(QFile::encodeName(folder).toStdString(), kLockWaitMilliseconds);
+        if (!held->locked()) fail(QString::fromStdString(held->failure()));
+        held_.push_back(std::move(held));
+    }
+
+private:
+    std::vector<std::unique_ptr<FolderLock>> held_;
+};
+
+// Files of Varnel's own in a profile or its data folder (the picture, the
+// theme's package): read back only to put them back after a failure.
+std::optional<QByteArray> readOwnFile(const QString& path) { return readBrowserFile(path, BrowserFile::VarnelFile); }
+
+// Exports go where the user says, as any output of the program.
 void writeFile(const QString& path, const QByteArray& bytes) {
     OutputFile out(path.toStdString(), true);  // the file layer takes UTF-8 names
     out.write(0, bytes.constData(), size_t(bytes.size()));
@@ -61,10 +74,6 @@ void removeFile(const QString& path) {
         fail(QStringLiteral("Cannot remove file %1").arg(shown(path)));
 }
 
-void makeFolder(const QString& path) {
-    if (!QDir().mkdir(path)) fail(QStringLiteral("Cannot create folder %1").arg(shown(path)));
-}
-
 // What a send changed, so that a failure half-way can put it back.
 class Undo {
 public:
@@ -75,7 +84,7 @@ public:
                 if (it->folder)
                     QDir().rmdir(it->path);
                 else if (it->before)
-                    writeFile(it->path, *it->before);
+                    writeBrowserFile(it->path, *it->before, it->within);
                 else
                     QFile::remove(it->path);
             } catch (const Error&) {
@@ -83,14 +92,30 @@ public:
             }
         }
     }
-    void write(const QString& path, const QByteArray& bytes) {
-        steps_.push_back({path, readIfThere(path), false});
-        writeFile(path, bytes);
+    // Writes the file (inside `within`), which held `before` or was not there.
+    void write(const QString& path, const QByteArray& bytes, const QString& within, std::optional<QByteArray> before) {
+        steps_.push_back({path, std::move(before), false, within});
+        writeBrowserFile(path, bytes, within);
+    }
+    void remove(const QString& path, const QString& within, const QByteArray& before) {
+        steps_.push_back({path, before, false, within});
+        removeFile(path);
     }
     void makeFolder(const QString& path) {
-        browsers::makeFolder(path);
-        steps_.push_back({path, std::nullopt, true});
+        makeBrowserFolder(path);
+        steps_.push_back({path, std::nullopt, true, {}});
     }
+    // Makes the folder and those above it that are missing.
+    void makePath(const QString& path) {
+        const QFileInfo info(path);
+        if (info.isDir()) return;
+        if (info.exists() || info.isSymLink()) fail(QStringLiteral("%1: not a folder").arg(shown(path)));
+        const QString parent = info.absolutePath();
+        if (parent != info.absoluteFilePath()) makePath(parent);
+        makeFolder(info.absoluteFilePath());
+    }
+    // A file or folder that is there now, to be taken away on a failure.
+    void made(const QString& path, bool folder) { steps_.push_back({path, std::nullopt, folder, {}}); }
     void keep() { done_ = true; }
 
 private:
@@ -98,6 +123,7 @@ private:
         QString path;
         std::optional<QByteArray> before;
         bool folder;
+        QString within;
     };
     std::vector<Step> steps_;
     bool done_ = false;
@@ -113,59 +139,93 @@ QString themeFolder(const QString& dataFolder) { return dataFolder + "/chromium-
 
 // ---- Firefox
 
-void sendToFirefox(const Profile& profile, const QImage& picture) {
+// Takes the profile's lock and what a Varnel killed at work in it left behind.
+void enterProfile(Locks& locks, const Profile& profile, const QStringList& subfolders) {
     checkProfileFolder(profile);
+    locks.lock(profile.folder);
+    removeLeftovers(profile.folder);
+    for (const QString& sub : subfolders)
+        if (QFileInfo(profile.folder + "/" + sub).isDir()) removeLeftovers(profile.folder + "/" + sub);
+}
+
+void sendToFirefox(const Profile& profile, const QImage& picture) {
+    Locks locks;
+    enterProfile(locks, profile, {"chrome"});
     const QString chrome = profile.folder + "/chrome";
     const QFileInfo chromeInfo(chrome);
-    if (chromeInfo.exists() && !chromeInfo.isDir()) fail(QStringLiteral("%1: not a folder").arg(shown(chrome)));
+    if ((chromeInfo.exists() || chromeInfo.isSymLink()) && !chromeInfo.isDir())
+        fail(QStringLiteral("%1: not a folder").arg(shown(chrome)));
     const bool newFolder = !chromeInfo.exists();
     const QString picturePath = chrome + "/" + kFirefoxPicture;
     const QString cssPath = chrome + "/userChrome.css";
     const QString jsPath = profile.folder + "/user.js";
-    const auto css = readIfThere(cssPath);
-    const auto js = readIfThere(jsPath);
+    const auto css = readBrowserFile(cssPath, BrowserFile::Stylesheet);
+    const auto js = readBrowserFile(jsPath, BrowserFile::UserPrefs);
+    const auto oldPicture = readOwnFile(picturePath);
     const QString url = QString::fromLatin1(QUrl::fromLocalFile(picturePath).toEncoded());
     const QByteArray newCss = firefox::withPictureRule(css ? &*css : nullptr, url, newFolder);
     const QByteArray newJs = firefox::withStylesheetPref(js ? &*js : nullptr);
     const QByteArray png = encodePng(picture);
 
     Undo undo;
-    if (newFolder) undo.makeFolder(chrome);
-    undo.write(picturePath, png);
-    undo.write(cssPath, newCss);
-    undo.write(jsPath, newJs);
+    if (newFolder) {
+        // A new chrome folder is filled under a temporary name and takes its
+        // place complete: a send ended at any moment leaves no chrome folder
+        // without the stylesheet that marks it as Varnel's (a temporary
+        // folder left by a kill goes at the next send or remove).
+        std::string why;
+        const QString temp = QFile::decodeName(makeTemporaryFolder(QFile::encodeName(profile.folder).toStdString(), why).c_str());
+        if (temp.isEmpty()) fail(QStringLiteral("Cannot create folder %1: %2").arg(shown(chrome), QString::fromStdString(why)));
+        {
+            Undo filling;
+            filling.made(temp, true);
+            filling.write(temp + "/" + kFirefoxPicture, png, profile.folder, std::nullopt);
+            filling.write(temp + "/userChrome.css", newCss, profile.folder, std::nullopt);
+            if (!QDir().rename(temp, chrome)) fail(QStringLiteral("Cannot create folder %1").arg(shown(chrome)));
+            filling.keep();
+        }
+        undo.made(chrome, true);
+        undo.made(picturePath, false);
+        undo.made(cssPath, false);
+    } else {
+        undo.write(picturePath, png, profile.folder, oldPicture);
+        undo.write(cssPath, newCss, profile.folder, css);
+    }
+    undo.write(jsPath, newJs, profile.folder, js);
     undo.keep();
 }
 
 void removeFromFirefox(const Profile& profile) {
-    checkProfileFolder(profile);
+    Locks locks;
+    enterProfile(locks, profile, {"chrome"});
     const QString chrome = profile.folder + "/chrome";
     const QString cssPath = chrome + "/userChrome.css";
     const QString jsPath = profile.folder + "/user.js";
-    const auto css = readIfThere(cssPath);
-    const auto js = readIfThere(jsPath);
+    const auto css = readBrowserFile(cssPath, BrowserFile::Stylesheet);
+    const auto js = readBrowserFile(jsPath, BrowserFile::UserPrefs);
     const firefox::Removal cssLeft = css ? firefox::withoutPictureRule(*css) : firefox::Removal{};
     const firefox::Removal jsLeft = js ? firefox::withoutStylesheetPref(*js) : firefox::Removal{};
 
     if (css && cssLeft.removeFile)
         removeFile(cssPath);
     else if (css && cssLeft.text != *css)
-        writeFile(cssPath, cssLeft.text);
+        writeBrowserFile(cssPath, cssLeft.text, profile.folder);
     if (js && jsLeft.removeFile)
         removeFile(jsPath);
     else if (js && jsLeft.text != *js)
-        writeFile(jsPath, jsLeft.text);
+        writeBrowserFile(jsPath, jsLeft.text, profile.folder);
     removeFile(chrome + "/" + kFirefoxPicture);
     if (cssLeft.removeFolder) QDir().rmdir(chrome);  // only when empty
 }
 
 bool firefoxHasPicture(const Profile& profile) {
-    QFile css(profile.folder + "/chrome/userChrome.css");
-    if (!css.open(QIODevice::ReadOnly)) return false;
     try {
-        return firefox::hasPictureRule(css.readAll());
-    } catch (const Error&) {
-        return true;  // a damaged block of Varnel's is still Varnel's, for "remove" to report
+        const auto css = readBrowserFile(profile.folder + "/chrome/userChrome.css", BrowserFile::Stylesheet);
+        return css && firefox::hasPictureRule(*css);
+    } catch (const Error& e) {
+        // A damaged block of Varnel's is still Varnel's, for "remove" to report;
+        // a file that cannot be read holds no picture that shows.
+        return QString::fromUtf8(e.what()).startsWith("userChrome.css:");
     }
 }
 
@@ -176,13 +236,24 @@ QStringList varnelThemeEntries(const QString& userDataFolder) {
     QStringList entries;
     const QDir dir(userDataFolder + "/" + kExternalExtensions);
     for (const QFileInfo& f : dir.entryInfoList({"*.json"}, QDir::Files)) {
-        QFile file(f.filePath());
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = readBrowserFile(f.filePath(), BrowserFile::ExtensionEntry);
+        } catch (const Error&) {
+            continue;  // not one of Varnel's: Varnel writes none that it cannot read
+        }
+        const QJsonObject o = QJsonDocument::fromJson(bytes.value_or(QByteArray())).object();
         if (QFileInfo(o.value("external_crx").toString()).fileName().startsWith(kThemePackagePrefix))
             entries << f.filePath();
     }
     return entries;
+}
+
+// One package per user data folder, as each has its own version.
+QString packagePathFor(const Profile& profile, const QString& dataFolder) {
+    const QString where = QFileInfo(profile.folder).canonicalFilePath();
+    const QString tag = QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
+    return themeFolder(dataFolder) + "/" + kThemePackagePrefix + "-" + tag + ".crx";
 }
 
 #if VARNEL_CRX_PACKAGES
@@ -190,10 +261,9 @@ QStringList varnelThemeEntries(const QString& userDataFolder) {
 // "External Extensions" entry names and what the browser has installed.
 quint32 lastVersion(const QString& userDataFolder, const QString& id) {
     quint32 last = 0;
-    QFile entry(userDataFolder + "/" + kExternalExtensions + "/" + id + ".json");
-    if (entry.open(QIODevice::ReadOnly))
-        last = chromium::versionNumber(
-            QJsonDocument::fromJson(entry.readAll()).object().value("external_version").toString());
+    if (const auto entry =
+            readBrowserFile(userDataFolder + "/" + kExternalExtensions + "/" + id + ".json", BrowserFile::ExtensionEntry))
+        last = chromium::versionNumber(QJsonDocument::fromJson(*entry).object().value("external_version").toString());
     for (const QFileInfo& profile : QDir(userDataFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         for (const QString& installed : QDir(profile.filePath() + "/Extensions/" + id).entryList(QDir::Dirs))
             last = std::max(last, chromium::versionNumber(installed.section('_', 0, 0)));
@@ -201,28 +271,43 @@ quint32 lastVersion(const QString& userDataFolder, const QString& id) {
 }
 
 void sendToChromium(const Profile& profile, const QImage& picture, const QString& dataFolder) {
-    checkProfileFolder(profile);
+    Locks locks;
+    enterProfile(locks, profile, {kExternalExtensions});
     const QString entries = profile.folder + "/" + kExternalExtensions;
     const QFileInfo entriesInfo(entries);
-    if (entriesInfo.exists() && !entriesInfo.isDir()) fail(QStringLiteral("%1: not a folder").arg(shown(entries)));
+    if ((entriesInfo.exists() || entriesInfo.isSymLink()) && !entriesInfo.isDir())
+        fail(QStringLiteral("%1: not a folder").arg(shown(entries)));
+    const QByteArray image = encodePng(chromium::themeImage(picture));
+
+    // Varnel's data folder is made (as far as it is missing) and locked only
+    // now, so that a send refused above makes nothing; a failure from here
+    // on takes away what it made, a new key included.
+    Undo undo;
     const QString folder = themeFolder(dataFolder);
-    if (!QDir().mkpath(folder)) fail(QStringLiteral("Cannot create folder %1").arg(shown(folder)));
-    const chromium::SigningKey key = chromium::SigningKey::loadOrCreate(folder + "/key.pem");
+    undo.makePath(folder);
+    locks.lock(folder);
+    removeLeftovers(folder);
+    const QString keyPath = folder + "/key.pem";
+    const bool newKey = !QFileInfo::exists(keyPath) && !QFileInfo(keyPath).isSymLink();
+    const chromium::SigningKey key = chromium::SigningKey::loadOrCreate(keyPath);
+    if (newKey) undo.made(keyPath, false);
     const QString id = chromium::extensionId(key.publicKey());
     const QString version = chromium::versionText(lastVersion(profile.folder, id) + 1);
-    const QByteArray package = chromium::packCrx3({{"manifest.json", chromium::manifest(version)},
-                                                   {chromium::kImagePath, encodePng(chromium::themeImage(picture))}},
-                                                  key);
-    // One package per user data folder, as each has its own version.
-    const QString where = QFileInfo(profile.folder).canonicalFilePath();
-    const QString tag = QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
-    const QString packagePath = folder + "/" + kThemePackagePrefix + "-" + tag + ".crx";
+    const QByteArray package =
+        chromium::packCrx3({{"manifest.json", chromium::manifest(version)}, {chromium::kImagePath, image}}, key);
+    const QString packagePath = packagePathFor(profile, dataFolder);
     const QJsonObject entry{{"external_crx", shown(packagePath)}, {"external_version", version}};
+    const QString entryPath = entries + "/" + id + ".json";
+    const auto oldEntry = readBrowserFile(entryPath, BrowserFile::ExtensionEntry);
 
-    Undo undo;
-    undo.write(packagePath, package);
+    undo.write(packagePath, package, folder, readOwnFile(packagePath));
     if (!entriesInfo.exists()) undo.makeFolder(entries);
-    undo.write(entries + "/" + id + ".json", QJsonDocument(entry).toJson());
+    undo.write(entryPath, QJsonDocument(entry).toJson(), profile.folder, oldEntry);
+    // One entry of Varnel's: one that names a package signed with another key
+    // (the key was made anew since) goes.
+    for (const QString& other : varnelThemeEntries(profile.folder))
+        if (QFileInfo(other).fileName() != id + ".json")
+            undo.remove(other, profile.folder, readBrowserFile(other, BrowserFile::ExtensionEntry).value_or(QByteArray()));
     undo.keep();
 }
 #else
@@ -233,17 +318,26 @@ void sendToChromium(const Profile& profile, const QImage&, const QString&) {
 }
 #endif
 
-void removeFromChromium(const Profile& profile) {
-    checkProfileFolder(profile);
+void removeFromChromium(const Profile& profile, const QString& dataFolder) {
+    Locks locks;
+    enterProfile(locks, profile, {kExternalExtensions});
+    const QString folder = themeFolder(dataFolder);
+    const bool ownFolder = QFileInfo(folder).isDir();
+    if (ownFolder) locks.lock(folder);
+    // Only packages in Varnel's data folder are Varnel's to take away.
+    const QString canonicalFolder = ownFolder ? QFileInfo(folder).canonicalFilePath() : QString();
     for (const QString& entry : varnelThemeEntries(profile.folder)) {
-        QFile file(entry);
-        QString package;
-        if (file.open(QIODevice::ReadOnly))
-            package = QJsonDocument::fromJson(file.readAll()).object().value("external_crx").toString();
-        file.close();
+        const auto bytes = readBrowserFile(entry, BrowserFile::ExtensionEntry);
+        const QString package = QJsonDocument::fromJson(bytes.value_or(QByteArray())).object().value("external_crx").toString();
         removeFile(entry);
-        if (QFileInfo(package).fileName().startsWith(kThemePackagePrefix)) removeFile(package);
+        const QFileInfo p(package);
+        if (ownFolder && p.fileName().startsWith(kThemePackagePrefix) && !p.isSymLink() &&
+            p.absolutePath() == canonicalFolder)
+            removeFile(package);
     }
+    // This user data folder's package, also where a send was ended before it
+    // wrote the entry that names it.
+    if (ownFolder) removeFile(packagePathFor(profile, dataFolder));
     // The folder goes when nothing else is in it.
     QDir().rmdir(profile.folder + "/" + kExternalExtensions);
 }
@@ -297,11 +391,11 @@ void send(const Profile& profile, const QImage& picture, const QString& dataFold
         sendToChromium(profile, picture, dataFolder);
 }
 
-void remove(const Profile& profile) {
+void remove(const Profile& profile, const QString& dataFolder) {
     if (profile.browser->family == Family::Firefox)
         removeFromFirefox(profile);
     else
-        removeFromChromium(profile);
+        removeFromChromium(profile, dataFolder);
 }
 
 void exportChromiumTheme(const QImage& picture, const QString& folder) {

@@ -99,10 +99,10 @@ void TestBrowserProfiles::home() {
              "[Profile0]\nName=default-release\nIsRelative=1\nPath=x1.default-release\nDefault=1\n"
              "[Profile1]\nName=Åsa's\nIsRelative=1\nPath=x2.Åsa mit Ü\n"
              "[Profile2]\nName=gone\nIsRelative=1\nPath=x3.missing\n");
-    QDir().mkpath(h + "/.mozilla/firefox/x1.default-release");
-    QDir().mkpath(h + "/.mozilla/firefox/x2.Åsa mit Ü");
+    makeFile(h + "/.mozilla/firefox/x1.default-release/prefs.js", "");
+    makeFile(h + "/.mozilla/firefox/x2.Åsa mit Ü/times.json", "{}");
     makeFile(h + "/snap/firefox/common/.mozilla/firefox/profiles.ini", "[Profile0]\nName=snap\nPath=s.snap\n");
-    QDir().mkpath(h + "/snap/firefox/common/.mozilla/firefox/s.snap");
+    makeFile(h + "/snap/firefox/common/.mozilla/firefox/s.snap/user.js", "");
     makeFile(h + "/.config/chromium/Local State", R"({"profile":{"info_cache":{"Default":{"name":"Ann"}}}})");
     makeFile(h + "/.config/BraveSoftware/Brave-Browser/Local State", R"({})");
     makeFile(h + "/.config/google-chrome/Local State", "not json");
@@ -113,19 +113,20 @@ void TestBrowserProfiles::home() {
                                      "Brave"}));
     QCOMPARE(d.profiles[1].folder, h + "/.mozilla/firefox/x2.Åsa mit Ü");
     QCOMPARE(d.profiles[3].folder, h + "/.config/chromium");
-    QCOMPARE(d.problems.size(), 1);
-    QVERIFY(d.problems[0].contains("google-chrome"));
+    QCOMPARE(d.problems.size(), 2);
+    QVERIFY(d.problems[0].contains("\"gone\" at " + h + "/.mozilla/firefox/x3.missing is left out: no such folder"));
+    QVERIFY(d.problems[1].contains("google-chrome"));
 }
 
 void TestBrowserProfiles::firefoxUnderConfigOnlyWithoutLegacyFolder() {
     QTemporaryDir home;
     const QString h = home.path();
     makeFile(h + "/.config/mozilla/firefox/profiles.ini", "[Profile0]\nName=new\nPath=n\n");
-    QDir().mkpath(h + "/.config/mozilla/firefox/n");
+    makeFile(h + "/.config/mozilla/firefox/n/prefs.js", "");
     QCOMPARE(titles(findProfiles({h, h + "/.config", {}})), QStringList{"Firefox (new)"});
     // Firefox uses the older folder where it exists.
     makeFile(h + "/.mozilla/firefox/profiles.ini", "[Profile0]\nName=old\nPath=o\n");
-    QDir().mkpath(h + "/.mozilla/firefox/o");
+    makeFile(h + "/.mozilla/firefox/o/prefs.js", "");
     QCOMPARE(titles(findProfiles({h, h + "/.config", {}})), QStringList{"Firefox (old)"});
 }
 

@@ -36,8 +36,8 @@ private slots:
         home = tmp->filePath("home");
         firefoxProfile = home + "/.mozilla/firefox/p.default";
         chromiumData = home + "/.config/chromium";
-        QDir().mkpath(firefoxProfile);
         QDir().mkpath(chromiumData);
+        QVERIFY(support::makeFile(firefoxProfile + "/times.json", "{}"));  // Firefox makes it with the profile
         QVERIFY(support::writeFile(home + "/.mozilla/firefox/profiles.ini",
                                    "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\nDefault=1\n"));
         QVERIFY(support::writeFile(chromiumData + "/Local State",

@@ -166,7 +166,7 @@ void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
     QVERIFY(support::treeSnapshot(home) != before);
 
     for (const Profile& p : found.profiles) {
-        remove(p);
+        remove(p, data);
         QVERIFY(!isSent(p));
     }
     QCOMPARE(support::treeSnapshot(home), before);
