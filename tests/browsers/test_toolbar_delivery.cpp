@@ -574,6 +574,8 @@ void TestToolbarDelivery::concurrentWorkSerialised_data() {
     QTest::newRow("sends and removes in one Chromium folder") << "chromium" << QStringList{"send", "remove", "send"};
     QTest::newRow("first sends into a bare Firefox profile") << "firefox" << QStringList{"send", "send", "send"};
     QTest::newRow("sends and removes in one Firefox profile") << "firefox" << QStringList{"send", "remove", "send"};
+    // Two user data folders and no key yet: one key is made, and signs both.
+    QTest::newRow("first sends into two Chromium folders") << "two chromium" << QStringList{"send", "send", "send", "send"};
 }
 
 void TestToolbarDelivery::concurrentWorkSerialised() {
@@ -582,22 +584,27 @@ void TestToolbarDelivery::concurrentWorkSerialised() {
     for (int round = 0; round < 4; ++round) {
         Fixture f;
         const QString p = family == "firefox" ? f.firefox : f.chromium;
+        const QString second = f.root.filePath("chromium 2");
+        makeFile(second + "/Local State", "{}");
         const auto before = fullSnapshot(p);
         QObject owner;
         QList<QProcess*> runs;
-        for (const QString& action : actions) runs << startFx(f, f.fx(action, p), &owner);
+        for (const QString& action : actions)
+            runs << startFx(f, f.fx(action, family == "two chromium" && runs.size() % 2 ? second : p), &owner);
         for (QProcess* run : runs) {
             QVERIFY(run->waitForFinished(60000));
             QVERIFY2(run->exitCode() == 0, run->readAllStandardError().constData());
         }
         const Profile profile = profileAt(p, nullptr);
-        if (isSent(profile) && family == "chromium") {
+        if (isSent(profile) && family != "firefox") {
             const QStringList entries = QDir(p + "/External Extensions").entryList(QDir::Files);
             QCOMPARE(entries.size(), 1);
             const Crx crx = readCrx(
                 support::readFile(readJson(p + "/External Extensions/" + entries[0]).value("external_crx").toString()));
             QVERIFY(crx.signatureHolds);
             QCOMPARE(chromium::extensionId(crx.publicKey) + ".json", entries[0]);
+            if (family == "two chromium")
+                QCOMPARE(QDir(second + "/External Extensions").entryList(QDir::Files), entries);
         }
         remove(profile, f.root.filePath("Varnel"));
         QCOMPARE(fullSnapshot(p), before);
