@@ -132,7 +132,9 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
     QDir().mkpath(QFileInfo(pemPath).absolutePath());
     QFile::setPermissions(QFileInfo(pemPath).absolutePath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    OutputFile out(pemPath.toStdString(), true);
+    OutputRules privateFile;
+    privateFile.newFileMode = 0600;
+    OutputFile out(pemPath.toStdString(), privateFile);
     out.write(0, data, size_t(size));
     const bool written = out.commit();
     BIO_free(bio);

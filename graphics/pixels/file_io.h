@@ -68,6 +68,9 @@ struct OutputRules {
     // may give them (run by the administrator in a user's folder, the file
     // stays the user's).
     bool newFileOwnedLikeFolder = false;
+    // The permissions of a new file, before the user's umask (POSIX): a
+    // private file is never readable by others, not even for a moment.
+    unsigned newFileMode = 0666;
 };
 
 class OutputFile {

@@ -48,11 +48,15 @@ std::string systemText(int error) { return std::generic_category().message(error
 
 void readFailed(int error) { fileio::setReadFailure(error ? systemText(error) : std::string("Not a regular file")); }
 
-// Why a name that is no regular file is not read.
-void notRegular(mode_t mode) {
+// Why a name that is no regular file is not read; with `kind`, what it is.
+void notRegular(mode_t mode, bool kind = false) {
     if (S_ISDIR(mode)) return readFailed(EISDIR);
-    const char* kind = S_ISFIFO(mode) ? "a FIFO" : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : S_ISSOCK(mode) ? "a socket" : nullptr;
-    fileio::setReadFailure(kind ? std::string("Not a regular file: ") + kind : std::string("Not a regular file"));
+    const char* what = !kind            ? nullptr
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : nullptr;
+    fileio::setReadFailure(what ? std::string("Not a regular file: ") + what : std::string("Not a regular file"));
 }
 
 std::string folderOf(const std::string& path) {
@@ -320,11 +324,11 @@ struct OutputFile::State {
         temp[0] = '\0';
     }
 
-    bool openNamedTemporary() {
+    bool openNamedTemporary(mode_t mode) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             temporaryName(temp);
             // O_EXCL: never through a file or link already there.
-            fd = ::openat(folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            fd = ::openat(folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
             if (fd >= 0) {
                 pending = rememberPending(folder, temp);
                 return true;
@@ -343,14 +347,16 @@ struct OutputFile::State {
             folder = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0) return fail();
         removeLeftovers(folder);
+        // A replacement starts private; it takes the old file's permissions below.
+        const mode_t newMode = existing ? 0600 : static_cast<mode_t>(rules.newFileMode & 0777);
 #ifdef O_TMPFILE
         if (fileio::unnamedTemporaryFilesAllowed() && canLinkUnnamedFiles()) {
-            fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, newMode);
             unnamed = fd >= 0;
         }
 #endif
         // No unnamed files here: a named one, whose own failure is the one to report.
-        if (fd < 0 && !openNamedTemporary()) return fail();
+        if (fd < 0 && !openNamedTemporary(newMode)) return fail();
         // A replaced file keeps its owner and group (the administrator
         // writing into a user's file leaves it the user's; a user who may not
         // give the file its owner's name is refused rather than made its
@@ -423,7 +429,15 @@ struct OutputFile::State {
 
 OutputFile::OutputFile(const std::string& target) : OutputFile(target, fileio::outputsDurableByDefault()) {}
 
-OutputFile::OutputFile(const std::string& target, bool durable) : OutputFile(target, OutputRules{durable, {}, false}) {}
+namespace {
+OutputRules durableOnly(bool durable) {
+    OutputRules rules;
+    rules.durable = durable;
+    return rules;
+}
+}  // namespace
+
+OutputFile::OutputFile(const std::string& target, bool durable) : OutputFile(target, durableOnly(durable)) {}
 
 OutputFile::OutputFile(const std::string& target, const OutputRules& rules) : s_(std::make_unique<State>()) {
     s_->name = target;
@@ -622,7 +636,12 @@ ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_
 WholeFile readWholeFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return WholeFile::Missing;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return WholeFile::Missing;
+    } else if (!S_ISREG(st.st_mode)) {
+        notRegular(st.st_mode, true);
+        return WholeFile::Refused;
+    }
     const int fd = openReadable(path);
     if (fd < 0) return WholeFile::Refused;
     if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > limit) {
