@@ -16,8 +16,14 @@ namespace {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// The file layer takes UTF-8 names (the system's own bytes on Linux).
-std::string systemName(const QString& path) {
+
+QString sizeText(qint64 bytes) {
+    return bytes >= 1 << 20 ? QStringLiteral("%1 MiB").arg(bytes >> 20) : QStringLiteral("%1 KiB").arg(bytes >> 10);
+}
+
+}  // namespace
+
+std::string fileLayerName(const QString& path) {
 #ifdef Q_OS_WIN
     return path.toStdString();
 #else
@@ -25,11 +31,13 @@ std::string systemName(const QString& path) {
 #endif
 }
 
-QString sizeText(qint64 bytes) {
-    return bytes >= 1 << 20 ? QStringLiteral("%1 MiB").arg(bytes >> 20) : QStringLiteral("%1 KiB").arg(bytes >> 10);
+QString fromFileLayerName(const std::string& name) {
+#ifdef Q_OS_WIN
+    return QString::fromStdString(name);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(name));
+#endif
 }
-
-}  // namespace
 
 qint64 readLimit(BrowserFile kind) {
     // Far beyond what the browsers write (a profiles.ini of a few hundred
@@ -64,7 +72,7 @@ QString kindName(BrowserFile kind) {
 
 std::optional<QByteArray> readBrowserFile(const QString& path, BrowserFile kind) {
     std::vector<std::uint8_t> bytes;
-    switch (readWholeFile(systemName(path), quint64(readLimit(kind)), bytes)) {
+    switch (readWholeFile(fileLayerName(path), quint64(readLimit(kind)), bytes)) {
     case WholeFile::Read: return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     case WholeFile::Missing: return std::nullopt;
     case WholeFile::TooLarge:
@@ -79,9 +87,9 @@ std::optional<QByteArray> readBrowserFile(const QString& path, BrowserFile kind)
 void writeBrowserFile(const QString& path, const QByteArray& bytes, const QString& within) {
     OutputRules rules;
     rules.durable = true;  // the browsers' settings are the user's, kept as Varnel keeps its own
-    rules.within = {systemName(within)};
+    rules.within = {fileLayerName(within)};
     rules.newFileOwnedLikeFolder = true;
-    OutputFile out(systemName(path), rules);
+    OutputFile out(fileLayerName(path), rules);
     out.write(0, bytes.constData(), size_t(bytes.size()));
     if (out.commit()) return;
     QString reason = QString::fromStdString(out.failure());
@@ -92,10 +100,10 @@ void writeBrowserFile(const QString& path, const QByteArray& bytes, const QStrin
 
 void makeBrowserFolder(const QString& path) {
     std::string why;
-    if (!makeFolderLikeParent(systemName(path), why))
+    if (!makeFolderLikeParent(fileLayerName(path), why))
         fail(QStringLiteral("Cannot create folder %1: %2").arg(shown(path), QString::fromStdString(why)));
 }
 
-void removeLeftovers(const QString& folder) { varnel::removeLeftovers(systemName(folder)); }
+void removeLeftovers(const QString& folder) { varnel::removeLeftovers(fileLayerName(folder)); }
 
 }  // namespace varnel::browsers

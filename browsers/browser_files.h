@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace varnel::browsers {
 
@@ -50,6 +51,11 @@ void writeBrowserFile(const QString& path, const QByteArray& bytes, const QStrin
 // Makes the folder (its parent exists) with its parent's owner where Varnel
 // may give it. Raises varnel::Error, "Cannot create folder <path>: <why>".
 void makeBrowserFolder(const QString& path);
+
+// A name as the program's file layer takes it (UTF-8 on Windows, the
+// system's own bytes elsewhere), and back.
+std::string fileLayerName(const QString& path);
+QString fromFileLayerName(const std::string& name);
 
 // Takes away the temporary files and folders that a Varnel killed while
 // writing into the folder left behind (their writers no longer run).

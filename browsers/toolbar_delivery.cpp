@@ -47,7 +47,7 @@ constexpr int kLockWaitMilliseconds = 60000;
 class Locks {
 public:
     void lock(const QString& folder) {
-        auto held = std::make_unique<FolderLock>(QFile::encodeName(folder).toStdString(), kLockWaitMilliseconds);
+        auto held = std::make_unique<FolderLock>(fileLayerName(folder), kLockWaitMilliseconds);
         if (!held->locked()) fail(QString::fromStdString(held->failure()));
         held_.push_back(std::move(held));
     }
@@ -174,7 +174,7 @@ void sendToFirefox(const Profile& profile, const QImage& picture) {
         // without the stylesheet that marks it as Varnel's (a temporary
         // folder left by a kill goes at the next send or remove).
         std::string why;
-        const QString temp = QFile::decodeName(makeTemporaryFolder(QFile::encodeName(profile.folder).toStdString(), why).c_str());
+        const QString temp = fromFileLayerName(makeTemporaryFolder(fileLayerName(profile.folder), why));
         if (temp.isEmpty()) fail(QStringLiteral("Cannot create folder %1: %2").arg(shown(chrome), QString::fromStdString(why)));
         {
             Undo filling;
