@@ -221,8 +221,12 @@ QByteArray cut(const QByteArray& text, const Marked& m) {
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
         return text.left(m.begin) + text.mid(end + 2);
     qsizetype from = m.begin;
-    if (from > 0 && text[from - 1] == '\n') --from;
-    if (from > 0 && from < m.begin && text[from - 1] == '\r') --from;
+    // The break is a CR LF only where the text before it breaks its lines so:
+    // a lone CR at the end of the user's text is the user's.
+    if (from > 0 && text[from - 1] == '\n') {
+        --from;
+        if (from > 0 && text[from - 1] == '\r' && lineBreakOf(text.left(from - 1)) == "\r\n") --from;
+    }
     return text.left(from) + text.mid(end);
 }
 

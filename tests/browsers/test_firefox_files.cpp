@@ -37,6 +37,7 @@ void TestFirefoxFiles::stylesheetRoundTrip_data() {
     QTest::newRow("no final break") << QByteArray("a { b: c }\n#nav-bar { background: blue !important }")
                                     << QByteArray("\n");
     QTest::newRow("no final break, CRLF") << QByteArray("a { b: c }\r\nd { e: f }") << QByteArray("\r\n");
+    QTest::newRow("ends in a lone CR") << QByteArray("a { b: c }\n\r") << QByteArray("\n");
     QTest::newRow("braces in strings and comments")
         << QByteArray("a::after { content: \"{\" } /* } */\nb { content: '\\'}' }\n") << QByteArray("\n");
     QTest::newRow("at-rules ended, nested blocks, markup comment marks")
@@ -55,7 +56,7 @@ void TestFirefoxFiles::stylesheetRoundTrip() {
     QVERIFY(!hasPictureRule(css));
     QVERIFY(with.contains("url(\"" + kUrl.toUtf8() + "\") !important;" + lineBreak));
     QVERIFY(with.contains("#nav-bar#nav-bar#nav-bar {"));
-    if (lineBreak == "\n") QVERIFY(!with.contains('\r'));
+    if (lineBreak == "\n") QVERIFY(!with.mid(css.size()).contains('\r'));
     const Removal back = withoutPictureRule(with);
     QCOMPARE(back.text, css);
     QVERIFY(!back.removeFile);
@@ -128,6 +129,7 @@ void TestFirefoxFiles::prefRoundTrip_data() {
     QTest::newRow("user's false, no final break")
         << QByteArray("user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", false);");
     QTest::newRow("ends in a line comment") << QByteArray("user_pref(\"a\", \"x\"); // done");
+    QTest::newRow("one line, ending in a lone CR") << QByteArray("// mine\r");
     QTest::newRow("attributes, numbers, # and block comments")
         << QByteArray("pref(\"a\", -1, locked);\n/* x; */ sticky_pref('b', +2) ;\n# last\n");
     QTest::newRow("a broken call earlier, ended by a later one")
