@@ -128,17 +128,19 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
     // Only the user may read the key: its folder is made for the user alone,
-    // and the file loses every other permission before it is filled.
+    // and the file is private from its first byte.
     QDir().mkpath(QFileInfo(pemPath).absolutePath());
     QFile::setPermissions(QFileInfo(pemPath).absolutePath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     OutputRules privateFile;
     privateFile.newFileMode = 0600;
-    OutputFile out(pemPath.toStdString(), privateFile);
+    privateFile.within = {fileLayerName(QFileInfo(pemPath).absolutePath())};  // not through a link out of it
+    OutputFile out(fileLayerName(pemPath), privateFile);
     out.write(0, data, size_t(size));
     const bool written = out.commit();
     BIO_free(bio);
-    if (!written) fail(QStringLiteral("Cannot create file %1").arg(shown));
+    if (!written)
+        fail(QStringLiteral("Cannot create file %1: %2").arg(shown, QString::fromStdString(out.failure())));
     QFile::setPermissions(pemPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return made;
 }
