@@ -16,7 +16,6 @@ namespace {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-
 QString sizeText(qint64 bytes) {
     return bytes >= 1 << 20 ? QStringLiteral("%1 MiB").arg(bytes >> 20) : QStringLiteral("%1 KiB").arg(bytes >> 10);
 }
@@ -80,8 +79,7 @@ std::optional<QByteArray> readBrowserFile(const QString& path, BrowserFile kind)
                  .arg(shown(path), sizeText(readLimit(kind)), kindName(kind)));
     case WholeFile::Refused: break;
     }
-    fail(QStringLiteral("Cannot open file %1: %2")
-             .arg(shown(path), QString::fromStdString(lastReadFailureReason())));
+    fail(QStringLiteral("Cannot open file %1: %2").arg(shown(path), QString::fromStdString(lastReadFailureReason())));
 }
 
 void writeBrowserFile(const QString& path, const QByteArray& bytes, const QString& within) {

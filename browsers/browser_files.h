@@ -22,14 +22,14 @@
 namespace varnel::browsers {
 
 enum class BrowserFile {
-    ProfilesIni,        // Firefox's list of profiles
-    LocalState,         // the Chromium family's "Local State"
-    Preferences,        // a Chromium profile's "Preferences"
-    Stylesheet,         // a Firefox profile's chrome/userChrome.css
-    UserPrefs,          // a Firefox profile's user.js
-    ExtensionEntry,     // a file of "External Extensions"
-    SigningKey,         // the theme's key.pem in Varnel's data folder
-    VarnelFile,         // a file Varnel wrote (the picture, the theme's package)
+    ProfilesIni,     // Firefox's list of profiles
+    LocalState,      // the Chromium family's "Local State"
+    Preferences,     // a Chromium profile's "Preferences"
+    Stylesheet,      // a Firefox profile's chrome/userChrome.css
+    UserPrefs,       // a Firefox profile's user.js
+    ExtensionEntry,  // a file of "External Extensions"
+    SigningKey,      // the theme's key.pem in Varnel's data folder
+    VarnelFile,      // a file Varnel wrote (the picture, the theme's package)
 };
 
 // The most Varnel reads of a file of that kind, in bytes.

@@ -208,8 +208,8 @@ Discovery findProfiles(const Places& places) {
                     add(firefox, e.name, e.path);
                 else
                     found.problems << QStringLiteral("%1: the profile \"%2\" at %3 is left out: %4")
-                                          .arg(QDir::toNativeSeparators(ini), e.name,
-                                               QDir::toNativeSeparators(e.path), why);
+                                          .arg(QDir::toNativeSeparators(ini), e.name, QDir::toNativeSeparators(e.path),
+                                               why);
             }
         } catch (const Error& e) {
             found.problems << QDir::toNativeSeparators(ini) + ": " + QString::fromUtf8(e.what());

@@ -139,8 +139,7 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
     out.write(0, data, size_t(size));
     const bool written = out.commit();
     BIO_free(bio);
-    if (!written)
-        fail(QStringLiteral("Cannot create file %1: %2").arg(shown, QString::fromStdString(out.failure())));
+    if (!written) fail(QStringLiteral("Cannot create file %1: %2").arg(shown, QString::fromStdString(out.failure())));
     QFile::setPermissions(pemPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return made;
 }

@@ -77,7 +77,7 @@ qsizetype skipComment(const QByteArray& text, qsizetype i, const char* file) {
 void checkStylesheetEnds(const QByteArray& text) {
     const char* file = "userChrome.css";
     enum class Top { Between, Rule, AtRule } top = Top::Between;
-    qsizetype startedAt = 0;  // where the top level's unfinished part began
+    qsizetype startedAt = 0;    // where the top level's unfinished part began
     std::vector<char> closers;  // the brackets open, innermost last
     auto token = [&](qsizetype at) {
         if (closers.empty() && top == Top::Between) top = Top::Rule, startedAt = at;
@@ -97,7 +97,8 @@ void checkStylesheetEnds(const QByteArray& text) {
             i += text[i] == '<' ? 3 : 2;  // the old markup comment marks, which stylesheets pass over
         } else if (c == '@' && closers.empty() && top == Top::Between) {
             top = Top::AtRule, startedAt = i;
-        } else if (c == '(' && i >= 3 && text.mid(i - 3, 3).toLower() == "url" && (i == 3 || !isIdentChar(text[i - 4]))) {
+        } else if (c == '(' && i >= 3 && text.mid(i - 3, 3).toLower() == "url" &&
+                   (i == 3 || !isIdentChar(text[i - 4]))) {
             // url( with an address that is not quoted runs to its ")".
             qsizetype j = i + 1;
             while (j < text.size() && isSpace(text[j])) ++j;
@@ -128,12 +129,11 @@ void checkStylesheetEnds(const QByteArray& text) {
         }
     }
     if (!closers.empty())
-        fail(file, closers.front() == '}' ? "it ends inside a rule that is not closed"
-                                          : std::string("it ends inside a bracket that is not closed, ") +
-                                                quoted(text, startedAt));
+        fail(file, closers.front() == '}'
+                       ? "it ends inside a rule that is not closed"
+                       : std::string("it ends inside a bracket that is not closed, ") + quoted(text, startedAt));
     if (top == Top::Rule)
-        fail(file, "it ends in a rule without its { } block, " + quoted(text, startedAt) +
-                       "; finish or remove it");
+        fail(file, "it ends in a rule without its { } block, " + quoted(text, startedAt) + "; finish or remove it");
     if (top == Top::AtRule)
         fail(file, "it ends in an at-rule without its \";\" or { } block, " + quoted(text, startedAt) +
                        "; finish or remove it");

@@ -175,7 +175,8 @@ void sendToFirefox(const Profile& profile, const QImage& picture) {
         // folder left by a kill goes at the next send or remove).
         std::string why;
         const QString temp = fromFileLayerName(makeTemporaryFolder(fileLayerName(profile.folder), why));
-        if (temp.isEmpty()) fail(QStringLiteral("Cannot create folder %1: %2").arg(shown(chrome), QString::fromStdString(why)));
+        if (temp.isEmpty())
+            fail(QStringLiteral("Cannot create folder %1: %2").arg(shown(chrome), QString::fromStdString(why)));
         {
             Undo filling;
             filling.made(temp, true);
@@ -261,8 +262,8 @@ QString packagePathFor(const Profile& profile, const QString& dataFolder) {
 // "External Extensions" entry names and what the browser has installed.
 quint32 lastVersion(const QString& userDataFolder, const QString& id) {
     quint32 last = 0;
-    if (const auto entry =
-            readBrowserFile(userDataFolder + "/" + kExternalExtensions + "/" + id + ".json", BrowserFile::ExtensionEntry))
+    if (const auto entry = readBrowserFile(userDataFolder + "/" + kExternalExtensions + "/" + id + ".json",
+                                           BrowserFile::ExtensionEntry))
         last = chromium::versionNumber(QJsonDocument::fromJson(*entry).object().value("external_version").toString());
     for (const QFileInfo& profile : QDir(userDataFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         for (const QString& installed : QDir(profile.filePath() + "/Extensions/" + id).entryList(QDir::Dirs))
@@ -307,7 +308,8 @@ void sendToChromium(const Profile& profile, const QImage& picture, const QString
     // (the key was made anew since) goes.
     for (const QString& other : varnelThemeEntries(profile.folder))
         if (QFileInfo(other).fileName() != id + ".json")
-            undo.remove(other, profile.folder, readBrowserFile(other, BrowserFile::ExtensionEntry).value_or(QByteArray()));
+            undo.remove(other, profile.folder,
+                        readBrowserFile(other, BrowserFile::ExtensionEntry).value_or(QByteArray()));
     undo.keep();
 }
 #else
@@ -328,7 +330,8 @@ void removeFromChromium(const Profile& profile, const QString& dataFolder) {
     const QString canonicalFolder = ownFolder ? QFileInfo(folder).canonicalFilePath() : QString();
     for (const QString& entry : varnelThemeEntries(profile.folder)) {
         const auto bytes = readBrowserFile(entry, BrowserFile::ExtensionEntry);
-        const QString package = QJsonDocument::fromJson(bytes.value_or(QByteArray())).object().value("external_crx").toString();
+        const QString package =
+            QJsonDocument::fromJson(bytes.value_or(QByteArray())).object().value("external_crx").toString();
         removeFile(entry);
         const QFileInfo p(package);
         if (ownFolder && p.fileName().startsWith(kThemePackagePrefix) && !p.isSymLink() &&

@@ -51,11 +51,11 @@ void readFailed(int error) { fileio::setReadFailure(error ? systemText(error) : 
 // Why a name that is no regular file is not read; with `kind`, what it is.
 void notRegular(mode_t mode, bool kind = false) {
     if (S_ISDIR(mode)) return readFailed(EISDIR);
-    const char* what = !kind            ? nullptr
-                       : S_ISFIFO(mode) ? "a FIFO"
+    const char* what = !kind                            ? nullptr
+                       : S_ISFIFO(mode)                 ? "a FIFO"
                        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                       : S_ISSOCK(mode) ? "a socket"
-                                        : nullptr;
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : nullptr;
     fileio::setReadFailure(what ? std::string("Not a regular file: ") + what : std::string("Not a regular file"));
 }
 
@@ -652,7 +652,8 @@ WholeFile readWholeFile(const std::string& path, std::uint64_t limit, std::vecto
     // (or one of the system's that tells no size) is bounded all the same.
     std::uint8_t chunk[64 * 1024];
     for (;;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
         const ssize_t n = ::read(fd, chunk, want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -695,7 +696,8 @@ bool makeFolderLikeParent(const std::string& path, std::string& why) {
         why = systemText(errno);
         return false;
     }
-    struct stat parent {}, made {};
+    struct stat parent {
+    }, made{};
     const std::string above = folderOf(path);
     if (::stat(above.empty() ? "." : above.c_str(), &parent) == 0 && ::lstat(path.c_str(), &made) == 0 &&
         (made.st_uid != parent.st_uid || made.st_gid != parent.st_gid))
@@ -723,7 +725,8 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
             return;
         }
         if (std::chrono::steady_clock::now() >= until) {
-            failure_ = "the folder " + folder + " is kept locked by another Varnel at work in it; try again once it is done";
+            failure_ =
+                "the folder " + folder + " is kept locked by another Varnel at work in it; try again once it is done";
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -354,7 +354,8 @@ OutputFile::OutputFile(const std::string& target, const OutputRules& rules) : s_
                 std::wstring place = f.valid() ? finalName(f.h) : std::wstring();
                 if (place.empty()) continue;
                 if (place.back() != L'\\') place += L'\\';
-                inside = inside || (final.size() > place.size() && _wcsnicmp(final.c_str(), place.c_str(), place.size()) == 0);
+                inside = inside ||
+                         (final.size() > place.size() && _wcsnicmp(final.c_str(), place.c_str(), place.size()) == 0);
             }
             if (!inside) {
                 s_->fail(posixFailure(EACCES));
@@ -587,7 +588,8 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
     const DWORD got = WaitForSingleObject(handle_, static_cast<DWORD>(waitMilliseconds));
     locked_ = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;  // abandoned: its holder ended without releasing it
     if (!locked_)
-        failure_ = "the folder " + folder + " is kept locked by another Varnel at work in it; try again once it is done";
+        failure_ =
+            "the folder " + folder + " is kept locked by another Varnel at work in it; try again once it is done";
 }
 
 FolderLock::~FolderLock() {

@@ -197,15 +197,27 @@ void TestBrowserProfiles::unreadableListSkipped_data() {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("stillFound");
     const QString ini = ".mozilla/firefox/profiles.ini", localState = ".config/chromium/Local State";
-    QTest::newRow("profiles.ini a FIFO") << ini << "fifo" << "Not a regular file: a FIFO" << "Chromium (Ann)";
-    QTest::newRow("profiles.ini a link to /dev/zero") << ini << "zero" << "Not a regular file: a device"
+    QTest::newRow("profiles.ini a FIFO") << ini << "fifo"
+                                         << "Not a regular file: a FIFO"
+                                         << "Chromium (Ann)";
+    QTest::newRow("profiles.ini a link to /dev/zero") << ini << "zero"
+                                                      << "Not a regular file: a device"
                                                       << "Chromium (Ann)";
-    QTest::newRow("profiles.ini of 2 GB")
-        << ini << "2048" << "larger than 1 MiB, more than Varnel reads of a profiles.ini" << "Chromium (Ann)";
-    QTest::newRow("profiles.ini just over 1 MiB") << ini << "1.0001" << "larger than 1 MiB" << "Chromium (Ann)";
-    QTest::newRow("Local State a FIFO") << localState << "fifo" << "Not a regular file: a FIFO" << "Firefox (ff)";
-    QTest::newRow("Local State of 500 MB") << localState << "500" << "larger than 16 MiB" << "Firefox (ff)";
-    QTest::newRow("Local State a folder") << localState << "folder" << "Is a directory" << "Firefox (ff)";
+    QTest::newRow("profiles.ini of 2 GB") << ini << "2048"
+                                          << "larger than 1 MiB, more than Varnel reads of a profiles.ini"
+                                          << "Chromium (Ann)";
+    QTest::newRow("profiles.ini just over 1 MiB") << ini << "1.0001"
+                                                  << "larger than 1 MiB"
+                                                  << "Chromium (Ann)";
+    QTest::newRow("Local State a FIFO") << localState << "fifo"
+                                        << "Not a regular file: a FIFO"
+                                        << "Firefox (ff)";
+    QTest::newRow("Local State of 500 MB") << localState << "500"
+                                           << "larger than 16 MiB"
+                                           << "Firefox (ff)";
+    QTest::newRow("Local State a folder") << localState << "folder"
+                                          << "Is a directory"
+                                          << "Firefox (ff)";
 }
 
 void TestBrowserProfiles::unreadableListSkipped() {
@@ -244,11 +256,21 @@ void TestBrowserProfiles::entryThatIsNoProfileReported_data() {
     QTest::addColumn<QString>("path");  // the Path= value; "~" is the temporary folder
     QTest::addColumn<QString>("make");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("the root folder") << "/" << "" << "not a Firefox profile (it holds no prefs.js";
-    QTest::newRow("missing") << "gone" << "" << "no such folder";
-    QTest::newRow("a file") << "file" << "file" << "not a folder";
-    QTest::newRow("an empty folder") << "empty" << "folder" << "not a Firefox profile";
-    QTest::newRow("a link to a file") << "link" << "link" << "not a folder";
+    QTest::newRow("the root folder") << "/"
+                                     << ""
+                                     << "not a Firefox profile (it holds no prefs.js";
+    QTest::newRow("missing") << "gone"
+                             << ""
+                             << "no such folder";
+    QTest::newRow("a file") << "file"
+                            << "file"
+                            << "not a folder";
+    QTest::newRow("an empty folder") << "empty"
+                                     << "folder"
+                                     << "not a Firefox profile";
+    QTest::newRow("a link to a file") << "link"
+                                      << "link"
+                                      << "not a folder";
 }
 
 void TestBrowserProfiles::entryThatIsNoProfileReported() {
@@ -257,8 +279,8 @@ void TestBrowserProfiles::entryThatIsNoProfileReported() {
     QFETCH(QString, reason);
     QTemporaryDir home;
     const QString h = home.path(), root = h + "/.mozilla/firefox";
-    makeFile(root + "/profiles.ini", "[Profile0]\nName=good\nPath=good\n[Profile1]\nName=bad\nPath=" + path.toUtf8() +
-                                         "\n");
+    makeFile(root + "/profiles.ini",
+             "[Profile0]\nName=good\nPath=good\n[Profile1]\nName=bad\nPath=" + path.toUtf8() + "\n");
     makeFile(root + "/good/times.json", "{}");
     if (make == "file") makeFile(root + "/" + path, "x");
     if (make == "folder") QDir().mkpath(root + "/" + path);
@@ -267,8 +289,9 @@ void TestBrowserProfiles::entryThatIsNoProfileReported() {
     QCOMPARE(titles(d), QStringList{"Firefox (good)"});
     QCOMPARE(d.problems.size(), 1);
     const QString folder = path.startsWith('/') ? path : root + "/" + path;
-    QVERIFY2(d.problems[0].startsWith(root + "/profiles.ini: the profile \"bad\" at " + folder + " is left out: " + reason),
-             qPrintable(d.problems[0]));
+    QVERIFY2(
+        d.problems[0].startsWith(root + "/profiles.ini: the profile \"bad\" at " + folder + " is left out: " + reason),
+        qPrintable(d.problems[0]));
 }
 
 QTEST_GUILESS_MAIN(TestBrowserProfiles)

@@ -69,7 +69,8 @@ void TestFirefoxFiles::stylesheetRefused_data() {
     QTest::newRow("open rule") << QByteArray("a { b: c;\n") << "rule that is not closed";
     QTest::newRow("open string") << QByteArray("a { content: \"x }\n") << "string";
     QTest::newRow("stray brace") << QByteArray("}\n") << "never opened";
-    QTest::newRow("bare selector") << QByteArray("a { b: c }\n#TabsToolbar") << "rule without its { } block, \"#TabsToolbar\"";
+    QTest::newRow("bare selector") << QByteArray("a { b: c }\n#TabsToolbar")
+                                   << "rule without its { } block, \"#TabsToolbar\"";
     QTest::newRow("selector list cut off") << QByteArray("a {}\n#nav-bar,\n") << "rule without its { } block";
     QTest::newRow("declaration outside a block") << QByteArray("color: red;\n") << "rule without its { } block";
     QTest::newRow("stray semicolon") << QByteArray("a {};\n") << "rule without its { } block, \";\"";

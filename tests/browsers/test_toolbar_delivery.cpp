@@ -147,7 +147,9 @@ qint64 endedProcess() {
     return p.processId() ? p.processId() : 999999;
 }
 
-QString temporaryNameOf(qint64 pid) { return QStringLiteral(".vx%1%2.tmp").arg(pid, 8, 16, QChar('0')).arg("0badf00d"); }
+QString temporaryNameOf(qint64 pid) {
+    return QStringLiteral(".vx%1%2.tmp").arg(pid, 8, 16, QChar('0')).arg("0badf00d");
+}
 
 // A bare profile of each family, a picture file, a data folder, under one root.
 struct Fixture {
@@ -398,15 +400,30 @@ void TestToolbarDelivery::hostileFileRefused_data() {
     QTest::addColumn<QString>("file");  // in the Firefox profile, or "data/..." or "chromium/..."
     QTest::addColumn<QString>("make");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("user.js a FIFO") << "user.js" << "fifo" << "user.js: Not a regular file: a FIFO";
-    QTest::newRow("userChrome.css a link to /dev/zero")
-        << "chrome/userChrome.css" << "zero" << "userChrome.css: Not a regular file: a device";
-    QTest::newRow("user.js of 5 MiB") << "user.js" << "5 MiB" << "larger than 4 MiB, more than Varnel reads of a user.js";
-    QTest::newRow("user.js a link out of the profile") << "user.js" << "outside" << "user.js: it leads outside ";
-    QTest::newRow("chrome a link out of the profile") << "chrome" << "outside folder" << "it leads outside ";
-    QTest::newRow("the theme's entry a FIFO") << "chromium/entry" << "fifo" << ".json: Not a regular file: a FIFO";
-    QTest::newRow("key.pem a FIFO") << "data/key.pem" << "fifo" << "key.pem: Not a regular file: a FIFO";
-    QTest::newRow("key.pem readable by others") << "data/key.pem" << "0644" << "key.pem can be read by others";
+    QTest::newRow("user.js a FIFO") << "user.js"
+                                    << "fifo"
+                                    << "user.js: Not a regular file: a FIFO";
+    QTest::newRow("userChrome.css a link to /dev/zero") << "chrome/userChrome.css"
+                                                        << "zero"
+                                                        << "userChrome.css: Not a regular file: a device";
+    QTest::newRow("user.js of 5 MiB") << "user.js"
+                                      << "5 MiB"
+                                      << "larger than 4 MiB, more than Varnel reads of a user.js";
+    QTest::newRow("user.js a link out of the profile") << "user.js"
+                                                       << "outside"
+                                                       << "user.js: it leads outside ";
+    QTest::newRow("chrome a link out of the profile") << "chrome"
+                                                      << "outside folder"
+                                                      << "it leads outside ";
+    QTest::newRow("the theme's entry a FIFO") << "chromium/entry"
+                                              << "fifo"
+                                              << ".json: Not a regular file: a FIFO";
+    QTest::newRow("key.pem a FIFO") << "data/key.pem"
+                                    << "fifo"
+                                    << "key.pem: Not a regular file: a FIFO";
+    QTest::newRow("key.pem readable by others") << "data/key.pem"
+                                                << "0644"
+                                                << "key.pem can be read by others";
 }
 
 void TestToolbarDelivery::hostileFileRefused() {
@@ -492,11 +509,16 @@ void TestToolbarDelivery::leftoversCleaned_data() {
     QTest::addColumn<QString>("leftover");
     QTest::addColumn<QString>("then");
     QTest::addColumn<bool>("gone");
-    QTest::newRow("temporary file beside userChrome.css") << "chrome/file" << "send" << true;
-    QTest::newRow("temporary file beside user.js") << "file" << "remove" << true;
-    QTest::newRow("chrome folder being filled") << "folder" << "remove" << true;
-    QTest::newRow("temporary file of a running writer") << "running" << "send" << false;
-    QTest::newRow("package without its entry") << "package" << "remove" << true;
+    QTest::newRow("temporary file beside userChrome.css") << "chrome/file"
+                                                          << "send" << true;
+    QTest::newRow("temporary file beside user.js") << "file"
+                                                   << "remove" << true;
+    QTest::newRow("chrome folder being filled") << "folder"
+                                                << "remove" << true;
+    QTest::newRow("temporary file of a running writer") << "running"
+                                                        << "send" << false;
+    QTest::newRow("package without its entry") << "package"
+                                               << "remove" << true;
 }
 
 void TestToolbarDelivery::leftoversCleaned() {
@@ -575,7 +597,8 @@ void TestToolbarDelivery::concurrentWorkSerialised_data() {
     QTest::newRow("first sends into a bare Firefox profile") << "firefox" << QStringList{"send", "send", "send"};
     QTest::newRow("sends and removes in one Firefox profile") << "firefox" << QStringList{"send", "remove", "send"};
     // Two user data folders and no key yet: one key is made, and signs both.
-    QTest::newRow("first sends into two Chromium folders") << "two chromium" << QStringList{"send", "send", "send", "send"};
+    QTest::newRow("first sends into two Chromium folders")
+        << "two chromium" << QStringList{"send", "send", "send", "send"};
 }
 
 void TestToolbarDelivery::concurrentWorkSerialised() {

@@ -245,7 +245,8 @@ void browserSeeds() {
          "[Profile1]\nName=work\nIsRelative=1\nPath=b.work\n\n[Profile0]\nName=default\nIsRelative=1\n"
          "Path=a.default\nDefault=1\n\n[General]\nStartWithLastProfile=1\nVersion=2\n"
          "[Install4F96D1932A9F858E]\nDefault=b.work\nLocked=1\n");
-    save("profiles-ini/crlf.ini", "; made by hand\r\n[Profile0]\r\nName=Mine\r\nIsRelative=0\r\nPath=/data/ff mine\r\n");
+    save("profiles-ini/crlf.ini",
+         "; made by hand\r\n[Profile0]\r\nName=Mine\r\nIsRelative=0\r\nPath=/data/ff mine\r\n");
     save("local-state/two.json",
          R"({"profile":{"info_cache":{"Default":{"name":"Person 1"},"Profile 1":{"name":"Work"}},)"
          R"("last_active_profiles":["Profile 1"]}})");
