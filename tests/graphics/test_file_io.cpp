@@ -39,6 +39,7 @@
 #include "tests/jpeg/jpeg_fixtures.h"
 #include "tests/support/bitmap_checks.h"
 #include "tests/support/files.h"
+#include "tests/support/ordinary_user.h"
 
 using namespace varnel;
 
@@ -174,6 +175,7 @@ private slots:
     void wholeFileBounded_data();
     void wholeFileBounded();
     void folderLock();
+    void ownerKept();
 };
 
 // Every writer replaces what is at the target, or writes through links to the
@@ -543,6 +545,43 @@ void TestFileIo::folderLock() {
     QVERIFY(FolderLock(folder, 0).locked());
     QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     QVERIFY(!FolderLock(native(dir.filePath("missing")), 0).locked());
+}
+
+// A replaced file keeps its owner and group with its permissions: the
+// administrator writing into a user's file leaves it the user's, and a user
+// who may write a file but not give it its owner's name is refused rather
+// than made its owner.
+void TestFileIo::ownerKept() {
+#ifdef _WIN32
+    QSKIP("owners are POSIX's here");
+#else
+    if (::geteuid() != 0) QSKIP("only the administrator can give files to other users");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+    const QString path = dir.filePath("theirs.bmp");
+    QVERIFY(support::writeFile(path, "old"));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chown(name.constData(), 4321, 4322), 0);
+    QCOMPARE(::chmod(name.constData(), 0646), 0);
+    auto write = [&](const char* bytes) {
+        OutputFile out(native(path));
+        out.write(0, bytes, std::strlen(bytes));
+        return out.commit();
+    };
+    QVERIFY(write("new"));
+    struct stat st {};
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(4321));
+    QCOMPARE(st.st_gid, gid_t(4322));
+    QCOMPARE(st.st_mode & 07777, mode_t(0646));
+    {
+        const support::AsOrdinaryUser nobody;  // may write the file (0646), not make it 4321's
+        QVERIFY(!write("nobody's"));
+    }
+    QCOMPARE(support::readFile(path), QByteArray("new"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"theirs.bmp"});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)
