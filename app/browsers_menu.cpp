@@ -200,7 +200,7 @@ void BrowsersMenu::remove(const QList<Profile>& profiles) {
     for (const Profile& p : profiles) {
         try {
             const bool held = browsers::holding(p, {}) != Holding::None;
-            browsers::remove(p);
+            browsers::remove(p, sources_.dataFolder);
             if (held) removed << p.title();
         } catch (const Error& e) {
             failed << p.title() + ": " + QString::fromStdString(fullText(e));

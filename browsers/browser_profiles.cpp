@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <optional>
+
+#include "browsers/browser_files.h"
 #include "core/error.h"
 
 namespace varnel::browsers {
@@ -22,11 +25,17 @@ QString canonical(const QString& folder) {
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
 }
 
-bool readFile(const QString& path, QByteArray& into) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    into = f.readAll();
-    return f.error() == QFileDevice::NoError;
+// Why a folder that profiles.ini names is no Firefox profile, or nothing
+// when it is one: Firefox makes times.json as it makes a profile and prefs.js
+// at its first start; a user.js of the user's own marks one too.
+QString whyNoFirefoxProfile(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists()) return QStringLiteral("no such folder");
+    if (!info.isDir()) return QStringLiteral("not a folder");
+    const QDir dir(folder);
+    for (const char* mark : {"prefs.js", "times.json", "user.js"})
+        if (QFileInfo(dir.filePath(QString::fromLatin1(mark))).isFile()) return {};
+    return QStringLiteral("not a Firefox profile (it holds no prefs.js, times.json or user.js)");
 }
 
 // Where each Chromium-family browser keeps its user data folder on Linux:
@@ -190,15 +199,27 @@ Discovery findProfiles(const Places& places) {
     const Browser* firefox = findBrowser("firefox");
     for (const QString& root : firefoxRoots(places)) {
         const QString ini = root + "/profiles.ini";
-        if (!QFileInfo::exists(ini)) continue;
-        QByteArray text;
+        std::optional<QByteArray> text;
         try {
-            if (!readFile(ini, text)) fail(QStringLiteral("cannot be read"));
-            for (const FirefoxProfileEntry& e : parseProfilesIni(text, root)) {
-                if (!e.problem.isEmpty())
+            text = readBrowserFile(ini, BrowserFile::ProfilesIni);
+        } catch (const Error& e) {
+            found.problems << QString::fromUtf8(e.what());
+            continue;
+        }
+        if (!text) continue;
+        try {
+            for (const FirefoxProfileEntry& e : parseProfilesIni(*text, root)) {
+                if (!e.problem.isEmpty()) {
                     found.problems << QDir::toNativeSeparators(ini) + ": " + e.problem;
-                else if (QFileInfo(e.path).isDir())
+                    continue;
+                }
+                const QString why = whyNoFirefoxProfile(e.path);
+                if (why.isEmpty())
                     add(firefox, e.name, e.path);
+                else
+                    found.problems << QStringLiteral("%1: the profile \"%2\" at %3 is left out: %4")
+                                          .arg(QDir::toNativeSeparators(ini), e.name, QDir::toNativeSeparators(e.path),
+                                               why);
             }
         } catch (const Error& e) {
             found.problems << QDir::toNativeSeparators(ini) + ": " + QString::fromUtf8(e.what());
@@ -209,11 +230,16 @@ Discovery findProfiles(const Places& places) {
     for (const ChromiumFolders& c : kChromiumFolders) {
         for (const QString& folder : c.under(places)) {
             const QString localState = folder + "/Local State";
-            if (!QFileInfo::exists(localState)) continue;
-            QByteArray text;
+            std::optional<QByteArray> text;
             try {
-                if (!readFile(localState, text)) fail(QStringLiteral("cannot be read"));
-                add(findBrowser(c.key), parseLocalStateNames(text).join(", "), folder);
+                text = readBrowserFile(localState, BrowserFile::LocalState);
+            } catch (const Error& e) {
+                found.problems << QString::fromUtf8(e.what());
+                continue;
+            }
+            if (!text) continue;
+            try {
+                add(findBrowser(c.key), parseLocalStateNames(*text).join(", "), folder);
             } catch (const Error& e) {
                 found.problems << QDir::toNativeSeparators(localState) + ": " + QString::fromUtf8(e.what());
             }
@@ -230,10 +256,9 @@ bool sameFolder(const QString& a, const QString& b) { return canonical(a) == can
 // The profiles a profiles.ini in `root` lists; empty when there is none or it
 // cannot be read.
 QList<FirefoxProfileEntry> listedProfiles(const QString& root) {
-    QByteArray text;
-    if (!QFileInfo(root + "/profiles.ini").isFile() || !readFile(root + "/profiles.ini", text)) return {};
     try {
-        return parseProfilesIni(text, root);
+        const auto text = readBrowserFile(root + "/profiles.ini", BrowserFile::ProfilesIni);
+        return text ? parseProfilesIni(*text, root) : QList<FirefoxProfileEntry>{};
     } catch (const Error&) {
         return {};
     }
@@ -285,10 +310,10 @@ Profile profileAt(const QString& folder, const Browser* browser) {
         if (!userDataFolder)
             fail(QStringLiteral("%1: not a user data folder of %2 (it holds no \"Local State\")")
                      .arg(shown, browserName));
-        QByteArray text;
+        const std::optional<QByteArray> text =
+            readBrowserFile(dir.filePath("Local State"), BrowserFile::LocalState);
         try {
-            if (!readFile(dir.filePath("Local State"), text)) fail(QStringLiteral("cannot be read"));
-            p.name = parseLocalStateNames(text).join(", ");
+            if (text) p.name = parseLocalStateNames(*text).join(", ");
         } catch (const Error& e) {
             fail(QDir::toNativeSeparators(dir.filePath("Local State")) + ": " + QString::fromUtf8(e.what()));
         }

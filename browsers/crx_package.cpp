@@ -10,7 +10,9 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
+#include "browsers/browser_files.h"
 #include "browsers/chromium_theme.h"
 #include "core/error.h"
 #include "graphics/pixels/file_io.h"
@@ -95,11 +97,17 @@ SigningKey::~SigningKey() { EVP_PKEY_free(pkey(key_)); }
 
 SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
     const QString shown = QDir::toNativeSeparators(pemPath);
-    QFile file(pemPath);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot open file %1").arg(shown).toStdString(), file.errorString().toStdString());
-        const QByteArray pem = file.readAll();
+    if (const std::optional<QByteArray> read = readBrowserFile(pemPath, BrowserFile::SigningKey)) {
+        // A key others can read is no longer the user's alone: whoever read
+        // it could sign packages the browser takes for Varnel's theme.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (QFile::permissions(pemPath) & others)
+            fail(QStringLiteral("%1 can be read by others than its owner; make it private (chmod 600 \"%1\"), or "
+                                "move it away and Varnel makes a new key")
+                     .arg(shown));
+        const QByteArray& pem = *read;
         BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
         EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
         BIO_free(bio);
@@ -120,11 +128,14 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
     // Only the user may read the key: its folder is made for the user alone,
-    // and the file loses every other permission before it is filled.
+    // and the file is private from its first byte.
     QDir().mkpath(QFileInfo(pemPath).absolutePath());
     QFile::setPermissions(QFileInfo(pemPath).absolutePath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    OutputFile out(pemPath.toStdString(), true);
+    OutputRules privateFile;
+    privateFile.newFileMode = 0600;
+    privateFile.within = {fileLayerName(QFileInfo(pemPath).absolutePath())};  // not through a link out of it
+    OutputFile out(fileLayerName(pemPath), privateFile);
     out.write(0, data, size_t(size));
     const bool written = out.commit();
     BIO_free(bio);

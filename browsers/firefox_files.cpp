@@ -1,6 +1,7 @@
 #include "browsers/firefox_files.h"
 
 #include <QList>
+#include <vector>
 
 #include "core/error.h"
 
@@ -23,34 +24,187 @@ QByteArray lineBreakOf(const QByteArray& text) {
     return n > 0 && text[n - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
 }
 
-// Where a text that was cut off would leave what follows it. CSS and the
-// JavaScript of user.js share comments and quoted strings; CSS adds rules in
-// braces, JavaScript line comments.
-enum class Syntax { Css, Js };
+// Whether what Varnel appends to a file is read as the file's own text ends:
+// Firefox reads userChrome.css and user.js from their start, so a file that
+// ends in the middle of something (a comment, a string, a rule, a call)
+// swallows the block or line after it, and the picture does not show. Both
+// checks follow what the browser's parser does with the file's last part,
+// not merely whether brackets pair up.
 
-void checkEndsCleanly(const QByteArray& text, Syntax syntax, const char* file) {
-    int depth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-            const qsizetype end = text.indexOf("*/", i + 2);
-            if (end < 0) fail(file, "it ends inside a comment");
-            i = end + 1;
-        } else if (syntax == Syntax::Js && c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            while (i < text.size() && text[i] != '\n') ++i;
-        } else if (c == '"' || c == '\'') {
-            ++i;
-            while (i < text.size() && text[i] != c && text[i] != '\n') i += text[i] == '\\' ? 2 : 1;
-            if (i >= text.size() || text[i] != c) fail(file, "it has a string that is not closed");
-        } else if (c == '\\') {
-            ++i;
-        } else if (syntax == Syntax::Css && c == '{') {
-            ++depth;
-        } else if (syntax == Syntax::Css && c == '}') {
-            if (--depth < 0) fail(file, "it closes a rule that was never opened");
+// A short quote of an unfinished part for messages, on one line.
+std::string quoted(const QByteArray& text, qsizetype from) {
+    QByteArray part = text.mid(from).simplified();
+    if (part.size() > 40) part = part.left(37) + "...";
+    std::string out(1, '"');  // (not "\"" + ...: GCC 12 warns wrongly about that)
+    out.append(part.constData(), size_t(part.size()));
+    out.push_back('"');
+    return out;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isIdentChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Skips a quoted string starting at `i` (its quote); the index of its closing
+// quote. A string that a line break or the end cuts off is refused: CSS and
+// the preferences' parser both drop what follows.
+qsizetype skipString(const QByteArray& text, qsizetype i, const char* file) {
+    const char quote = text[i];
+    for (++i; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;  // an escaped character, a line break included
+        } else if (text[i] == quote) {
+            return i;
+        } else if (text[i] == '\n' || text[i] == '\r') {
+            break;
         }
     }
-    if (depth > 0) fail(file, "it ends inside a rule that is not closed");
+    fail(file, "it has a string that is not closed");
+}
+
+// Skips a comment starting at `i` ("/*"); the index of its last character.
+qsizetype skipComment(const QByteArray& text, qsizetype i, const char* file) {
+    const qsizetype end = text.indexOf("*/", i + 2);
+    if (end < 0) fail(file, "it ends inside a comment");
+    return end + 1;
+}
+
+// A stylesheet: rules and at-rules one after the other. Anything at the top
+// level after the last complete one (a selector without its block, an
+// at-rule without its ";" or block, a stray ";") takes the next rule, Varnel's,
+// into its prelude; an open block, bracket or url( takes everything after it.
+void checkStylesheetEnds(const QByteArray& text) {
+    const char* file = "userChrome.css";
+    enum class Top { Between, Rule, AtRule } top = Top::Between;
+    qsizetype startedAt = 0;    // where the top level's unfinished part began
+    std::vector<char> closers;  // the brackets open, innermost last
+    auto token = [&](qsizetype at) {
+        if (closers.empty() && top == Top::Between) top = Top::Rule, startedAt = at;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isSpace(c)) continue;
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            i = skipComment(text, i, file);
+        } else if (c == '"' || c == '\'') {
+            token(i);
+            i = skipString(text, i, file);
+        } else if (c == '\\') {
+            token(i);
+            ++i;
+        } else if (closers.empty() && top == Top::Between && (text.mid(i, 4) == "<!--" || text.mid(i, 3) == "-->")) {
+            i += text[i] == '<' ? 3 : 2;  // the old markup comment marks, which stylesheets pass over
+        } else if (c == '@' && closers.empty() && top == Top::Between) {
+            top = Top::AtRule, startedAt = i;
+        } else if (c == '(' && i >= 3 && text.mid(i - 3, 3).toLower() == "url" &&
+                   (i == 3 || !isIdentChar(text[i - 4]))) {
+            // url( with an address that is not quoted runs to its ")".
+            qsizetype j = i + 1;
+            while (j < text.size() && isSpace(text[j])) ++j;
+            if (j < text.size() && (text[j] == '"' || text[j] == '\'')) {
+                closers.push_back(')');
+                continue;
+            }
+            for (; j < text.size() && text[j] != ')'; ++j)
+                if (text[j] == '\\') ++j;
+            if (j >= text.size()) fail(file, "it ends inside url( without its \")\"");
+            i = j;
+        } else if (c == '{' || c == '(' || c == '[') {
+            token(i);
+            closers.push_back(c == '{' ? '}' : c == '(' ? ')' : ']');
+        } else if (c == '}' || c == ')' || c == ']') {
+            if (!closers.empty()) {
+                if (closers.back() == c) closers.pop_back();  // a bracket of another kind inside is a mere token
+                if (closers.empty() && c == '}' && top != Top::Between) top = Top::Between;
+            } else if (c == '}') {
+                fail(file, "it closes a rule that was never opened");
+            } else {
+                token(i);
+            }
+        } else if (c == ';' && closers.empty() && top == Top::AtRule) {
+            top = Top::Between;
+        } else {
+            token(i);
+        }
+    }
+    if (!closers.empty())
+        fail(file, closers.front() == '}'
+                       ? "it ends inside a rule that is not closed"
+                       : std::string("it ends inside a bracket that is not closed, ") + quoted(text, startedAt));
+    if (top == Top::Rule)
+        fail(file, "it ends in a rule without its { } block, " + quoted(text, startedAt) + "; finish or remove it");
+    if (top == Top::AtRule)
+        fail(file, "it ends in an at-rule without its \";\" or { } block, " + quoted(text, startedAt) +
+                       "; finish or remove it");
+}
+
+// user.js: calls one after the other, each `user_pref("name", value);`
+// (or pref, sticky_pref, with attributes after the value). Firefox's parser
+// skips a call it cannot read up to the next ";", so the part after the last
+// ";" must be empty, and the call that ";" ends must be whole.
+void checkPrefsEnd(const QByteArray& text) {
+    const char* file = "user.js";
+    struct Token {
+        char kind;  // 's' string, 'w' word or number, else the character itself
+        QByteArray word;
+        qsizetype at;
+    };
+    std::vector<Token> tokens;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isSpace(c)) continue;
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            i = skipComment(text, i, file);
+        } else if ((c == '/' && i + 1 < text.size() && text[i + 1] == '/') || c == '#') {
+            while (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') ++i;
+        } else if (c == '"' || c == '\'') {
+            const qsizetype end = skipString(text, i, file);
+            tokens.push_back({'s', {}, i});
+            i = end;
+        } else if (isIdentChar(c) || c == '+') {
+            qsizetype j = i + 1;
+            while (j < text.size() && isIdentChar(text[j]) && text[j] != '-') ++j;
+            tokens.push_back({'w', text.mid(i, j - i), i});
+            i = j - 1;
+        } else {
+            tokens.push_back({c, {}, i});
+        }
+    }
+    qsizetype last = qsizetype(tokens.size()) - 1;
+    while (last >= 0 && tokens[size_t(last)].kind != ';') --last;
+    if (last + 1 < qsizetype(tokens.size()))
+        fail(file, "it ends in a call without its \";\", " + quoted(text, tokens[size_t(last + 1)].at) +
+                       "; finish or remove it");
+    if (last < 0) return;  // comments alone
+    qsizetype first = last - 1;
+    while (first >= 0 && tokens[size_t(first)].kind != ';') --first;
+    ++first;
+    // The last call: name ( "pref" , value [, attribute]* ) ;
+    const auto at = [&](qsizetype k) -> const Token& { return tokens[size_t(k)]; };
+    auto whole = [&] {
+        qsizetype k = first;
+        if (last - k < 6) return false;
+        const QByteArray name = at(k).word;
+        if (at(k).kind != 'w' || (name != "user_pref" && name != "pref" && name != "sticky_pref")) return false;
+        if (at(k + 1).kind != '(' || at(k + 2).kind != 's' || at(k + 3).kind != ',') return false;
+        const Token& value = at(k + 4);
+        if (value.kind != 's' && value.kind != 'w') return false;
+        for (k += 5; at(k).kind == ','; k += 2)
+            if (at(k + 1).kind != 'w') return false;
+        return at(k).kind == ')' && k + 1 == last;
+    };
+    if (!whole())
+        fail(file, "it ends in a call Firefox cannot read, " + quoted(text.left(at(last).at + 1), at(first).at) +
+                       "; mend or remove it");
+}
+
+void checkEndsCleanly(const QByteArray& text, bool stylesheet) {
+    if (stylesheet)
+        checkStylesheetEnds(text);
+    else
+        checkPrefsEnd(text);
 }
 
 // A marked part: from the start of its first line to the end of its last.
@@ -68,8 +222,12 @@ QByteArray cut(const QByteArray& text, const Marked& m) {
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
         return text.left(m.begin) + text.mid(end + 2);
     qsizetype from = m.begin;
-    if (from > 0 && text[from - 1] == '\n') --from;
-    if (from > 0 && from < m.begin && text[from - 1] == '\r') --from;
+    // The break is a CR LF only where the text before it breaks its lines so:
+    // a lone CR at the end of the user's text is the user's.
+    if (from > 0 && text[from - 1] == '\n') {
+        --from;
+        if (from > 0 && text[from - 1] == '\r' && lineBreakOf(text.left(from - 1)) == "\r\n") --from;
+    }
     return text.left(from) + text.mid(end);
 }
 
@@ -145,7 +303,7 @@ QByteArray withPictureRule(const QByteArray* existing, const QString& pictureUrl
             newFile = true;
             newFolder = before.removeFolder;
         }
-        checkEndsCleanly(base, Syntax::Css, "userChrome.css");
+        checkEndsCleanly(base, true);
     }
     const QByteArray br = lineBreakOf(base);
     // Three ids outweigh a rule of the user's for the same bar, and the
@@ -180,7 +338,7 @@ QByteArray withStylesheetPref(const QByteArray* existing) {
         const Removal before = removal(*existing, findPrefLine(*existing));
         base = before.text;
         newFile = before.removeFile;
-        checkEndsCleanly(base, Syntax::Js, "user.js");
+        checkEndsCleanly(base, false);
     }
     return append(base, QByteArray(kPrefLine) + kPrefMark + flags(newFile, false));
 }

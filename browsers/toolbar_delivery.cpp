@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "browsers/browser_window.h"
+#include "browsers/browser_files.h"
 #include "browsers/chromium_theme.h"
 #include "browsers/firefox_files.h"
 #include "core/error.h"
@@ -46,22 +47,30 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
     throw Error(text.toStdString(), reason.toStdString());
 }
 
-// The file's bytes, or nothing when there is no such file.
-std::optional<QByteArray> readIfThere(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return std::nullopt;
-    const QString cannot = QStringLiteral("Cannot open file %1").arg(shown(path));
-    if (info.isDir()) failWith(cannot, QStringLiteral("Is a directory"));
-    if (info.exists() && !info.isFile()) failWith(cannot, QStringLiteral("Not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) failWith(cannot, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) failWith(cannot, file.errorString());
-    return bytes;
-}
+// How long a send or remove waits for another one at work in the same
+// profile or data folder.
+constexpr int kLockWaitMilliseconds = 60000;
 
-// The browsers' settings are the user's: flushed to the disk before they
-// replace the old files, as Varnel's own settings are.
+// Sends and removes in one profile, and in one data folder, take their turns
+// (running copies of Varnel, varnel-fx, the menu), so that whatever runs at
+// the same time ends as one complete send or removal after another.
+class Locks {
+public:
+    void lock(const QString& folder) {
+        auto held = std::make_unique<FolderLock>(fileLayerName(folder), kLockWaitMilliseconds);
+        if (!held->locked()) fail(QString::fromStdString(held->failure()));
+        held_.push_back(std::move(held));
+    }
+
+private:
+    std::vector<std::unique_ptr<FolderLock>> held_;
+};
+
+// Files of Varnel's own in a profile or its data folder (the picture, the
+// theme's package): read back only to put them back after a failure.
+std::optional<QByteArray> readOwnFile(const QString& path) { return readBrowserFile(path, BrowserFile::VarnelFile); }
+
+// Exports go where the user says, as any output of the program.
 void writeFile(const QString& path, const QByteArray& bytes) {
     OutputFile out(path.toStdString(), true);  // the file layer takes UTF-8 names
     out.write(0, bytes.constData(), size_t(bytes.size()));
@@ -74,12 +83,6 @@ void removeFile(const QString& path) {
     QFile file(path);
     if (QFileInfo(path).isFile() && !file.remove())
         failWith(QStringLiteral("Cannot remove file %1").arg(shown(path)), file.errorString());
-}
-
-void makeFolder(const QString& path) {
-    if (QDir().mkdir(path)) return;
-    const QString reason = QFileInfo::exists(path) ? QStringLiteral("File exists") : qt_error_string();
-    failWith(QStringLiteral("Cannot create folder %1").arg(shown(path)), reason);
 }
 
 void makeFolders(const QString& path) {
@@ -97,7 +100,7 @@ public:
                 if (it->folder)
                     QDir().rmdir(it->path);
                 else if (it->before)
-                    writeFile(it->path, *it->before);
+                    writeBrowserFile(it->path, *it->before, it->within);
                 else
                     QFile::remove(it->path);
             } catch (const Error&) {
@@ -105,18 +108,30 @@ public:
             }
         }
     }
-    void write(const QString& path, const QByteArray& bytes) {
-        steps_.push_back({path, readIfThere(path), false});
-        writeFile(path, bytes);
+    // Writes the file (inside `within`), which held `before` or was not there.
+    void write(const QString& path, const QByteArray& bytes, const QString& within, std::optional<QByteArray> before) {
+        steps_.push_back({path, std::move(before), false, within});
+        writeBrowserFile(path, bytes, within);
     }
-    void makeFolder(const QString& path) {
-        browsers::makeFolder(path);
-        steps_.push_back({path, std::nullopt, true});
-    }
-    void remove(const QString& path) {
-        steps_.push_back({path, readIfThere(path), false});
+    void remove(const QString& path, const QString& within, const QByteArray& before) {
+        steps_.push_back({path, before, false, within});
         removeFile(path);
     }
+    void makeFolder(const QString& path) {
+        makeBrowserFolder(path);
+        steps_.push_back({path, std::nullopt, true, {}});
+    }
+    // Makes the folder and those above it that are missing.
+    void makePath(const QString& path) {
+        const QFileInfo info(path);
+        if (info.isDir()) return;
+        if (info.exists() || info.isSymLink()) fail(QStringLiteral("%1: not a folder").arg(shown(path)));
+        const QString parent = info.absolutePath();
+        if (parent != info.absoluteFilePath()) makePath(parent);
+        makeFolder(info.absoluteFilePath());
+    }
+    // A file or folder that is there now, to be taken away on a failure.
+    void made(const QString& path, bool folder) { steps_.push_back({path, std::nullopt, folder, {}}); }
     void keep() { done_ = true; }
 
 private:
@@ -124,6 +139,7 @@ private:
         QString path;
         std::optional<QByteArray> before;
         bool folder;
+        QString within;
     };
     std::vector<Step> steps_;
     bool done_ = false;
@@ -139,6 +155,15 @@ QString themeFolder(const QString& dataFolder) { return dataFolder + "/chromium-
 
 // ---- Firefox
 
+// Takes the profile's lock and what a Varnel killed at work in it left behind.
+void enterProfile(Locks& locks, const Profile& profile, const QStringList& subfolders) {
+    checkProfileFolder(profile);
+    locks.lock(profile.folder);
+    removeLeftovers(profile.folder);
+    for (const QString& sub : subfolders)
+        if (QFileInfo(profile.folder + "/" + sub).isDir()) removeLeftovers(profile.folder + "/" + sub);
+}
+
 // Firefox applies no rule of userChrome.css while the stylesheet preference
 // is off, as it is unless someone set it: a user may have rules there that
 // never showed. Varnel's line turns the preference on for them too.
@@ -148,34 +173,62 @@ bool wakesDormantRules(const QString& profileFolder, const std::optional<QByteAr
     if (js && firefox::hasStylesheetPref(*js)) return false;  // on since an earlier send
     int value = js ? firefox::stylesheetPrefValue(*js) : -1;
     if (value < 0) {
-        // Firefox keeps the value it last ran with in prefs.js.
-        const auto prefs = readIfThere(profileFolder + "/prefs.js");
-        value = prefs ? firefox::stylesheetPrefValue(*prefs) : -1;
+        // Firefox keeps the value it last ran with in prefs.js; one that
+        // cannot be read tells nothing.
+        try {
+            const auto prefs = readBrowserFile(profileFolder + "/prefs.js", BrowserFile::Preferences);
+            value = prefs ? firefox::stylesheetPrefValue(*prefs) : -1;
+        } catch (const Error&) {
+        }
     }
     return value != 1;
 }
 
 SendReport sendToFirefox(const Profile& profile, const QImage& picture) {
-    checkProfileFolder(profile);
+    Locks locks;
+    enterProfile(locks, profile, {"chrome"});
     const QString chrome = profile.folder + "/chrome";
     const QFileInfo chromeInfo(chrome);
-    if (chromeInfo.exists() && !chromeInfo.isDir()) fail(QStringLiteral("%1: not a folder").arg(shown(chrome)));
+    if ((chromeInfo.exists() || chromeInfo.isSymLink()) && !chromeInfo.isDir())
+        fail(QStringLiteral("%1: not a folder").arg(shown(chrome)));
     const bool newFolder = !chromeInfo.exists();
     const QString picturePath = chrome + "/" + kFirefoxPicture;
     const QString cssPath = chrome + "/userChrome.css";
     const QString jsPath = profile.folder + "/user.js";
-    const auto css = readIfThere(cssPath);
-    const auto js = readIfThere(jsPath);
+    const auto css = readBrowserFile(cssPath, BrowserFile::Stylesheet);
+    const auto js = readBrowserFile(jsPath, BrowserFile::UserPrefs);
+    const auto oldPicture = readOwnFile(picturePath);
     const QString url = QString::fromLatin1(QUrl::fromLocalFile(picturePath).toEncoded());
     const QByteArray newCss = firefox::withPictureRule(css ? &*css : nullptr, url, newFolder);
     const QByteArray newJs = firefox::withStylesheetPref(js ? &*js : nullptr);
     const QByteArray png = encodePng(visiblePart(picture));
 
     Undo undo;
-    if (newFolder) undo.makeFolder(chrome);
-    undo.write(picturePath, png);
-    undo.write(cssPath, newCss);
-    undo.write(jsPath, newJs);
+    if (newFolder) {
+        // A new chrome folder is filled under a temporary name and takes its
+        // place complete: a send ended at any moment leaves no chrome folder
+        // without the stylesheet that marks it as Varnel's (a temporary
+        // folder left by a kill goes at the next send or remove).
+        std::string why;
+        const QString temp = fromFileLayerName(makeTemporaryFolder(fileLayerName(profile.folder), why));
+        if (temp.isEmpty())
+            fail(QStringLiteral("Cannot create folder %1: %2").arg(shown(chrome), QString::fromStdString(why)));
+        {
+            Undo filling;
+            filling.made(temp, true);
+            filling.write(temp + "/" + kFirefoxPicture, png, profile.folder, std::nullopt);
+            filling.write(temp + "/userChrome.css", newCss, profile.folder, std::nullopt);
+            if (!QDir().rename(temp, chrome)) fail(QStringLiteral("Cannot create folder %1").arg(shown(chrome)));
+            filling.keep();
+        }
+        undo.made(chrome, true);
+        undo.made(picturePath, false);
+        undo.made(cssPath, false);
+    } else {
+        undo.write(picturePath, png, profile.folder, oldPicture);
+        undo.write(cssPath, newCss, profile.folder, css);
+    }
+    undo.write(jsPath, newJs, profile.folder, js);
     undo.keep();
 
     SendReport report;
@@ -187,34 +240,36 @@ SendReport sendToFirefox(const Profile& profile, const QImage& picture) {
 }
 
 void removeFromFirefox(const Profile& profile) {
-    checkProfileFolder(profile);
+    Locks locks;
+    enterProfile(locks, profile, {"chrome"});
     const QString chrome = profile.folder + "/chrome";
     const QString cssPath = chrome + "/userChrome.css";
     const QString jsPath = profile.folder + "/user.js";
-    const auto css = readIfThere(cssPath);
-    const auto js = readIfThere(jsPath);
+    const auto css = readBrowserFile(cssPath, BrowserFile::Stylesheet);
+    const auto js = readBrowserFile(jsPath, BrowserFile::UserPrefs);
     const firefox::Removal cssLeft = css ? firefox::withoutPictureRule(*css) : firefox::Removal{};
     const firefox::Removal jsLeft = js ? firefox::withoutStylesheetPref(*js) : firefox::Removal{};
 
     if (css && cssLeft.removeFile)
         removeFile(cssPath);
     else if (css && cssLeft.text != *css)
-        writeFile(cssPath, cssLeft.text);
+        writeBrowserFile(cssPath, cssLeft.text, profile.folder);
     if (js && jsLeft.removeFile)
         removeFile(jsPath);
     else if (js && jsLeft.text != *js)
-        writeFile(jsPath, jsLeft.text);
+        writeBrowserFile(jsPath, jsLeft.text, profile.folder);
     removeFile(chrome + "/" + kFirefoxPicture);
     if (cssLeft.removeFolder) QDir().rmdir(chrome);  // only when empty
 }
 
 bool firefoxHasPicture(const Profile& profile) {
-    QFile css(profile.folder + "/chrome/userChrome.css");
-    if (!css.open(QIODevice::ReadOnly)) return false;
     try {
-        return firefox::hasPictureRule(css.readAll());
-    } catch (const Error&) {
-        return true;  // a damaged block of Varnel's is still Varnel's, for "remove" to report
+        const auto css = readBrowserFile(profile.folder + "/chrome/userChrome.css", BrowserFile::Stylesheet);
+        return css && firefox::hasPictureRule(*css);
+    } catch (const Error& e) {
+        // A damaged block of Varnel's is still Varnel's, for "remove" to report;
+        // a file that cannot be read holds no picture that shows.
+        return QString::fromUtf8(e.what()).startsWith("userChrome.css:");
     }
 }
 
@@ -227,17 +282,14 @@ QByteArray pngDigest(const QString& path) {
 
 // ---- Chromium family
 
-// The browser's settings files are a few megabytes at most; anything far
-// larger is no settings file of a browser.
-constexpr qint64 kSettingsFileLimit = 64 << 20;
-
-// The file's JSON object; empty when there is none to read.
-QJsonObject readJsonObject(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kSettingsFileLimit) return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+// The file's JSON object; empty when there is none, or none Varnel can read.
+QJsonObject readJsonObject(const QString& path, BrowserFile kind) {
+    try {
+        const auto bytes = readBrowserFile(path, kind);
+        return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
+    } catch (const Error&) {
+        return {};
+    }
 }
 
 // The files in "External Extensions" that name a theme package of Varnel's.
@@ -245,7 +297,13 @@ QStringList varnelThemeEntries(const QString& userDataFolder) {
     QStringList entries;
     const QDir dir(userDataFolder + "/" + kExternalExtensions);
     for (const QFileInfo& f : dir.entryInfoList({"*.json"}, QDir::Files)) {
-        const QJsonObject o = readJsonObject(f.filePath());
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = readBrowserFile(f.filePath(), BrowserFile::ExtensionEntry);
+        } catch (const Error&) {
+            continue;  // not one of Varnel's: Varnel writes none that it cannot read
+        }
+        const QJsonObject o = QJsonDocument::fromJson(bytes.value_or(QByteArray())).object();
         if (QFileInfo(o.value("external_crx").toString()).fileName().startsWith(kThemePackagePrefix))
             entries << f.filePath();
     }
@@ -271,7 +329,7 @@ QString digestPathOf(const QString& packagePath) {
 bool refusedIn(const QString& userDataFolder, const QString& id) {
     for (const QFileInfo& profile : QDir(userDataFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         for (const char* name : {"Preferences", "Secure Preferences"}) {
-            const QJsonObject settings = readJsonObject(profile.filePath() + "/" + name);
+            const QJsonObject settings = readJsonObject(profile.filePath() + "/" + name, BrowserFile::Preferences);
             const QJsonArray refused = settings.value("extensions").toObject().value("external_uninstalls").toArray();
             if (refused.contains(QJsonValue(id))) return true;
         }
@@ -287,14 +345,21 @@ QStringList loadedThemeEntries(const QString& userDataFolder) {
     return entries;
 }
 
+// One package per user data folder, as each has its own version.
+QString packagePathFor(const Profile& profile, const QString& dataFolder) {
+    const QString where = QFileInfo(profile.folder).canonicalFilePath();
+    const QString tag = QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
+    return themeFolder(dataFolder) + "/" + kThemePackagePrefix + "-" + tag + ".crx";
+}
+
 #if VARNEL_CRX_PACKAGES
 // The version of the theme this user data folder has or had: what the
 // "External Extensions" entry names and what the browser has installed.
 quint32 lastVersion(const QString& userDataFolder, const QString& id) {
-    quint32 last = chromium::versionNumber(
-        readJsonObject(userDataFolder + "/" + kExternalExtensions + "/" + id + ".json")
-            .value("external_version")
-            .toString());
+    quint32 last = 0;
+    if (const auto entry = readBrowserFile(userDataFolder + "/" + kExternalExtensions + "/" + id + ".json",
+                                           BrowserFile::ExtensionEntry))
+        last = chromium::versionNumber(QJsonDocument::fromJson(*entry).object().value("external_version").toString());
     for (const QFileInfo& profile : QDir(userDataFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         for (const QString& installed : QDir(profile.filePath() + "/Extensions/" + id).entryList(QDir::Dirs))
             last = std::max(last, chromium::versionNumber(installed.section('_', 0, 0)));
@@ -302,20 +367,33 @@ quint32 lastVersion(const QString& userDataFolder, const QString& id) {
 }
 
 SendReport sendToChromium(const Profile& profile, const QImage& picture, const QString& dataFolder) {
-    checkProfileFolder(profile);
+    Locks locks;
+    enterProfile(locks, profile, {kExternalExtensions});
     const QString entries = profile.folder + "/" + kExternalExtensions;
     const QFileInfo entriesInfo(entries);
-    if (entriesInfo.exists() && !entriesInfo.isDir()) fail(QStringLiteral("%1: not a folder").arg(shown(entries)));
+    if ((entriesInfo.exists() || entriesInfo.isSymLink()) && !entriesInfo.isDir())
+        fail(QStringLiteral("%1: not a folder").arg(shown(entries)));
+    const QByteArray image = encodePng(chromium::themeImage(picture));
+
+    // Varnel's data folder is made (as far as it is missing) and locked only
+    // now, so that a send refused above makes nothing; a failure from here
+    // on takes away what it made, a new key included.
+    Undo undo;
     const QString folder = themeFolder(dataFolder);
-    makeFolders(folder);
+    undo.makePath(folder);
+    locks.lock(folder);
+    removeLeftovers(folder);
     const QString keyPath = folder + "/key.pem";
     SendReport report;
+    const bool newKey = !QFileInfo::exists(keyPath) && !QFileInfo(keyPath).isSymLink();
     auto key = std::make_unique<chromium::SigningKey>(chromium::SigningKey::loadOrCreate(keyPath));
+    if (newKey) undo.made(keyPath, false);
     QString id = chromium::extensionId(key->publicKey());
     if (refusedIn(profile.folder, id)) {
         // The browser takes no theme of this id again, so a new key (a new
         // id) signs from now on, for every browser. The old key is kept
-        // beside it under its id, never used again by Varnel.
+        // beside it under its id, never used again by Varnel; should the send
+        // fail after this, the new key stays, as good for the next send.
         const QString aside = folder + "/key-" + id + ".pem";
         QFile old(keyPath);
         if (!old.rename(aside))
@@ -328,24 +406,24 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
                             .arg(QString::fromUtf8(profile.browser->name));
     }
     const QString version = chromium::versionText(lastVersion(profile.folder, id) + 1);
-    const QByteArray package = chromium::packCrx3({{"manifest.json", chromium::manifest(version)},
-                                                   {chromium::kImagePath, encodePng(chromium::themeImage(picture))}},
-                                                  *key);
-    // One package per user data folder, as each has its own version.
-    const QString where = QFileInfo(profile.folder).canonicalFilePath();
-    const QString tag = QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
-    const QString packagePath = folder + "/" + kThemePackagePrefix + "-" + tag + ".crx";
+    const QByteArray package =
+        chromium::packCrx3({{"manifest.json", chromium::manifest(version)}, {chromium::kImagePath, image}}, *key);
+    const QString packagePath = packagePathFor(profile, dataFolder);
+    const QString digestPath = digestPathOf(packagePath);
     const QJsonObject entry{{"external_crx", shown(packagePath)}, {"external_version", version}};
     const QString entryPath = entries + "/" + id + ".json";
+    const auto oldEntry = readBrowserFile(entryPath, BrowserFile::ExtensionEntry);
 
-    Undo undo;
-    undo.write(packagePath, package);
-    undo.write(digestPathOf(packagePath), pictureDigest(picture));
+    undo.write(packagePath, package, folder, readOwnFile(packagePath));
+    undo.write(digestPath, pictureDigest(picture), folder, readOwnFile(digestPath));
     if (!entriesInfo.exists()) undo.makeFolder(entries);
-    // Entries of earlier keys would name a package signed for another id.
-    for (const QString& stale : varnelThemeEntries(profile.folder))
-        if (QFileInfo(stale).fileName() != QFileInfo(entryPath).fileName()) undo.remove(stale);
-    undo.write(entryPath, QJsonDocument(entry).toJson());
+    undo.write(entryPath, QJsonDocument(entry).toJson(), profile.folder, oldEntry);
+    // One entry of Varnel's: one that names a package signed with another key
+    // (the key was made anew since) goes.
+    for (const QString& other : varnelThemeEntries(profile.folder))
+        if (QFileInfo(other).fileName() != id + ".json")
+            undo.remove(other, profile.folder,
+                        readBrowserFile(other, BrowserFile::ExtensionEntry).value_or(QByteArray()));
     undo.keep();
     return report;
 }
@@ -357,16 +435,30 @@ SendReport sendToChromium(const Profile& profile, const QImage&, const QString&)
 }
 #endif
 
-void removeFromChromium(const Profile& profile) {
-    checkProfileFolder(profile);
+void removeFromChromium(const Profile& profile, const QString& dataFolder) {
+    Locks locks;
+    enterProfile(locks, profile, {kExternalExtensions});
+    const QString folder = themeFolder(dataFolder);
+    const bool ownFolder = QFileInfo(folder).isDir();
+    if (ownFolder) locks.lock(folder);
+    // Only packages in Varnel's data folder are Varnel's to take away.
+    const QString canonicalFolder = ownFolder ? QFileInfo(folder).canonicalFilePath() : QString();
     for (const QString& entry : varnelThemeEntries(profile.folder)) {
-        const QString package = readJsonObject(entry).value("external_crx").toString();
+        const auto bytes = readBrowserFile(entry, BrowserFile::ExtensionEntry);
+        const QString package =
+            QJsonDocument::fromJson(bytes.value_or(QByteArray())).object().value("external_crx").toString();
         removeFile(entry);
-        if (QFileInfo(package).fileName().startsWith(kThemePackagePrefix)) {
+        const QFileInfo p(package);
+        if (ownFolder && p.fileName().startsWith(kThemePackagePrefix) && !p.isSymLink() &&
+            p.absolutePath() == canonicalFolder)
+        {
             removeFile(package);
             removeFile(digestPathOf(package));
         }
     }
+    // This user data folder's package, also where a send was ended before it
+    // wrote the entry that names it.
+    if (ownFolder) removeFile(packagePathFor(profile, dataFolder));
     // The folder goes when nothing else is in it.
     QDir().rmdir(profile.folder + "/" + kExternalExtensions);
 }
@@ -374,10 +466,14 @@ void removeFromChromium(const Profile& profile) {
 Holding chromiumHolding(const Profile& profile, const QByteArray& currentDigest) {
     const QStringList entries = loadedThemeEntries(profile.folder);
     if (entries.isEmpty()) return Holding::None;
-    const QString package = readJsonObject(entries.first()).value("external_crx").toString();
-    QFile digest(digestPathOf(package));
-    const bool current = !currentDigest.isEmpty() && QFileInfo(digest).isFile() &&
-                         digest.open(QIODevice::ReadOnly) && digest.read(256).trimmed() == currentDigest;
+    const QString package =
+        readJsonObject(entries.first(), BrowserFile::ExtensionEntry).value("external_crx").toString();
+    std::optional<QByteArray> digest;
+    try {
+        digest = readBrowserFile(digestPathOf(package), BrowserFile::VarnelFile);
+    } catch (const Error&) {
+    }
+    const bool current = !currentDigest.isEmpty() && digest && digest->trimmed() == currentDigest;
     return current ? Holding::Current : Holding::Older;
 }
 
@@ -454,11 +550,11 @@ SendReport send(const Profile& profile, const QImage& picture, const QString& da
     return sendToChromium(profile, picture, dataFolder);
 }
 
-void remove(const Profile& profile) {
+void remove(const Profile& profile, const QString& dataFolder) {
     if (profile.browser->family == Family::Firefox)
         removeFromFirefox(profile);
     else
-        removeFromChromium(profile);
+        removeFromChromium(profile, dataFolder);
 }
 
 void exportChromiumTheme(const QImage& picture, const QString& folder) {

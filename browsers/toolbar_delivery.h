@@ -71,7 +71,8 @@ struct SendReport {
     QStringList notes;
 };
 SendReport send(const Profile& profile, const QImage& picture, const QString& dataFolder);
-void remove(const Profile& profile);
+// Removing takes away the theme's package only from `dataFolder`.
+void remove(const Profile& profile, const QString& dataFolder = defaultDataFolder());
 
 // Files for loading by hand, into `folder` (made when missing): the unpacked
 // Chromium theme (manifest.json and images/toolbar.png), or Firefox's

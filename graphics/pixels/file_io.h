@@ -56,6 +56,23 @@
 
 namespace varnel {
 
+// What a write may do beyond the rules above, for files that belong to
+// someone else (a browser's profile).
+struct OutputRules {
+    bool durable = true;
+    // The folders the file finally written must lie in, links followed (each
+    // folder by its real place too): a target that is a link leading
+    // elsewhere is refused, "it leads outside <folder>". None: anywhere.
+    std::vector<std::string> within;
+    // A new file takes the owner and group of its folder where the program
+    // may give them (run by the administrator in a user's folder, the file
+    // stays the user's).
+    bool newFileOwnedLikeFolder = false;
+    // The permissions of a new file, before the user's umask (POSIX): a
+    // private file is never readable by others, not even for a moment.
+    unsigned newFileMode = 0666;
+};
+
 class OutputFile {
 public:
     struct StandardOutput {};
@@ -64,6 +81,7 @@ public:
     // be. Durable unless setOutputsDurable(false) said otherwise.
     explicit OutputFile(const std::string& target);
     OutputFile(const std::string& target, bool durable);
+    OutputFile(const std::string& target, const OutputRules& rules);
     // Writes to standard output, directly, under the name "-".
     explicit OutputFile(StandardOutput);
     // Drops an uncommitted file: a temporary file is removed, the target untouched.
@@ -105,6 +123,55 @@ void setOutputsDurable(bool durable);
 // Whether temporary files may be unnamed where the system allows (they may
 // unless this said otherwise); tests turn them off to try the other way.
 void setUnnamedTemporaryFiles(bool allowed);
+
+// Reading a whole file that is not the program's own (a browser's settings,
+// a key): only a regular file, or a link to one, is opened (a FIFO, a device
+// or a socket is refused before it is opened, so that nothing waits and no
+// device is touched), and no more than `limit` bytes of it are read.
+enum class WholeFile { Read, Missing, Refused, TooLarge };
+// Read: `bytes` holds the file. Missing: nothing at the name (or a link to
+// nothing). Refused: lastReadFailureReason() says why ("Is a directory",
+// "Not a regular file: a FIFO", "Permission denied"). TooLarge: the file holds
+// more than `limit` bytes.
+WholeFile readWholeFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& bytes);
+
+// Makes the folder `path` (its parent must exist); where the program may, it
+// gets the owner and group of its parent, as OutputRules::newFileOwnedLikeFolder
+// gives files. False, with the system's reason in `why`.
+bool makeFolderLikeParent(const std::string& path, std::string& why);
+
+// Makes a new folder of a temporary name (as the layer's temporary files have)
+// in `parent`, owned like makeFolderLikeParent; its path, or an empty text
+// with the system's reason in `why`. Whoever fills it renames it into place;
+// one left behind by a program that was killed goes with the next
+// removeLeftovers() of its parent (or the next write into it).
+std::string makeTemporaryFolder(const std::string& parent, std::string& why);
+
+// Removes what writers that no longer run left in the folder: temporary files
+// and temporary folders (with the files in them). On POSIX systems only, where
+// the temporary names carry their writer's process id.
+void removeLeftovers(const std::string& folder);
+
+// An exclusive lock on a folder, held for the life of the object, shared by
+// every running copy of the program: a second lock of the same folder (in this
+// process or another) waits until the first is released, for at most
+// `waitMilliseconds`. Nothing is written into the folder.
+class FolderLock {
+public:
+    FolderLock(const std::string& folder, int waitMilliseconds);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool locked() const { return locked_; }
+    // Why the lock was not taken, in words for the user.
+    const std::string& failure() const { return failure_; }
+
+private:
+    bool locked_ = false;
+    std::string failure_;
+    void* handle_ = nullptr;  // Windows: the named mutex
+    int fd_ = -1;             // POSIX: the folder, flock()ed
+};
 
 // Opens a regular file for reading in binary mode; nullptr when it is missing,
 // unreadable or not a regular file. The caller closes it.

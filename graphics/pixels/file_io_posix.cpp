@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -26,9 +27,12 @@
 #include <cstring>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +47,17 @@ namespace {
 std::string systemText(int error) { return std::generic_category().message(error); }
 
 void readFailed(int error) { fileio::setReadFailure(error ? systemText(error) : std::string("Not a regular file")); }
+
+// Why a name that is no regular file is not read; with `kind`, what it is.
+void notRegular(mode_t mode, bool kind = false) {
+    if (S_ISDIR(mode)) return readFailed(EISDIR);
+    const char* what = !kind                            ? nullptr
+                       : S_ISFIFO(mode)                 ? "a FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : nullptr;
+    fileio::setReadFailure(what ? std::string("Not a regular file: ") + what : std::string("Not a regular file"));
+}
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -87,8 +102,14 @@ int openReadable(const std::string& path) {
         readFailed(ENOENT);
         return -1;
     }
-    // Non-blocking, so that opening a FIFO does not wait for a writer; only
-    // regular files are kept.
+    // Only regular files are opened at all (opening a device may do
+    // something), and without blocking, so that a FIFO put in the file's place
+    // meanwhile does not wait for a writer; what was opened is checked again.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        notRegular(before.st_mode);
+        return -1;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         readFailed(errno);
@@ -96,7 +117,7 @@ int openReadable(const std::string& path) {
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        readFailed(S_ISDIR(st.st_mode) ? EISDIR : 0);
+        notRegular(st.st_mode);
         ::close(fd);
         return -1;
     }
@@ -109,13 +130,66 @@ int openReadable(const std::string& path) {
 
 constexpr std::size_t kTemporaryNameSize = 24;  // ".vx" + 16 digits + ".tmp", and its end
 
+// The first eight digits are the writer's process id, so that a name left by
+// a writer that was killed can be told from one in use (see removeLeftovers).
 void temporaryName(char (&name)[kTemporaryNameSize]) {
     static std::atomic<std::uint64_t> counter{0};
-    // Another process's leftover or a name taken meanwhile only costs a retry.
-    const std::uint64_t mix = (static_cast<std::uint64_t>(::getpid()) << 40) ^
-                              static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+    // A name taken meanwhile only costs a retry.
+    const std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                               (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    std::snprintf(name, sizeof name, ".vx%016llx.tmp", static_cast<unsigned long long>(mix));
+    std::snprintf(name, sizeof name, ".vx%08x%08x.tmp", static_cast<unsigned>(::getpid()),
+                  static_cast<unsigned>(mix ^ (mix >> 32)));
+}
+
+// The process id a temporary name of ours carries, or 0 for another name.
+pid_t writerOf(const char* name) {
+    if (std::strlen(name) != kTemporaryNameSize - 1 || std::strncmp(name, ".vx", 3) != 0 ||
+        std::strcmp(name + 19, ".tmp") != 0)
+        return 0;
+    for (int i = 3; i < 19; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return 0;
+    const std::string digits(name + 3, 8);
+    return static_cast<pid_t>(std::strtoul(digits.c_str(), nullptr, 16));
+}
+
+// Removes the temporary files that writers which no longer run left in the
+// folder. A writer killed by SIGKILL in the moment between naming its
+// complete file and renaming it over the target (or, without unnamed files,
+// at any moment) leaves one; the next write into the folder takes it away.
+void removeLeftovers(int folder) {
+    const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0) return;  // a folder that cannot be listed keeps them
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t writer = writerOf(entry->d_name);
+        if (writer <= 0 || writer == ::getpid()) continue;
+        if (::kill(writer, 0) == 0 || errno != ESRCH) continue;  // still running (perhaps as another user)
+        struct stat st {};
+        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode)) {
+            ::unlinkat(folder, entry->d_name, 0);
+        } else if (S_ISDIR(st.st_mode)) {
+            // A folder being filled (makeTemporaryFolder): its files, then itself.
+            const int inner = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0) continue;
+            if (DIR* d = ::fdopendir(inner)) {
+                while (const dirent* e = ::readdir(d)) {
+                    struct stat est {};
+                    if (::fstatat(inner, e->d_name, &est, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(est.st_mode))
+                        ::unlinkat(inner, e->d_name, 0);
+                }
+                ::closedir(d);
+            } else {
+                ::close(inner);
+            }
+            ::unlinkat(folder, entry->d_name, AT_REMOVEDIR);
+        }
+    }
+    ::closedir(dir);
 }
 
 // The temporary names in use, for the signal handler to remove: plain data
@@ -187,14 +261,39 @@ bool canLinkUnnamedFiles() {
     return can;
 }
 
-}  // namespace
-
 // ---- OutputFile -----------------------------------------------------------------
+
+// The real place of a file: its folder with every link resolved, and its name.
+std::string realPlace(const std::string& file) {
+    const std::string dir = folderOf(file);
+    char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+    if (!real) return {};
+    std::string place = real;
+    std::free(real);
+    return (place == "/" ? place : place + "/") + leafOf(file);
+}
+
+// Whether the file (a real place) lies in one of the folders.
+bool liesWithin(const std::string& file, const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        char* real = ::realpath(folder.c_str(), nullptr);
+        std::string f = real ? std::string(real) : folder;
+        std::free(real);
+        if (f.empty()) continue;
+        if (f.back() != '/') f += '/';
+        if (file.size() > f.size() && file.compare(0, f.size(), f) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 struct OutputFile::State {
     std::string name;
     bool ready = false;
     bool durable = true;
+    OutputRules rules;
+    std::string reason;  // a failure's reason in the program's words, before the system's
     std::atomic<bool> failed{false};
     std::atomic<int> error{0};  // the first failure's system error, 0 for none known
     int fd = -1;
@@ -225,11 +324,11 @@ struct OutputFile::State {
         temp[0] = '\0';
     }
 
-    bool openNamedTemporary() {
+    bool openNamedTemporary(mode_t mode) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             temporaryName(temp);
             // O_EXCL: never through a file or link already there.
-            fd = ::openat(folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            fd = ::openat(folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
             if (fd >= 0) {
                 pending = rememberPending(folder, temp);
                 return true;
@@ -247,15 +346,32 @@ struct OutputFile::State {
         if (folder < 0 && errno == EACCES)  // a folder one may write but not list
             folder = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0) return fail();
+        removeLeftovers(folder);
+        // A replacement starts private; it takes the old file's permissions below.
+        const mode_t newMode = existing ? 0600 : static_cast<mode_t>(rules.newFileMode & 0777);
 #ifdef O_TMPFILE
         if (fileio::unnamedTemporaryFilesAllowed() && canLinkUnnamedFiles()) {
-            fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, newMode);
             unnamed = fd >= 0;
         }
 #endif
         // No unnamed files here: a named one, whose own failure is the one to report.
-        if (fd < 0 && !openNamedTemporary()) return fail();
-        if (existing && ::fchmod(fd, existing->st_mode & 07777) != 0) {
+        if (fd < 0 && !openNamedTemporary(newMode)) return fail();
+        // A replaced file keeps its owner and group (the administrator
+        // writing into a user's file leaves it the user's; a user who may not
+        // give the file its owner's name is refused rather than made its
+        // owner), then its permissions, which a change of owner may clear.
+        struct stat made {};
+        bool good = ::fstat(fd, &made) == 0;
+        if (good && existing && (made.st_uid != existing->st_uid || made.st_gid != existing->st_gid))
+            good = ::fchown(fd, existing->st_uid, existing->st_gid) == 0;
+        if (good && existing) good = ::fchmod(fd, existing->st_mode & 07777) == 0;
+        if (good && !existing && rules.newFileOwnedLikeFolder) {
+            struct stat dirSt {};
+            if (::fstat(folder, &dirSt) == 0 && (made.st_uid != dirSt.st_uid || made.st_gid != dirSt.st_gid))
+                (void)::fchown(fd, dirSt.st_uid, dirSt.st_gid);  // where the program may; else the file stays its own
+        }
+        if (!good) {
             fail();
             ::close(fd);
             fd = -1;
@@ -313,9 +429,27 @@ struct OutputFile::State {
 
 OutputFile::OutputFile(const std::string& target) : OutputFile(target, fileio::outputsDurableByDefault()) {}
 
-OutputFile::OutputFile(const std::string& target, bool durable) : s_(std::make_unique<State>()) {
+namespace {
+OutputRules durableOnly(bool durable) {
+    OutputRules rules;
+    rules.durable = durable;
+    return rules;
+}
+}  // namespace
+
+OutputFile::OutputFile(const std::string& target, bool durable) : OutputFile(target, durableOnly(durable)) {}
+
+OutputFile::OutputFile(const std::string& target, const OutputRules& rules) : s_(std::make_unique<State>()) {
     s_->name = target;
-    s_->durable = durable;
+    s_->durable = rules.durable;
+    s_->rules = rules;
+    // A file that must stay within some folders: where links lead, checked first.
+    auto outside = [&](const std::string& place) {
+        if (rules.within.empty() || liesWithin(place, rules.within)) return false;
+        s_->reason = "it leads outside " + rules.within.front();
+        s_->fail(EACCES);
+        return true;
+    };
     if (target.empty()) {
         s_->fail(ENOENT);
         return;
@@ -327,6 +461,11 @@ OutputFile::OutputFile(const std::string& target, bool durable) : s_(std::make_u
             return;
         }
         if (!S_ISREG(st.st_mode)) {
+            if (!rules.within.empty()) {  // someone else's folder: only files are replaced there
+                s_->reason = "it is not a regular file";
+                s_->fail(EINVAL);
+                return;
+            }
             s_->openDirect(target);
             return;
         }
@@ -354,6 +493,7 @@ OutputFile::OutputFile(const std::string& target, bool durable) : s_(std::make_u
             s_->openDirect(target);
             return;
         }
+        if (outside(final)) return;
         s_->openTemporaryBeside(final, &st);
         return;
     }
@@ -365,6 +505,14 @@ OutputFile::OutputFile(const std::string& target, bool durable) : s_(std::make_u
     if (final.empty()) {
         s_->fail();
         return;
+    }
+    if (!rules.within.empty()) {
+        const std::string place = realPlace(final);
+        if (place.empty()) {
+            s_->fail();
+            return;
+        }
+        if (outside(place)) return;
     }
     s_->openTemporaryBeside(final, nullptr);
 }
@@ -387,6 +535,7 @@ const std::string& OutputFile::name() const { return s_->name; }
 bool OutputFile::ok() const { return s_->ready && !s_->failed.load(std::memory_order_relaxed); }
 
 std::string OutputFile::failure() const {
+    if (!s_->reason.empty()) return s_->reason;
     const int e = s_->error.load();
     return e ? systemText(e) : std::string();
 }
@@ -483,6 +632,110 @@ ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_
 }
 
 }  // namespace fileio
+
+WholeFile readWholeFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return WholeFile::Missing;
+    } else if (!S_ISREG(st.st_mode)) {
+        notRegular(st.st_mode, true);
+        return WholeFile::Refused;
+    }
+    const int fd = openReadable(path);
+    if (fd < 0) return WholeFile::Refused;
+    if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > limit) {
+        ::close(fd);
+        return WholeFile::TooLarge;
+    }
+    // Never more than one byte beyond the limit: a file that grows meanwhile
+    // (or one of the system's that tells no size) is bounded all the same.
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
+        const ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            readFailed(errno);
+            ::close(fd);
+            return WholeFile::Refused;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > limit) {
+            ::close(fd);
+            bytes.clear();
+            return WholeFile::TooLarge;
+        }
+    }
+    ::close(fd);
+    return WholeFile::Read;
+}
+
+void removeLeftovers(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    removeLeftovers(fd);
+    ::close(fd);
+}
+
+std::string makeTemporaryFolder(const std::string& parent, std::string& why) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[kTemporaryNameSize];
+        temporaryName(name);
+        const std::string path = parent + "/" + name;
+        if (makeFolderLikeParent(path, why)) return path;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+bool makeFolderLikeParent(const std::string& path, std::string& why) {
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        why = systemText(errno);
+        return false;
+    }
+    struct stat parent {
+    }, made{};
+    const std::string above = folderOf(path);
+    if (::stat(above.empty() ? "." : above.c_str(), &parent) == 0 && ::lstat(path.c_str(), &made) == 0 &&
+        (made.st_uid != parent.st_uid || made.st_gid != parent.st_gid))
+        (void)::lchown(path.c_str(), parent.st_uid, parent.st_gid);  // where the program may
+    return true;
+}
+
+FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+        failure_ = "cannot lock the folder " + folder + ": " + systemText(errno);
+        return;
+    }
+    // flock locks belong to the open folder, so two locks of one process
+    // exclude each other as two processes do. Tried again and again rather
+    // than waited for, so that a lock held for ever ends in a message.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            locked_ = true;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            failure_ = "cannot lock the folder " + folder + ": " + systemText(errno);
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            failure_ =
+                "the folder " + folder + " is kept locked by another Varnel at work in it; try again once it is done";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
 
 InputBytes::InputBytes(const std::string& path) {
     const int fd = openReadable(path);

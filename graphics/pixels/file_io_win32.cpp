@@ -24,6 +24,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <list>
 #include <mutex>
 #include <string>
@@ -306,9 +308,22 @@ struct OutputFile::State {
 
 OutputFile::OutputFile(const std::string& target) : OutputFile(target, fileio::outputsDurableByDefault()) {}
 
-OutputFile::OutputFile(const std::string& target, bool durable) : s_(std::make_unique<State>()) {
+namespace {
+OutputRules durableOnly(bool durable) {
+    OutputRules rules;
+    rules.durable = durable;
+    return rules;
+}
+}  // namespace
+
+OutputFile::OutputFile(const std::string& target, bool durable) : OutputFile(target, durableOnly(durable)) {}
+
+// A file's owner is kept by ReplaceFileW with its access rights; a new file
+// takes its folder's rights by inheritance, so OutputRules::newFileOwnedLikeFolder
+// needs nothing here.
+OutputFile::OutputFile(const std::string& target, const OutputRules& rules) : s_(std::make_unique<State>()) {
     s_->name = target;
-    s_->durable = durable;
+    s_->durable = rules.durable;
     if (target.empty()) {
         s_->fail(posixFailure(ENOENT));
         return;
@@ -331,6 +346,21 @@ OutputFile::OutputFile(const std::string& target, bool durable) : s_(std::make_u
         if (final.empty()) {
             s_->fail();
             return;
+        }
+        if (!rules.within.empty()) {
+            bool inside = false;
+            for (const std::string& folder : rules.within) {
+                Handle f(openToInspect(wide(folder)));
+                std::wstring place = f.valid() ? finalName(f.h) : std::wstring();
+                if (place.empty()) continue;
+                if (place.back() != L'\\') place += L'\\';
+                inside = inside ||
+                         (final.size() > place.size() && _wcsnicmp(final.c_str(), place.c_str(), place.size()) == 0);
+            }
+            if (!inside) {
+                s_->fail(posixFailure(EACCES));
+                return;
+            }
         }
         existing.close();
         // Read-only (the attribute, or no right to write it for this user): refused.
@@ -487,6 +517,86 @@ ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_
 }
 
 }  // namespace fileio
+
+WholeFile readWholeFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return WholeFile::Missing;
+    }
+    Handle h(openReadable(path));
+    if (!h.valid()) return WholeFile::Refused;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(h.h, &size) && static_cast<unsigned long long>(size.QuadPart) > limit) return WholeFile::TooLarge;
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
+        DWORD n = 0;
+        if (!ReadFile(h.h, chunk, want, &n, nullptr)) {
+            readFailed(static_cast<Failure>(GetLastError()));
+            return WholeFile::Refused;
+        }
+        if (n == 0) return WholeFile::Read;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > limit) {
+            bytes.clear();
+            return WholeFile::TooLarge;
+        }
+    }
+}
+
+bool makeFolderLikeParent(const std::string& path, std::string& why) {
+    if (CreateDirectoryW(wide(path).c_str(), nullptr)) return true;  // the parent's rights are inherited
+    why = reasonFor(static_cast<Failure>(GetLastError()));
+    return false;
+}
+
+void removeLeftovers(const std::string&) {}  // the console handler removes temporary files here
+
+std::string makeTemporaryFolder(const std::string& parent, std::string& why) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = parent + "/" + win32::utf8(temporaryName());
+        if (CreateDirectoryW(wide(path).c_str(), nullptr)) return path;
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS) {
+            why = reasonFor(static_cast<Failure>(error));
+            break;
+        }
+    }
+    return {};
+}
+
+// A named mutex of the session for each folder (by its full name, letters
+// folded): Windows locks no folder as such.
+FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
+    Handle f(openToInspect(wide(folder)));
+    std::wstring place = f.valid() ? finalName(f.h) : std::wstring();
+    if (place.empty()) {
+        failure_ = "cannot lock the folder " + folder + ": " + reasonFor(static_cast<Failure>(GetLastError()));
+        return;
+    }
+    std::uint64_t hash = 1469598103934665603ull;
+    for (wchar_t c : place) hash = (hash ^ static_cast<std::uint64_t>(towlower(c))) * 1099511628211ull;
+    wchar_t name[64];
+    swprintf(name, 64, L"Local\\VarnelFolderLock-%016llx", static_cast<unsigned long long>(hash));
+    handle_ = CreateMutexW(nullptr, FALSE, name);
+    if (!handle_) {
+        failure_ = "cannot lock the folder " + folder + ": " + reasonFor(static_cast<Failure>(GetLastError()));
+        return;
+    }
+    const DWORD got = WaitForSingleObject(handle_, static_cast<DWORD>(waitMilliseconds));
+    locked_ = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;  // abandoned: its holder ended without releasing it
+    if (!locked_)
+        failure_ =
+            "the folder " + folder + " is kept locked by another Varnel at work in it; try again once it is done";
+}
+
+FolderLock::~FolderLock() {
+    if (!handle_) return;
+    if (locked_) ReleaseMutex(handle_);
+    CloseHandle(handle_);
+}
 
 InputBytes::InputBytes(const std::string& path) {
     // Read into memory rather than mapped: Windows refuses to replace a file

@@ -30,14 +30,16 @@ std::string folderOf(const std::string& path) {
 
 std::string notAFile(const struct stat& st) { return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a file"; }
 
-// A short temporary name of fixed length: ".vx", 16 hexadecimal digits, ".tmp".
+// A short temporary name of fixed length: ".vx", 16 hexadecimal digits, ".tmp";
+// the first eight are the process id, as the program's file layer writes them
+// (it removes such a file beside its own outputs only once its writer has gone).
 std::string shortName() {
     static std::atomic<std::uint64_t> counter{0};
-    const std::uint64_t mix = (static_cast<std::uint64_t>(::getpid()) << 40) ^
-                              static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+    const std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                               (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
     char name[24];
-    std::snprintf(name, sizeof name, ".vx%016llx.tmp", static_cast<unsigned long long>(mix));
+    std::snprintf(name, sizeof name, ".vx%08x%08x.tmp", static_cast<unsigned>(::getpid()),
+                  static_cast<unsigned>(mix ^ (mix >> 32)));
     return name;
 }
 

@@ -1,6 +1,9 @@
 // Finding the browsers' profiles from their own lists, as a user's home holds them.
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "browsers/browser_profiles.h"
 #include "core/error.h"
 #include "tests/support/files.h"
@@ -32,6 +35,10 @@ private slots:
     void firefoxUnderAppData();
     void folderNamedDirectly_data();
     void folderNamedDirectly();
+    void unreadableListSkipped_data();
+    void unreadableListSkipped();
+    void entryThatIsNoProfileReported_data();
+    void entryThatIsNoProfileReported();
 };
 
 void TestBrowserProfiles::profilesIni_data() {
@@ -105,10 +112,10 @@ void TestBrowserProfiles::home() {
              "[Profile1]\nName=Åsa's\nIsRelative=1\nPath=x2.Åsa mit Ü\n"
              "[Profile2]\nName=gone\nIsRelative=1\nPath=x3.missing\n"
              "[Profile3]\nName=latin\nIsRelative=1\nPath=x4.\xe9t\xe9\n");
-    QDir().mkpath(h + "/.mozilla/firefox/x1.default-release");
-    QDir().mkpath(h + "/.mozilla/firefox/x2.Åsa mit Ü");
+    makeFile(h + "/.mozilla/firefox/x1.default-release/prefs.js", "");
+    makeFile(h + "/.mozilla/firefox/x2.Åsa mit Ü/times.json", "{}");
     makeFile(h + "/snap/firefox/common/.mozilla/firefox/profiles.ini", "[Profile0]\nName=snap\nPath=s.snap\n");
-    QDir().mkpath(h + "/snap/firefox/common/.mozilla/firefox/s.snap");
+    makeFile(h + "/snap/firefox/common/.mozilla/firefox/s.snap/user.js", "");
     makeFile(h + "/.config/chromium/Local State", R"({"profile":{"info_cache":{"Default":{"name":"Ann"}}}})");
     makeFile(h + "/.config/BraveSoftware/Brave-Browser/Local State", R"({})");
     makeFile(h + "/.config/google-chrome/Local State", "not json");
@@ -119,11 +126,14 @@ void TestBrowserProfiles::home() {
                                      "Brave"}));
     QCOMPARE(d.profiles[1].folder, h + "/.mozilla/firefox/x2.Åsa mit Ü");
     QCOMPARE(d.profiles[3].folder, h + "/.config/chromium");
-    // A Path in bytes that are no UTF-8 (Latin-1 here) is reported, not dropped unseen.
-    QCOMPARE(d.problems.size(), 2);
-    QCOMPARE(d.problems[0], h + "/.mozilla/firefox/profiles.ini: [Profile3] skipped: its Path is not UTF-8 text, "
-                                "which Varnel cannot follow");
-    QVERIFY(d.problems[1].contains("google-chrome"));
+    // A Path that is no profile, and one in bytes that are no UTF-8 (Latin-1
+    // here), are reported, not dropped unseen.
+    QCOMPARE(d.problems.size(), 3);
+    const QString listed = d.problems[0] + "\n" + d.problems[1];
+    QVERIFY(listed.contains("\"gone\" at " + h + "/.mozilla/firefox/x3.missing is left out: no such folder"));
+    QVERIFY(listed.contains(h + "/.mozilla/firefox/profiles.ini: [Profile3] skipped: its Path is not UTF-8 text, "
+                                "which Varnel cannot follow"));
+    QVERIFY(d.problems[2].contains("google-chrome"));
 }
 
 void TestBrowserProfiles::firefoxUnderConfigOnlyWithoutLegacyFolder() {
@@ -133,11 +143,11 @@ void TestBrowserProfiles::firefoxUnderConfigOnlyWithoutLegacyFolder() {
     QTemporaryDir home;
     const QString h = home.path();
     makeFile(h + "/.config/mozilla/firefox/profiles.ini", "[Profile0]\nName=new\nPath=n\n");
-    QDir().mkpath(h + "/.config/mozilla/firefox/n");
+    makeFile(h + "/.config/mozilla/firefox/n/prefs.js", "");
     QCOMPARE(titles(findProfiles({h, h + "/.config", {}})), QStringList{"Firefox (new)"});
     // Firefox uses the older folder where it exists.
     makeFile(h + "/.mozilla/firefox/profiles.ini", "[Profile0]\nName=old\nPath=o\n");
-    QDir().mkpath(h + "/.mozilla/firefox/o");
+    makeFile(h + "/.mozilla/firefox/o/prefs.js", "");
     QCOMPARE(titles(findProfiles({h, h + "/.config", {}})), QStringList{"Firefox (old)"});
 }
 
@@ -149,9 +159,9 @@ void TestBrowserProfiles::firefoxUnderAppData() {
     makeFile(appData + "/Mozilla/Firefox/profiles.ini",
              "[Profile0]\r\nName=default-release\r\nIsRelative=1\r\nPath=Profiles/ab.default-release\r\n"
              "Default=1\r\n");
-    QDir().mkpath(appData + "/Mozilla/Firefox/Profiles/ab.default-release");
+    makeFile(appData + "/Mozilla/Firefox/Profiles/ab.default-release/times.json", "{}");
     makeFile(h + "/.mozilla/firefox/profiles.ini", "[Profile0]\nName=linux\nIsRelative=1\nPath=l\n");
-    QDir().mkpath(h + "/.mozilla/firefox/l");
+    makeFile(h + "/.mozilla/firefox/l/times.json", "{}");
     const Discovery d = findProfiles({h, h + "/.config", appData});
 #ifdef Q_OS_WIN
     QCOMPARE(titles(d), QStringList{"Firefox (default-release)"});
@@ -232,6 +242,112 @@ void TestBrowserProfiles::folderNamedDirectly() {
     } catch (const varnel::Error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(result), e.what());
     }
+}
+
+// What stands in a list's place: a FIFO (which would block a reader for
+// ever), a link to an endless device, a sparse file far beyond the bound,
+// a folder; each is skipped with its reason, the other family still found.
+void TestBrowserProfiles::unreadableListSkipped_data() {
+    QTest::addColumn<QString>("list");  // relative to the home folder
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("stillFound");
+    const QString ini = ".mozilla/firefox/profiles.ini", localState = ".config/chromium/Local State";
+    QTest::newRow("profiles.ini a FIFO") << ini << "fifo"
+                                         << "Not a regular file: a FIFO"
+                                         << "Chromium (Ann)";
+    QTest::newRow("profiles.ini a link to /dev/zero") << ini << "zero"
+                                                      << "Not a regular file: a device"
+                                                      << "Chromium (Ann)";
+    QTest::newRow("profiles.ini of 2 GB") << ini << "2048"
+                                          << "larger than 1 MiB, more than Varnel reads of a profiles.ini"
+                                          << "Chromium (Ann)";
+    QTest::newRow("profiles.ini just over 1 MiB") << ini << "1.0001"
+                                                  << "larger than 1 MiB"
+                                                  << "Chromium (Ann)";
+    QTest::newRow("Local State a FIFO") << localState << "fifo"
+                                        << "Not a regular file: a FIFO"
+                                        << "Firefox (ff)";
+    QTest::newRow("Local State of 500 MB") << localState << "500"
+                                           << "larger than 16 MiB"
+                                           << "Firefox (ff)";
+    QTest::newRow("Local State a folder") << localState << "folder"
+                                          << "Is a directory"
+                                          << "Firefox (ff)";
+}
+
+void TestBrowserProfiles::unreadableListSkipped() {
+    QFETCH(QString, list);
+    QFETCH(QString, make);
+    QFETCH(QString, reason);
+    QFETCH(QString, stillFound);
+    QTemporaryDir home;
+    const QString h = home.path();
+    makeFile(h + "/.mozilla/firefox/profiles.ini", "[Profile0]\nName=ff\nPath=ff\n");
+    makeFile(h + "/.mozilla/firefox/ff/prefs.js", "");
+    makeFile(h + "/.config/chromium/Local State", R"({"profile":{"info_cache":{"Default":{"name":"Ann"}}}})");
+    const QString path = h + "/" + list;
+    QVERIFY(QFile::remove(path));
+    const QByteArray name = QFile::encodeName(path);
+    if (make == "fifo") QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+    if (make == "zero") QVERIFY(QFile::link("/dev/zero", path));
+    if (make == "folder") QVERIFY(QDir().mkpath(path));
+    if (make.front().isDigit()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(make.toDouble() * 1024 * 1024)));  // sparse: no disk space taken
+    }
+    QElapsedTimer took;
+    took.start();
+    const Discovery d = findProfiles({h, h + "/.config", {}});
+    QVERIFY2(took.elapsed() < 5000, "the lists were read, not refused");
+    QCOMPARE(titles(d), QStringList{stillFound});
+    QCOMPARE(d.problems.size(), 1);
+    QVERIFY2(d.problems[0].startsWith("Cannot open file " + path + ": " + reason), qPrintable(d.problems[0]));
+}
+
+// Entries of profiles.ini that name no profile are left out, each with its
+// reason; the others are listed.
+void TestBrowserProfiles::entryThatIsNoProfileReported_data() {
+    QTest::addColumn<QString>("path");  // the Path= value; "~" is the temporary folder
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the root folder") << "/"
+                                     << ""
+                                     << "not a Firefox profile (it holds no prefs.js";
+    QTest::newRow("missing") << "gone"
+                             << ""
+                             << "no such folder";
+    QTest::newRow("a file") << "file"
+                            << "file"
+                            << "not a folder";
+    QTest::newRow("an empty folder") << "empty"
+                                     << "folder"
+                                     << "not a Firefox profile";
+    QTest::newRow("a link to a file") << "link"
+                                      << "link"
+                                      << "not a folder";
+}
+
+void TestBrowserProfiles::entryThatIsNoProfileReported() {
+    QFETCH(QString, path);
+    QFETCH(QString, make);
+    QFETCH(QString, reason);
+    QTemporaryDir home;
+    const QString h = home.path(), root = h + "/.mozilla/firefox";
+    makeFile(root + "/profiles.ini",
+             "[Profile0]\nName=good\nPath=good\n[Profile1]\nName=bad\nPath=" + path.toUtf8() + "\n");
+    makeFile(root + "/good/times.json", "{}");
+    if (make == "file") makeFile(root + "/" + path, "x");
+    if (make == "folder") QDir().mkpath(root + "/" + path);
+    if (make == "link") QVERIFY(QFile::link(root + "/profiles.ini", root + "/" + path));
+    const Discovery d = findProfiles({h, h + "/.config", {}});
+    QCOMPARE(titles(d), QStringList{"Firefox (good)"});
+    QCOMPARE(d.problems.size(), 1);
+    const QString folder = path.startsWith('/') ? path : root + "/" + path;
+    QVERIFY2(
+        d.problems[0].startsWith(root + "/profiles.ini: the profile \"bad\" at " + folder + " is left out: " + reason),
+        qPrintable(d.problems[0]));
 }
 
 QTEST_GUILESS_MAIN(TestBrowserProfiles)

@@ -44,8 +44,8 @@ private slots:
         firefoxProfile = home + "/.mozilla/firefox/p.default";
 #endif
         chromiumData = home + "/.config/chromium";
-        QDir().mkpath(firefoxProfile);
         QDir().mkpath(chromiumData);
+        QVERIFY(support::makeFile(firefoxProfile + "/times.json", "{}"));  // Firefox makes it with the profile
         QVERIFY(support::writeFile(QFileInfo(firefoxProfile).path() + "/profiles.ini",
                                    "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\nDefault=1\n"));
         QVERIFY(support::writeFile(chromiumData + "/Local State",

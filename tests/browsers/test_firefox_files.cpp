@@ -23,6 +23,8 @@ private slots:
     void prefRoundTrip_data();
     void prefRoundTrip();
     void prefComesLast();
+    void prefRefused_data();
+    void prefRefused();
 };
 
 void TestFirefoxFiles::stylesheetRoundTrip_data() {
@@ -35,8 +37,14 @@ void TestFirefoxFiles::stylesheetRoundTrip_data() {
     QTest::newRow("no final break") << QByteArray("a { b: c }\n#nav-bar { background: blue !important }")
                                     << QByteArray("\n");
     QTest::newRow("no final break, CRLF") << QByteArray("a { b: c }\r\nd { e: f }") << QByteArray("\r\n");
+    QTest::newRow("ends in a lone CR") << QByteArray("a { b: c }\n\r") << QByteArray("\n");
     QTest::newRow("braces in strings and comments")
         << QByteArray("a::after { content: \"{\" } /* } */\nb { content: '\\'}' }\n") << QByteArray("\n");
+    QTest::newRow("at-rules ended, nested blocks, markup comment marks")
+        << QByteArray("@import url(\"x.css\");\n@media (min-width: 1px) { a { b: c } }\n<!-- -->\n")
+        << QByteArray("\n");
+    QTest::newRow("unquoted url with ; ( and quotes") << QByteArray("a { b: url(x;y(z'.png) }") << QByteArray("\n");
+    QTest::newRow("other bracket inside a block") << QByteArray("a:not([x)]) { b: c }\n") << QByteArray("\n");
 }
 
 void TestFirefoxFiles::stylesheetRoundTrip() {
@@ -48,7 +56,7 @@ void TestFirefoxFiles::stylesheetRoundTrip() {
     QVERIFY(!hasPictureRule(css));
     QVERIFY(with.contains("url(\"" + kUrl.toUtf8() + "\") !important;" + lineBreak));
     QVERIFY(with.contains("#nav-bar#nav-bar#nav-bar {"));
-    if (lineBreak == "\n") QVERIFY(!with.contains('\r'));
+    if (lineBreak == "\n") QVERIFY(!with.mid(css.size()).contains('\r'));
     const Removal back = withoutPictureRule(with);
     QCOMPARE(back.text, css);
     QVERIFY(!back.removeFile);
@@ -61,6 +69,18 @@ void TestFirefoxFiles::stylesheetRefused_data() {
     QTest::newRow("open rule") << QByteArray("a { b: c;\n") << "rule that is not closed";
     QTest::newRow("open string") << QByteArray("a { content: \"x }\n") << "string";
     QTest::newRow("stray brace") << QByteArray("}\n") << "never opened";
+    QTest::newRow("bare selector") << QByteArray("a { b: c }\n#TabsToolbar")
+                                   << "rule without its { } block, \"#TabsToolbar\"";
+    QTest::newRow("selector list cut off") << QByteArray("a {}\n#nav-bar,\n") << "rule without its { } block";
+    QTest::newRow("declaration outside a block") << QByteArray("color: red;\n") << "rule without its { } block";
+    QTest::newRow("stray semicolon") << QByteArray("a {};\n") << "rule without its { } block, \";\"";
+    QTest::newRow("@import without ;") << QByteArray("@import url(\"x.css\")\n")
+                                       << "at-rule without its \";\" or { } block, \"@import url(\"x.css\")\"";
+    QTest::newRow("@media without block") << QByteArray("@media print\n") << "at-rule without";
+    QTest::newRow("open url(") << QByteArray("a {}\n@import url(x.css") << "inside url(";
+    QTest::newRow("open function") << QByteArray("a:not(.b {}\n") << "bracket that is not closed, \"a:not(.b {}\"";
+    QTest::newRow("open bracket") << QByteArray("a[href {}\n") << "bracket that is not closed";
+    QTest::newRow("open declaration") << QByteArray("a { color: \n") << "rule that is not closed";
     QTest::newRow("block without end") << QByteArray("/* Varnel toolbar picture: begin */\n#nav-bar {}\n")
                                        << "begin or end line";
 }
@@ -110,6 +130,11 @@ void TestFirefoxFiles::prefRoundTrip_data() {
     QTest::newRow("user's false, no final break")
         << QByteArray("user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", false);");
     QTest::newRow("ends in a line comment") << QByteArray("user_pref(\"a\", \"x\"); // done");
+    QTest::newRow("one line, ending in a lone CR") << QByteArray("// mine\r");
+    QTest::newRow("attributes, numbers, # and block comments")
+        << QByteArray("pref(\"a\", -1, locked);\n/* x; */ sticky_pref('b', +2) ;\n# last\n");
+    QTest::newRow("a broken call earlier, ended by a later one")
+        << QByteArray("user_pref(\"a\";\nuser_pref(\"b\", true);\n");
 }
 
 void TestFirefoxFiles::prefRoundTrip() {
@@ -137,8 +162,33 @@ void TestFirefoxFiles::prefComesLast() {
     QCOMPARE(withoutStylesheetPref(js).text,
              QByteArray("user_pref(\"a\", 1);\nuser_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", "
                         "false);\n"));
-    QByteArray open("user_pref(\"a\", \"unfinished);\n");
-    QVERIFY_THROWS_EXCEPTION(varnel::Error, withStylesheetPref(&open));
+}
+
+void TestFirefoxFiles::prefRefused_data() {
+    QTest::addColumn<QByteArray>("js");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("open string") << QByteArray("user_pref(\"a\", \"unfinished);\n") << "string that is not closed";
+    QTest::newRow("open comment") << QByteArray("user_pref(\"a\", 1);\n/* x") << "inside a comment";
+    QTest::newRow("call cut off after the name")
+        << QByteArray("user_pref(\"a.b\", ") << "call without its \";\", \"user_pref(\"a.b\",\"";
+    QTest::newRow("call without ;") << QByteArray("user_pref(\"a.b\", true)\n") << "call without its \";\"";
+    QTest::newRow("a word alone") << QByteArray("user_pref(\"a\", 1);\nfoo\n") << "call without its \";\", \"foo\"";
+    QTest::newRow("last call broken before its ;")
+        << QByteArray("user_pref(\"a.b\" true);\n") << "call Firefox cannot read, \"user_pref(\"a.b\" true);\"";
+    QTest::newRow("last call without value") << QByteArray("user_pref(\"a.b\");\n") << "call Firefox cannot read";
+    QTest::newRow("unknown function") << QByteArray("set(\"a\", 1);\n") << "call Firefox cannot read";
+}
+
+void TestFirefoxFiles::prefRefused() {
+    QFETCH(QByteArray, js);
+    QFETCH(QString, reason);
+    try {
+        withStylesheetPref(&js);
+        QFAIL("accepted");
+    } catch (const varnel::Error& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith("user.js: "), e.what());
+        QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFirefoxFiles)

@@ -9,6 +9,10 @@
 #include <zip.h>
 #endif
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "browsers/chromium_theme.h"
 #include "browsers/toolbar_delivery.h"
 #include "core/error.h"
@@ -115,6 +119,72 @@ QJsonObject readJson(const QString& path) { return QJsonDocument::fromJson(suppo
 
 // Where the Chromium family gets installed themes (not on Windows: its store only).
 constexpr bool kChromiumThemes = VARNEL_CRX_PACKAGES;
+// Everything under root, as support::treeSnapshot, without opening what is no
+// regular file (a FIFO would block), and with each entry's owner, group and
+// permissions and where a link points.
+QMap<QString, QByteArray> fullSnapshot(const QString& root) {
+    QMap<QString, QByteArray> all;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;
+        QByteArray v = QByteArray::number(st.st_uid) + ":" + QByteArray::number(st.st_gid) + ":" +
+                       QByteArray::number(st.st_mode, 8) + " ";
+        if (S_ISLNK(st.st_mode))
+            v += "-> " + QFile::encodeName(QFile::symLinkTarget(path));
+        else if (S_ISREG(st.st_mode))
+            v += support::readFile(path);
+        all.insert(QDir(root).relativeFilePath(path), v);
+    }
+    return all;
+}
+
+void makeFifo(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+}
+
+// The process id of a program that has ended.
+qint64 endedProcess() {
+    QProcess p;
+    p.start("true", {});
+    p.waitForFinished();
+    return p.processId() ? p.processId() : 999999;
+}
+
+QString temporaryNameOf(qint64 pid) {
+    return QStringLiteral(".vx%1%2.tmp").arg(pid, 8, 16, QChar('0')).arg("0badf00d");
+}
+
+// A bare profile of each family, a picture file, a data folder, under one root.
+struct Fixture {
+    QTemporaryDir root;
+    QString firefox = root.filePath("ff profile"), chromium = root.filePath("chromium data"),
+            data = root.filePath("data"), picture = root.filePath("pic.bmp");
+    Fixture() {
+        support::makeFile(firefox + "/prefs.js", "user_pref(\"x\", 1);\n");
+        support::makeFile(firefox + "/times.json", "{}");  // Firefox makes both in every profile
+        support::makeFile(chromium + "/Local State", "{}");
+        testPicture(24, 6).save(picture, "BMP");
+    }
+    QStringList fx(const QString& action, const QString& profile) const {
+        QStringList args{"browser", action};
+        if (action == "send") args << picture;
+        return args << "--profile" << profile;
+    }
+};
+
+// varnel-fx with Varnel's data folder in the fixture.
+QProcess* startFx(const Fixture& f, const QStringList& args, QObject* parent) {
+    auto* p = new QProcess(parent);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", f.root.path());  // the data folder: <root>/Varnel
+    p->setProcessEnvironment(env);
+    p->start(VARNEL_FX_PATH, args);
+    return p;
+}
 
 }  // namespace
 
@@ -136,6 +206,15 @@ private slots:
     void tellsCurrentFromOlderPicture();
     void wakingDormantRulesIsSaid_data();
     void wakingDormantRulesIsSaid();
+    void hostileFileRefused_data();
+    void hostileFileRefused();
+    void ownersModesAndLinksKept();
+    void leftoversCleaned_data();
+    void leftoversCleaned();
+    void killedSendLeavesNothing_data();
+    void killedSendLeavesNothing();
+    void concurrentWorkSerialised_data();
+    void concurrentWorkSerialised();
 };
 
 void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
@@ -185,7 +264,7 @@ void TestToolbarDelivery::sendAndRemoveKeepEveryByte() {
     QVERIFY(support::treeSnapshot(home) != before);
 
     for (const Profile& p : found.profiles) {
-        remove(p);
+        remove(p, data);
         QVERIFY(!isSent(p));
     }
     QCOMPARE(support::treeSnapshot(home), before);
@@ -281,6 +360,10 @@ void TestToolbarDelivery::refusedSendChangesNothing_data() {
                                    << "not a folder";
     if (kChromiumThemes) QTest::newRow("External Extensions a file") << "extensions file" << "not a folder";
     if (kChromiumThemes) QTest::newRow("key.pem a folder") << "key folder" << "Cannot open file";
+    QTest::newRow("stylesheet ends in a bare selector") << "bare selector"
+                                                        << "rule without its { } block";
+    QTest::newRow("user.js ends inside a call") << "open call"
+                                                << "call without its \";\"";
 }
 
 void TestToolbarDelivery::refusedSendChangesNothing() {
@@ -296,16 +379,23 @@ void TestToolbarDelivery::refusedSendChangesNothing() {
     if (damage == "chrome file") makeFile(profile + "/chrome", "");
     if (damage == "extensions file") makeFile(profile + "/External Extensions", "");
     if (damage == "key folder") QDir().mkpath(root.filePath("data/chromium-theme/key.pem"));
+    if (damage == "bare selector") makeFile(profile + "/chrome/userChrome.css", "a {}\n#TabsToolbar\n");
+    if (damage == "open call") makeFile(profile + "/user.js", "user_pref(\"a.b\", ");
     const QMap<QString, QByteArray> before = support::treeSnapshot(profile);
+    const bool dataFolderBefore = QFileInfo::exists(root.filePath("data"));
     try {
         send(profileAt(profile, nullptr), testPicture(4, 4), root.filePath("data"));
         QFAIL("sent");
     } catch (const varnel::Error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
-        // A file error says why, in the system's words.
-        if (reason.startsWith("Cannot")) QVERIFY2(!e.detail().empty(), e.what());
+        // A file error says why, in the system's words: as its detail, or
+        // after the file's name in its text.
+        if (reason.startsWith("Cannot"))
+            QVERIFY2(!e.detail().empty() || QString::fromUtf8(e.what()).section(": ", 1).size() > 0, e.what());
     }
     QCOMPARE(support::treeSnapshot(profile), before);
+    if (!dataFolderBefore)
+        QVERIFY2(!QFileInfo::exists(root.filePath("data")), "the refused send made Varnel's data folder");
 }
 
 void TestToolbarDelivery::exports() {
@@ -441,7 +531,7 @@ void TestToolbarDelivery::uninstalledThemeComesBackAsNewTheme() {
     QVERIFY(!send(p, testPicture(8, 3), data).newTheme);
     QCOMPARE(QDir(userData + "/External Extensions").entryList(QDir::Files), entries);
 
-    remove(p);
+    remove(p, data);
     QVERIFY(!QFileInfo::exists(userData + "/External Extensions"));
     QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files).filter(".crx"), QStringList());
     QCOMPARE(QDir(data + "/chromium-theme").entryList(QDir::Files).filter(".sha256"), QStringList());
@@ -469,7 +559,7 @@ void TestToolbarDelivery::tellsCurrentFromOlderPicture() {
         QCOMPARE(holding(p, QByteArray()), Holding::Older);             // no current picture
         send(p, b, root.filePath("data"));
         QCOMPARE(holding(p, pictureDigest(b)), Holding::Current);
-        remove(p);
+        remove(p, root.filePath("data"));
         QCOMPARE(holding(p, pictureDigest(b)), Holding::None);
     }
 }
@@ -516,6 +606,248 @@ void TestToolbarDelivery::wakingDormantRulesIsSaid() {
     }
     // Said once: from then on the preference is Varnel's and the rules live.
     QVERIFY(send(p, testPicture(4, 4), root.filePath("data")).notes.isEmpty());
+}
+
+// Files in a profile's or the data folder's places that are not what they
+// seem: refused at once with the reason, nothing changed, nothing outside
+// the profile touched.
+void TestToolbarDelivery::hostileFileRefused_data() {
+    QTest::addColumn<QString>("file");  // in the Firefox profile, or "data/..." or "chromium/..."
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("user.js a FIFO") << "user.js"
+                                    << "fifo"
+                                    << "user.js: Not a regular file: a FIFO";
+    QTest::newRow("userChrome.css a link to /dev/zero") << "chrome/userChrome.css"
+                                                        << "zero"
+                                                        << "userChrome.css: Not a regular file: a device";
+    QTest::newRow("user.js of 5 MiB") << "user.js"
+                                      << "5 MiB"
+                                      << "larger than 4 MiB, more than Varnel reads of a user.js";
+    QTest::newRow("user.js a link out of the profile") << "user.js"
+                                                       << "outside"
+                                                       << "user.js: it leads outside ";
+    QTest::newRow("chrome a link out of the profile") << "chrome"
+                                                      << "outside folder"
+                                                      << "it leads outside ";
+    QTest::newRow("the theme's entry a FIFO") << "chromium/entry"
+                                              << "fifo"
+                                              << ".json: Not a regular file: a FIFO";
+    QTest::newRow("key.pem a FIFO") << "data/key.pem"
+                                    << "fifo"
+                                    << "key.pem: Not a regular file: a FIFO";
+    QTest::newRow("key.pem readable by others") << "data/key.pem"
+                                                << "0644"
+                                                << "key.pem can be read by others";
+}
+
+void TestToolbarDelivery::hostileFileRefused() {
+    QFETCH(QString, file);
+    QFETCH(QString, make);
+    QFETCH(QString, reason);
+    Fixture f;
+    const QString theme = f.data + "/chromium-theme";
+    const chromium::SigningKey key = chromium::SigningKey::loadOrCreate(theme + "/key.pem");
+    QString path = f.firefox + "/" + file;
+    const bool chromiumFamily = file.startsWith("data/") || file.startsWith("chromium/");
+    if (file.startsWith("data/")) path = theme + "/" + file.mid(5);
+    if (file == "chromium/entry")
+        path = f.chromium + "/External Extensions/" + chromium::extensionId(key.publicKey()) + ".json";
+    const QString outside = f.root.filePath("outside");
+    makeFile(outside + "/user.js", "user_pref(\"mine\", 1);\n");
+    QFile::remove(path);
+    if (make == "fifo") makeFifo(path);
+    if (make == "zero") QVERIFY(QDir().mkpath(f.firefox + "/chrome") && QFile::link("/dev/zero", path));
+    if (make == "5 MiB") makeFile(path, QByteArray(5 << 20, ' '));
+    if (make == "outside") QVERIFY(QFile::link(outside + "/user.js", path));
+    if (make == "outside folder") QVERIFY(QFile::link(outside, path));
+    if (make == "0644") {
+        chromium::SigningKey::loadOrCreate(path);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    }
+    const QString profile = chromiumFamily ? f.chromium : f.firefox;
+    const auto before = fullSnapshot(f.root.path());
+    QElapsedTimer took;
+    took.start();
+    try {
+        send(profileAt(profile, nullptr), testPicture(4, 4), f.data);
+        QFAIL("sent");
+    } catch (const varnel::Error& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
+    }
+    QVERIFY(took.elapsed() < 10000);
+    QCOMPARE(fullSnapshot(f.root.path()), before);
+}
+
+// Run by the administrator on a user's profile, every file stays the user's,
+// with its permissions; a link stays a link, and its target (inside the
+// profile) is what changes.
+void TestToolbarDelivery::ownersModesAndLinksKept() {
+    if (::geteuid() != 0) QSKIP("only the administrator can give files to other users");
+    Fixture f;
+    const QString p = f.firefox;
+    makeFile(p + "/my prefs.js", "user_pref(\"mine\", 1);\n");
+    QVERIFY(QFile::link("my prefs.js", p + "/user.js"));
+    makeFile(p + "/chrome/userChrome.css", "a { b: c }\n");
+    const QByteArray name = QFile::encodeName(p);
+    QCOMPARE(::chmod((name + "/my prefs.js").constData(), 0640), 0);
+    QCOMPARE(::chmod((name + "/chrome/userChrome.css").constData(), 0604), 0);
+    for (const char* sub : {"", "/prefs.js", "/my prefs.js", "/chrome", "/chrome/userChrome.css"})
+        QCOMPARE(::lchown((name + sub).constData(), 4321, 4322), 0);
+    QCOMPARE(::lchown((name + "/user.js").constData(), 4321, 4322), 0);
+    const auto before = fullSnapshot(p);
+
+    send(profileAt(p, nullptr), testPicture(5, 3), f.data);
+    const auto sent = fullSnapshot(p);
+    QCOMPARE(sent.value("user.js"), before.value("user.js"));  // the same link
+    QVERIFY(sent.value("my prefs.js").startsWith("4321:4322:100640 user_pref(\"mine\", 1);\nuser_pref("));
+    QVERIFY(sent.value("chrome/userChrome.css").startsWith("4321:4322:100604 a { b: c }\n"));
+    QVERIFY(sent.value("chrome/varnel-toolbar.png").startsWith("4321:4322:"));
+    remove(profileAt(p, nullptr), f.data);
+    QCOMPARE(fullSnapshot(p), before);
+
+    // A bare profile: what Varnel makes there is the profile owner's too.
+    const QString bare = f.root.filePath("bare");
+    makeFile(bare + "/times.json", "{}");
+    makeFile(bare + "/prefs.js", "");
+    QCOMPARE(::chown(QFile::encodeName(bare).constData(), 4321, 4322), 0);
+    send(profileAt(bare, nullptr), testPicture(5, 3), f.data);
+    for (const char* made : {"/chrome", "/chrome/userChrome.css", "/chrome/varnel-toolbar.png", "/user.js"}) {
+        struct stat st {};
+        QCOMPARE(::stat((QFile::encodeName(bare) + made).constData(), &st), 0);
+        QVERIFY2(st.st_uid == 4321 && st.st_gid == 4322, made);
+    }
+}
+
+// What a Varnel killed at work leaves goes with the next send or remove;
+// what a running one has under way stays.
+void TestToolbarDelivery::leftoversCleaned_data() {
+    QTest::addColumn<QString>("leftover");
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("temporary file beside userChrome.css") << "chrome/file"
+                                                          << "send" << true;
+    QTest::newRow("temporary file beside user.js") << "file"
+                                                   << "remove" << true;
+    QTest::newRow("chrome folder being filled") << "folder"
+                                                << "remove" << true;
+    QTest::newRow("temporary file of a running writer") << "running"
+                                                        << "send" << false;
+    QTest::newRow("package without its entry") << "package"
+                                               << "remove" << true;
+}
+
+void TestToolbarDelivery::leftoversCleaned() {
+    QFETCH(QString, leftover);
+    QFETCH(QString, then);
+    QFETCH(bool, gone);
+    Fixture f;
+    const QString p = leftover == "package" ? f.chromium : f.firefox;
+    const QString dead = temporaryNameOf(endedProcess());
+    QString path;
+    if (leftover == "chrome/file") makeFile(path = p + "/chrome/" + dead, "half");
+    if (leftover == "file") makeFile(path = p + "/" + dead, "half");
+    if (leftover == "folder") makeFile((path = p + "/" + dead) + "/userChrome.css", "half");
+    if (leftover == "running") makeFile(path = p + "/" + temporaryNameOf(1), "under way");
+    if (leftover == "package") {
+        send(profileAt(p, nullptr), testPicture(4, 4), f.data);
+        const QStringList entries = QDir(p + "/External Extensions").entryList(QDir::Files);
+        QCOMPARE(entries.size(), 1);
+        path = readJson(p + "/External Extensions/" + entries[0]).value("external_crx").toString();
+        QVERIFY(QFile::remove(p + "/External Extensions/" + entries[0]));  // ended before it wrote the entry
+    }
+    QVERIFY(QFileInfo::exists(path));
+    if (then == "send")
+        send(profileAt(p, nullptr), testPicture(4, 4), f.data);
+    else
+        remove(profileAt(p, nullptr), f.data);
+    QCOMPARE(QFileInfo::exists(path), !gone);
+}
+
+// varnel-fx sends killed at moments spread over the whole send: once a
+// remove has run, the profile is as it was and the data folder holds no
+// package.
+void TestToolbarDelivery::killedSendLeavesNothing_data() {
+    QTest::addColumn<QString>("family");
+    QTest::newRow("Firefox, bare profile") << "firefox";
+    QTest::newRow("Chromium, no key yet") << "chromium";
+}
+
+void TestToolbarDelivery::killedSendLeavesNothing() {
+    QFETCH(QString, family);
+    Fixture f;
+    const QString p = family == "firefox" ? f.firefox : f.chromium;
+    const auto before = fullSnapshot(p);
+    // How long a whole send takes here, then kills spread over it.
+    QElapsedTimer whole;
+    whole.start();
+    {
+        std::unique_ptr<QProcess> run(startFx(f, f.fx("send", p), nullptr));
+        QVERIFY(run->waitForFinished(60000));
+        QCOMPARE(run->exitCode(), 0);
+    }
+    const qint64 took = whole.elapsed();
+    remove(profileAt(p, nullptr), f.root.filePath("Varnel"));
+    QDir(f.root.filePath("Varnel")).removeRecursively();
+    for (int round = 0; round < 12; ++round) {
+        std::unique_ptr<QProcess> run(startFx(f, f.fx("send", p), nullptr));
+        QVERIFY(run->waitForStarted());
+        QThread::msleep(ulong(took * round / 12));
+        ::kill(pid_t(run->processId()), SIGKILL);
+        run->waitForFinished();
+        remove(profileAt(p, nullptr), f.root.filePath("Varnel"));
+        QCOMPARE(fullSnapshot(p), before);
+        const QStringList left = QDir(f.root.filePath("Varnel/chromium-theme")).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty() || left == QStringList{"key.pem"}, qPrintable(left.join(", ")));
+    }
+}
+
+// Sends and removes of several varnel-fx at once: each ends as one complete
+// send or removal after another, so that the profile is either sent (with
+// one entry, of a package signed for its own id) or as it was.
+void TestToolbarDelivery::concurrentWorkSerialised_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QStringList>("actions");
+    QTest::newRow("first sends into one Chromium folder") << "chromium" << QStringList{"send", "send", "send"};
+    QTest::newRow("sends and removes in one Chromium folder") << "chromium" << QStringList{"send", "remove", "send"};
+    QTest::newRow("first sends into a bare Firefox profile") << "firefox" << QStringList{"send", "send", "send"};
+    QTest::newRow("sends and removes in one Firefox profile") << "firefox" << QStringList{"send", "remove", "send"};
+    // Two user data folders and no key yet: one key is made, and signs both.
+    QTest::newRow("first sends into two Chromium folders")
+        << "two chromium" << QStringList{"send", "send", "send", "send"};
+}
+
+void TestToolbarDelivery::concurrentWorkSerialised() {
+    QFETCH(QString, family);
+    QFETCH(QStringList, actions);
+    for (int round = 0; round < 4; ++round) {
+        Fixture f;
+        const QString p = family == "firefox" ? f.firefox : f.chromium;
+        const QString second = f.root.filePath("chromium 2");
+        makeFile(second + "/Local State", "{}");
+        const auto before = fullSnapshot(p);
+        QObject owner;
+        QList<QProcess*> runs;
+        for (const QString& action : actions)
+            runs << startFx(f, f.fx(action, family == "two chromium" && runs.size() % 2 ? second : p), &owner);
+        for (QProcess* run : runs) {
+            QVERIFY(run->waitForFinished(60000));
+            QVERIFY2(run->exitCode() == 0, run->readAllStandardError().constData());
+        }
+        const Profile profile = profileAt(p, nullptr);
+        if (isSent(profile) && family != "firefox") {
+            const QStringList entries = QDir(p + "/External Extensions").entryList(QDir::Files);
+            QCOMPARE(entries.size(), 1);
+            const Crx crx = readCrx(
+                support::readFile(readJson(p + "/External Extensions/" + entries[0]).value("external_crx").toString()));
+            QVERIFY(crx.signatureHolds);
+            QCOMPARE(chromium::extensionId(crx.publicKey) + ".json", entries[0]);
+            if (family == "two chromium")
+                QCOMPARE(QDir(second + "/External Extensions").entryList(QDir::Files), entries);
+        }
+        remove(profile, f.root.filePath("Varnel"));
+        QCOMPARE(fullSnapshot(p), before);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestToolbarDelivery)

@@ -1,8 +1,10 @@
 // Writes the project's own seed inputs for the fuzz targets: small files of
 // every bitmap layout the reader knows, JPEG pictures of each kind the
 // conversion handles (large ones too, for split decoding; scan bombs), registry files in
-// both header formats with the constructs the store parses, and credits text.
-// Usage: make_seeds OUT-FOLDER (it fills OUT/bmp, OUT/jpeg, OUT/store, OUT/credits)
+// both header formats with the constructs the store parses, credits text, and
+// the browsers' files (profiles.ini, Local State, userChrome.css, user.js).
+// Usage: make_seeds OUT-FOLDER (it fills OUT/bmp, OUT/jpeg, OUT/store, OUT/credits,
+// OUT/profiles-ini, OUT/local-state, OUT/user-chrome-css, OUT/user-js)
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -237,6 +239,34 @@ void creditsSeeds() {
     for (const QString& t : texts) save(QStringLiteral("credits/text-%1.txt").arg(++i), t.toUtf8());
 }
 
+void browserSeeds() {
+    for (const char* folder : {"profiles-ini", "local-state", "user-chrome-css", "user-js"}) out.mkpath(folder);
+    save("profiles-ini/two.ini",
+         "[Profile1]\nName=work\nIsRelative=1\nPath=b.work\n\n[Profile0]\nName=default\nIsRelative=1\n"
+         "Path=a.default\nDefault=1\n\n[General]\nStartWithLastProfile=1\nVersion=2\n"
+         "[Install4F96D1932A9F858E]\nDefault=b.work\nLocked=1\n");
+    save("profiles-ini/crlf.ini",
+         "; made by hand\r\n[Profile0]\r\nName=Mine\r\nIsRelative=0\r\nPath=/data/ff mine\r\n");
+    save("local-state/two.json",
+         R"({"profile":{"info_cache":{"Default":{"name":"Person 1"},"Profile 1":{"name":"Work"}},)"
+         R"("last_active_profiles":["Profile 1"]}})");
+    save("local-state/none.json", R"({"browser":{}})");
+    save("user-chrome-css/rules.css",
+         "@namespace url(\"http://www.mozilla.org/keymaster/gatekeeper/there.is.only.xul\");\n"
+         "@media (min-width: 1px) { #nav-bar { background: red !important; } }\n"
+         "a::after { content: \"{\" } /* } */\nb { b: url(x;y.png) }\n");
+    save("user-chrome-css/sent.css",
+         "a { b: c }\n/* Varnel toolbar picture: begin (new file) */\n#nav-bar#nav-bar#nav-bar {\n"
+         "  background-image: url(\"file:///p/t.png\") !important;\n}\n/* Varnel toolbar picture: end */");
+    save("user-chrome-css/unfinished.css", "#TabsToolbar");
+    save("user-js/prefs.js",
+         "// mine\r\nuser_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", false);\r\n"
+         "pref(\"a\", -1, locked);\r\n# note\r\n/* x; */ sticky_pref('b', \"s\\\"\");\r\n");
+    save("user-js/sent.js",
+         "user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", true); // Varnel toolbar picture");
+    save("user-js/unfinished.js", "user_pref(\"a.b\", ");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,5 +283,6 @@ int main(int argc, char** argv) {
     jpegSeeds();
     storeSeeds();
     creditsSeeds();
+    browserSeeds();
     return 0;
 }

@@ -39,6 +39,7 @@
 #include "tests/jpeg/jpeg_fixtures.h"
 #include "tests/support/bitmap_checks.h"
 #include "tests/support/files.h"
+#include "tests/support/ordinary_user.h"
 
 using namespace varnel;
 
@@ -171,6 +172,10 @@ private slots:
     void inputsThatAreNoFiles();
     void interruptedWrite_data();
     void interruptedWrite();
+    void wholeFileBounded_data();
+    void wholeFileBounded();
+    void folderLock();
+    void ownerKept();
 };
 
 // Every writer replaces what is at the target, or writes through links to the
@@ -438,6 +443,7 @@ void TestFileIo::interruptedWrite_data() {
         for (const Ending& e : endings)
             QTest::newRow(qPrintable(temporary + " temporary file, " + e.name)) << temporary << e.number;
     QTest::newRow("unnamed temporary file, SIGKILL") << "unnamed" << int(SIGKILL);
+    QTest::newRow("named temporary file, SIGKILL, gone at the next write") << "named" << int(SIGKILL);
 #endif
 }
 
@@ -469,7 +475,112 @@ void TestFileIo::interruptedWrite() {
     QCOMPARE(::kill(static_cast<pid_t>(writer.processId()), signal), 0);
     QVERIFY(writer.waitForFinished(10000));
     QCOMPARE(writer.exitStatus(), QProcess::CrashExit);  // ended by the signal, as without the handlers
-    QCOMPARE(snapshot(dir.path()), before);
+    QMap<QString, QString> after = snapshot(dir.path());
+    if (signal == SIGKILL && temporary == "named") {
+        // Nothing removes a file when SIGKILL ends its writer: the next
+        // write into the folder does, once that writer no longer runs.
+        QCOMPARE(after.size(), before.size() + 1);
+        OutputFile next(native(dir.filePath("next")));
+        next.write(0, "n", 1);
+        QVERIFY(next.commit());
+        after = snapshot(dir.path());
+        after.remove("next");
+    }
+    QCOMPARE(after, before);
+#endif
+}
+
+// Reading a whole file that is not the program's own: what is there, what
+// stands in a file's place, and the bound, also for a file whose size the
+// system does not tell.
+void TestFileIo::wholeFileBounded_data() {
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("result");  // WholeFile
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file within the bound") << "8 bytes" << 8 << int(WholeFile::Read) << "";
+    QTest::newRow("file one byte over") << "9 bytes" << 8 << int(WholeFile::TooLarge) << "";
+    QTest::newRow("system file of no stated size") << "/proc/self/maps" << 16 << int(WholeFile::TooLarge) << "";
+    QTest::newRow("nothing") << "" << 8 << int(WholeFile::Missing) << "";
+    QTest::newRow("link to nothing") << "dangling" << 8 << int(WholeFile::Missing) << "";
+    QTest::newRow("FIFO") << "fifo" << 8 << int(WholeFile::Refused) << "Not a regular file: a FIFO";
+    QTest::newRow("link to a device") << "/dev/zero" << 8 << int(WholeFile::Refused) << "Not a regular file: a device";
+    QTest::newRow("folder") << "folder" << 8 << int(WholeFile::Refused) << "Is a directory";
+}
+
+void TestFileIo::wholeFileBounded() {
+#ifdef _WIN32
+    QSKIP("FIFOs, devices and /proc are POSIX's");
+#else
+    QFETCH(QString, make);
+    QFETCH(int, limit);
+    QFETCH(int, result);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("file");
+    if (make.endsWith(" bytes")) QVERIFY(support::writeFile(path, QByteArray(make.left(1).toInt(), 'b')));
+    if (make.startsWith('/')) QVERIFY(QFile::link(make, path));
+    if (make == "dangling") QVERIFY(QFile::link(dir.filePath("nowhere"), path));
+    if (make == "fifo") QVERIFY(makeFifo(path));
+    if (make == "folder") QVERIFY(QDir().mkdir(path));
+    std::vector<std::uint8_t> bytes;
+    QCOMPARE(int(readWholeFile(native(path), std::uint64_t(limit), bytes)), result);
+    if (result == int(WholeFile::Read)) QCOMPARE(bytes.size(), size_t(limit));
+    if (!reason.isEmpty()) QCOMPARE(QString::fromStdString(lastReadFailureReason()), reason);
+#endif
+}
+
+// A folder's lock excludes a second one, in this process as in another,
+// until it is released; nothing is written into the folder.
+void TestFileIo::folderLock() {
+    QTemporaryDir dir;
+    const std::string folder = native(dir.path());
+    {
+        const FolderLock first(folder, 0);
+        QVERIFY(first.locked());
+        const FolderLock second(folder, 100);
+        QVERIFY(!second.locked());
+        QVERIFY2(second.failure().find("locked by another Varnel") != std::string::npos, second.failure().c_str());
+    }
+    QVERIFY(FolderLock(folder, 0).locked());
+    QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(!FolderLock(native(dir.filePath("missing")), 0).locked());
+}
+
+// A replaced file keeps its owner and group with its permissions: the
+// administrator writing into a user's file leaves it the user's, and a user
+// who may write a file but not give it its owner's name is refused rather
+// than made its owner.
+void TestFileIo::ownerKept() {
+#ifdef _WIN32
+    QSKIP("owners are POSIX's here");
+#else
+    if (::geteuid() != 0) QSKIP("only the administrator can give files to other users");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+    const QString path = dir.filePath("theirs.bmp");
+    QVERIFY(support::writeFile(path, "old"));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chown(name.constData(), 4321, 4322), 0);
+    QCOMPARE(::chmod(name.constData(), 0646), 0);
+    auto write = [&](const char* bytes) {
+        OutputFile out(native(path));
+        out.write(0, bytes, std::strlen(bytes));
+        return out.commit();
+    };
+    QVERIFY(write("new"));
+    struct stat st {};
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(4321));
+    QCOMPARE(st.st_gid, gid_t(4322));
+    QCOMPARE(st.st_mode & 07777, mode_t(0646));
+    {
+        const support::AsOrdinaryUser nobody;  // may write the file (0646), not make it 4321's
+        QVERIFY(!write("nobody's"));
+    }
+    QCOMPARE(support::readFile(path), QByteArray("new"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"theirs.bmp"});
 #endif
 }
 
