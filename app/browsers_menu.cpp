@@ -1,9 +1,11 @@
 #include "app/browsers_menu.h"
 
+#include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
 
 #include "browsers/toolbar_delivery.h"
+#include "browsers/toolbar_preview.h"
 #include "core/error.h"
 #include "platform/application.h"
 
@@ -30,11 +32,14 @@ BrowsersMenu::BrowsersMenu(Application& app, Sources sources, QWidget* parent)
     // The profiles are looked for when the menu opens, not when the program
     // starts; until then the menu holds its commands only.
     connect(this, &QMenu::aboutToShow, this, &BrowsersMenu::refresh);
+    makeLookCommands();
     fill();
 }
 
 void BrowsersMenu::setSources(Sources sources) {
     sources_ = std::move(sources);
+    const QString saved = sources_.loadIconTone ? sources_.loadIconTone() : QString();
+    iconToneAction(browsers::iconToneFromKey(saved).value_or(browsers::IconTone::Automatic))->setChecked(true);
     refresh();
 }
 
@@ -52,7 +57,7 @@ void BrowsersMenu::fill() {
     // The entries and separators are made anew; the three commands stay.
     for (QAction* a : actions()) {
         removeAction(a);
-        if (a != sendToAll_ && a != removeFromAll_ && a != exportTheme_) a->deleteLater();
+        if (a != sendToAll_ && a != removeFromAll_ && a != exportTheme_ && !isLookCommand(a)) a->deleteLater();
     }
     entries_.clear();
     for (const Profile& p : profiles_) {
@@ -79,6 +84,7 @@ void BrowsersMenu::fill() {
     removeFromAll_->setEnabled(!profiles_.isEmpty());
     addSeparator();
     addAction(exportTheme_);
+    addLookCommands();
 }
 
 QAction* BrowsersMenu::entryFor(const QString& folder) const {
@@ -102,7 +108,7 @@ void BrowsersMenu::send(const QList<Profile>& profiles) {
     QStringList sent, failed;
     for (const Profile& p : profiles) {
         try {
-            browsers::send(p, image, sources_.dataFolder);
+            browsers::send(p, image, sources_.dataFolder, iconTone());
             sent << p.title();
         } catch (const Error& e) {
             failed << p.title() + ": " + QString::fromStdString(fullText(e));
@@ -135,12 +141,84 @@ void BrowsersMenu::exportTheme() {
     const QString parent = sources_.chooseExportFolder ? sources_.chooseExportFolder(parentWidget()) : QString();
     if (parent.isEmpty()) return;
     const QString folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar theme"));
-    browsers::exportChromiumTheme(image, folder);
+    browsers::exportChromiumTheme(image, folder, iconTone());
     app_.showMessage(QStringLiteral("The theme is in %1.\nTo use it, open the browser's extensions page "
                                     "(chrome://extensions), switch on \"Developer mode\", choose \"Load "
                                     "unpacked\" and pick that folder.")
                          .arg(QDir::toNativeSeparators(folder)),
                      true);
+}
+
+// ---- icons and text, preview
+
+void BrowsersMenu::makeLookCommands() {
+    using browsers::IconTone;
+    iconToneMenu_ = new QMenu(QStringLiteral("Icons and text"), this);
+    iconToneMenu_->setObjectName(QStringLiteral("iconToneMenu"));
+    iconToneMenu_->menuAction()->setProperty(
+        "hint", QStringLiteral("The colour of the browsers' buttons and labels over the picture."));
+    auto* group = new QActionGroup(iconToneMenu_);
+    const struct {
+        IconTone tone;
+        const char* text;
+        const char* hint;
+    } choices[] = {
+        {IconTone::Automatic, "Automatic", "Light or dark, whichever stands out more from the picture."},
+        {IconTone::Light, "Light", "Light buttons and labels, for a dark picture."},
+        {IconTone::Dark, "Dark", "Dark buttons and labels, for a light picture."},
+    };
+    const QString saved = sources_.loadIconTone ? sources_.loadIconTone() : QString();
+    const IconTone current = browsers::iconToneFromKey(saved).value_or(IconTone::Automatic);
+    for (const auto& c : choices) {
+        QAction* a = iconToneMenu_->addAction(QString::fromLatin1(c.text));
+        a->setCheckable(true);
+        a->setChecked(c.tone == current);
+        a->setProperty("hint", QString::fromLatin1(c.hint));
+        a->setActionGroup(group);
+        const IconTone tone = c.tone;
+        connect(a, &QAction::triggered, a, [this, tone] { app_.guard([&] { chooseIconTone(tone); }); });
+        iconToneActions_ << a;
+    }
+    preview_ = new QAction(QStringLiteral("Preview in browsers..."), this);
+    preview_->setProperty("hint", QStringLiteral("Show how Firefox and Chromium will show the picture."));
+    connect(preview_, &QAction::triggered, preview_, [this] { app_.guard([&] { showPreview(); }); });
+}
+
+void BrowsersMenu::addLookCommands() {
+    addSeparator();
+    addMenu(iconToneMenu_);
+    addAction(preview_);
+}
+
+bool BrowsersMenu::isLookCommand(const QAction* a) const {
+    return a == preview_ || (iconToneMenu_ && a == iconToneMenu_->menuAction());
+}
+
+QAction* BrowsersMenu::iconToneAction(browsers::IconTone tone) const {
+    return iconToneActions_.value(int(tone));
+}
+
+browsers::IconTone BrowsersMenu::iconTone() const {
+    for (int i = 0; i < iconToneActions_.size(); ++i)
+        if (iconToneActions_[i]->isChecked()) return browsers::IconTone(i);
+    return browsers::IconTone::Automatic;
+}
+
+void BrowsersMenu::chooseIconTone(browsers::IconTone tone) {
+    iconToneAction(tone)->setChecked(true);
+    if (sources_.saveIconTone) sources_.saveIconTone(browsers::iconToneKey(tone));
+}
+
+void BrowsersMenu::showPreview() {
+    const QImage image = picture();
+    if (image.isNull()) {
+        app_.showMessage(kNoPicture, true);
+        return;
+    }
+    const browsers::IconTone tone = iconTone();
+    const QImage firefox = browsers::renderPreview(browsers::Family::Firefox, image, tone);
+    const QImage chromium = browsers::renderPreview(browsers::Family::Chromium, image, tone);
+    if (sources_.showPreview) sources_.showPreview(parentWidget(), firefox, chromium);
 }
 
 }  // namespace varnel

@@ -5,7 +5,10 @@
 // sends the current picture there, picking a checked one takes it away; "Send
 // to all browsers" and "Remove from all browsers" do so for every entry, and
 // "Export theme..." writes a Chromium theme folder for loading by hand (the
-// only way into the Chromium family on Windows). The work itself is
+// only way into the Chromium family on Windows). "Icons and text" chooses the
+// colour of the browsers' icons and labels over the picture (Automatic, Light,
+// Dark; kept in Varnel's settings), and "Preview in browsers..." shows how
+// Firefox and the Chromium family will show the picture. The work itself is
 // browsers/toolbar_delivery.h's.
 
 #include <QMenu>
@@ -14,6 +17,7 @@
 #include <functional>
 
 #include "browsers/browser_profiles.h"
+#include "browsers/icon_colours.h"
 
 namespace varnel {
 
@@ -31,6 +35,12 @@ public:
         QString dataFolder;
         // Asks for the folder an exported theme goes into; empty when cancelled.
         std::function<QString(QWidget* parent)> chooseExportFolder;
+        // The "Icons and text" choice kept in Varnel's settings ("auto",
+        // "light", "dark"; anything else reads as "auto").
+        std::function<QString()> loadIconTone;
+        std::function<void(const QString&)> saveIconTone;
+        // Shows the previews of Firefox's and the Chromium family's toolbars.
+        std::function<void(QWidget* parent, const QImage& firefox, const QImage& chromium)> showPreview;
     };
 
     BrowsersMenu(Application& app, Sources sources, QWidget* parent = nullptr);
@@ -47,6 +57,12 @@ public:
     QAction* sendToAllAction() const { return sendToAll_; }
     QAction* removeFromAllAction() const { return removeFromAll_; }
     QAction* exportThemeAction() const { return exportTheme_; }
+    // "Icons and text" and its three choices; "Preview in browsers...".
+    QMenu* iconToneMenu() const { return iconToneMenu_; }
+    QAction* iconToneAction(browsers::IconTone tone) const;
+    QAction* previewAction() const { return preview_; }
+    // The tone a send uses: the checked choice.
+    browsers::IconTone iconTone() const;
 
     static inline const QString kNoBrowser = QStringLiteral("No browser found");
     static inline const QString kNoPicture = QStringLiteral("Choose a picture with \"Browse Image\" first.");
@@ -60,6 +76,13 @@ private:
     void remove(const QList<browsers::Profile>& profiles);
     void exportTheme();
     QImage picture();
+    // The icons' and labels' tone and the preview: made once, put back after
+    // the commands each time the entries are made anew.
+    void makeLookCommands();
+    void addLookCommands();
+    bool isLookCommand(const QAction* a) const;
+    void chooseIconTone(browsers::IconTone tone);
+    void showPreview();
 
     Application& app_;
     Sources sources_;
@@ -68,6 +91,9 @@ private:
     QAction* sendToAll_;
     QAction* removeFromAll_;
     QAction* exportTheme_;
+    QMenu* iconToneMenu_ = nullptr;
+    QList<QAction*> iconToneActions_;  // Automatic, Light, Dark
+    QAction* preview_ = nullptr;
 };
 
 }  // namespace varnel

@@ -113,7 +113,7 @@ QString themeFolder(const QString& dataFolder) { return dataFolder + "/chromium-
 
 // ---- Firefox
 
-void sendToFirefox(const Profile& profile, const QImage& picture) {
+void sendToFirefox(const Profile& profile, const QImage& picture, IconTone tone) {
     checkProfileFolder(profile);
     const QString chrome = profile.folder + "/chrome";
     const QFileInfo chromeInfo(chrome);
@@ -125,7 +125,7 @@ void sendToFirefox(const Profile& profile, const QImage& picture) {
     const auto css = readIfThere(cssPath);
     const auto js = readIfThere(jsPath);
     const QString url = QString::fromLatin1(QUrl::fromLocalFile(picturePath).toEncoded());
-    const QByteArray newCss = firefox::withPictureRule(css ? &*css : nullptr, url, newFolder);
+    const QByteArray newCss = firefox::withPictureRule(css ? &*css : nullptr, url, newFolder, firefoxColour(picture, tone));
     const QByteArray newJs = firefox::withStylesheetPref(js ? &*js : nullptr);
     const QByteArray png = encodePng(picture);
 
@@ -200,7 +200,7 @@ quint32 lastVersion(const QString& userDataFolder, const QString& id) {
     return last;
 }
 
-void sendToChromium(const Profile& profile, const QImage& picture, const QString& dataFolder) {
+void sendToChromium(const Profile& profile, const QImage& picture, const QString& dataFolder, IconTone tone) {
     checkProfileFolder(profile);
     const QString entries = profile.folder + "/" + kExternalExtensions;
     const QFileInfo entriesInfo(entries);
@@ -210,7 +210,7 @@ void sendToChromium(const Profile& profile, const QImage& picture, const QString
     const chromium::SigningKey key = chromium::SigningKey::loadOrCreate(folder + "/key.pem");
     const QString id = chromium::extensionId(key.publicKey());
     const QString version = chromium::versionText(lastVersion(profile.folder, id) + 1);
-    const QByteArray package = chromium::packCrx3({{"manifest.json", chromium::manifest(version)},
+    const QByteArray package = chromium::packCrx3({{"manifest.json", chromium::manifest(version, chromiumColours(picture, tone))},
                                                    {chromium::kImagePath, encodePng(chromium::themeImage(picture))}},
                                                   key);
     // One package per user data folder, as each has its own version.
@@ -226,7 +226,7 @@ void sendToChromium(const Profile& profile, const QImage& picture, const QString
     undo.keep();
 }
 #else
-void sendToChromium(const Profile& profile, const QImage&, const QString&) {
+void sendToChromium(const Profile& profile, const QImage&, const QString&, IconTone) {
     fail(QStringLiteral("%1 takes themes only from its own store here: export the theme and load it from the "
                         "browser's extensions page")
              .arg(QString::fromUtf8(profile.browser->name)));
@@ -289,12 +289,12 @@ bool isSent(const Profile& profile) {
     return !varnelThemeEntries(profile.folder).isEmpty();
 }
 
-void send(const Profile& profile, const QImage& picture, const QString& dataFolder) {
+void send(const Profile& profile, const QImage& picture, const QString& dataFolder, IconTone tone) {
     if (picture.isNull()) fail(QStringLiteral("There is no picture to send"));
     if (profile.browser->family == Family::Firefox)
-        sendToFirefox(profile, picture);
+        sendToFirefox(profile, picture, tone);
     else
-        sendToChromium(profile, picture, dataFolder);
+        sendToChromium(profile, picture, dataFolder, tone);
 }
 
 void remove(const Profile& profile) {
@@ -304,20 +304,20 @@ void remove(const Profile& profile) {
         removeFromChromium(profile);
 }
 
-void exportChromiumTheme(const QImage& picture, const QString& folder) {
+void exportChromiumTheme(const QImage& picture, const QString& folder, IconTone tone) {
     if (!QDir().mkpath(folder + "/images")) fail(QStringLiteral("Cannot create folder %1").arg(shown(folder)));
     writeFile(folder + "/images/toolbar.png", encodePng(chromium::themeImage(picture)));
-    writeFile(folder + "/manifest.json", chromium::manifest(chromium::versionText(1)));
+    writeFile(folder + "/manifest.json", chromium::manifest(chromium::versionText(1), chromiumColours(picture, tone)));
     // An unpacked theme keeps a cache of its pictures: an old one would hide the new picture.
     QFile::remove(folder + "/Cached Theme.pak");
 }
 
-void exportFirefoxFiles(const QImage& picture, const QString& folder) {
+void exportFirefoxFiles(const QImage& picture, const QString& folder, IconTone tone) {
     if (!QDir().mkpath(folder)) fail(QStringLiteral("Cannot create folder %1").arg(shown(folder)));
     writeFile(folder + "/" + kFirefoxPicture, encodePng(picture));
     // The stylesheet names the picture beside it: copied together into a
     // profile's chrome folder, they work there.
-    writeFile(folder + "/userChrome.css", firefox::withPictureRule(nullptr, kFirefoxPicture, false));
+    writeFile(folder + "/userChrome.css", firefox::withPictureRule(nullptr, kFirefoxPicture, false, firefoxColour(picture, tone)));
     writeFile(folder + "/user.js", firefox::withStylesheetPref(nullptr));
 }
 

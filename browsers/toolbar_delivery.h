@@ -27,6 +27,7 @@
 #include <QString>
 
 #include "browsers/browser_profiles.h"
+#include "browsers/icon_colours.h"
 
 namespace varnel::browsers {
 
@@ -40,15 +41,17 @@ QString defaultDataFolder();
 
 // Whether Varnel's picture is in the profile now, read from its own files.
 bool isSent(const Profile& profile);
-void send(const Profile& profile, const QImage& picture, const QString& dataFolder);
+// `tone` chooses the icons' and labels' colours over the picture (icon_colours.h).
+void send(const Profile& profile, const QImage& picture, const QString& dataFolder,
+          IconTone tone = IconTone::Automatic);
 void remove(const Profile& profile);
 
 // Files for loading by hand, into `folder` (made when missing): the unpacked
 // Chromium theme (manifest.json and images/toolbar.png), or Firefox's
 // userChrome.css, user.js and varnel-toolbar.png for a profile's chrome
 // folder and the profile folder.
-void exportChromiumTheme(const QImage& picture, const QString& folder);
-void exportFirefoxFiles(const QImage& picture, const QString& folder);
+void exportChromiumTheme(const QImage& picture, const QString& folder, IconTone tone = IconTone::Automatic);
+void exportFirefoxFiles(const QImage& picture, const QString& folder, IconTone tone = IconTone::Automatic);
 
 // The picture as the PNG file the browsers get: 24 bits a pixel, no gamma,
 // chromaticity, colour profile or text chunks.

@@ -9,17 +9,20 @@
 
 #if VARNEL_FX_FULL_PROGRAM
 #include <QDir>
+#include <QGuiApplication>
 #include <QString>
 
 #include "browsers/browser_profiles.h"
 #include "browsers/toolbar_delivery.h"
+#include "browsers/toolbar_preview.h"
 #include "core/error.h"
+#include "tools/varnel-fx/image_output.h"
 #endif
 
 namespace varnel::fx {
 
 const std::vector<Option>& browserOptions() {
-    static const std::vector<Option> options = {{"--browser", true}, {"--profile", true}};
+    static const std::vector<Option> options = {{"--browser", true}, {"--profile", true}, {"--icons", true}};
     return options;
 }
 
@@ -35,13 +38,22 @@ using namespace varnel::browsers;
 struct Choice {
     const Browser* browser = nullptr;
     QString profileFolder;
+    IconTone tone = IconTone::Automatic;
 };
 
 Choice readChoice(const ParsedArgs& args, const std::string& action) {
     Choice c;
     for (const auto& [name, value] : args.options) {
-        if (action == "list" || action == "export") throw UsageError("browser " + action + " takes no option " + name);
-        if (name == "--browser") {
+        // --icons goes with what writes colours; --browser and --profile with what picks profiles.
+        const bool picksProfiles = action == "send" || action == "remove";
+        const bool writesColours = action == "send" || action == "export" || action == "preview";
+        if (name == "--icons" ? !writesColours : !picksProfiles)
+            throw UsageError("browser " + action + " takes no option " + name);
+        if (name == "--icons") {
+            const auto tone = iconToneFromKey(QString::fromStdString(value));
+            if (!tone) throw UsageError("--icons takes auto, light or dark, not '" + value + "'");
+            c.tone = *tone;
+        } else if (name == "--browser") {
             c.browser = findBrowser(QString::fromStdString(value));
             if (!c.browser)
                 throw UsageError("unknown browser '" + value + "' (one of " + browserKeys().toStdString() + ")");
@@ -114,7 +126,7 @@ int send(const ParsedArgs& args) {
     expectOperands(args, 1);
     const QImage picture = loadPicture(QString::fromStdString(args.operands[1]));
     const QString data = defaultDataFolder();
-    const int status = onEach(targets(c), "sent to", [&](const Profile& p) { browsers::send(p, picture, data); });
+    const int status = onEach(targets(c), "sent to", [&](const Profile& p) { browsers::send(p, picture, data, c.tone); });
     std::printf("The picture shows once the browser is closed and started again.\n");
     return status;
 }
@@ -126,7 +138,7 @@ int remove(const ParsedArgs& args) {
 }
 
 int exportFiles(const ParsedArgs& args) {
-    readChoice(args, "export");
+    const Choice c = readChoice(args, "export");
     expectOperands(args, 3);
     const std::string& kind = args.operands[1];
     if (kind != "chromium" && kind != "firefox")
@@ -134,23 +146,43 @@ int exportFiles(const ParsedArgs& args) {
     const QImage picture = loadPicture(QString::fromStdString(args.operands[2]));
     const QString folder = QString::fromStdString(args.operands[3]);
     if (kind == "chromium")
-        exportChromiumTheme(picture, folder);
+        exportChromiumTheme(picture, folder, c.tone);
     else
-        exportFirefoxFiles(picture, folder);
+        exportFirefoxFiles(picture, folder, c.tone);
     std::printf("%s\n", QDir::toNativeSeparators(QDir(folder).absolutePath()).toUtf8().constData());
+    return kExitSuccess;
+}
+
+int preview(const ParsedArgs& args) {
+    const Choice c = readChoice(args, "preview");
+    expectOperands(args, 3);
+    const std::string& kind = args.operands[1];
+    if (kind != "chromium" && kind != "firefox")
+        throw UsageError("preview shows 'chromium' or 'firefox', not '" + kind + "'");
+    const std::string& out = args.operands[3];
+    if (outputFormatOf(out) != OutputFormat::Png) throw UsageError("preview writes a PNG file (OUT.png)");
+    const QImage picture = loadPicture(QString::fromStdString(args.operands[2]));
+    // The labels need fonts, and fonts an application object; no window is shown.
+    static int argc = 3;
+    static char name[] = "varnel-fx", platform[] = "-platform", offscreen[] = "offscreen";
+    static char* argv[] = {name, platform, offscreen, nullptr};
+    QGuiApplication app(argc, argv);
+    const QImage image = renderPreview(kind == "firefox" ? Family::Firefox : Family::Chromium, picture, c.tone);
+    writeImageFile(out, image, OutputFormat::Png);
     return kExitSuccess;
 }
 
 }  // namespace
 
 int runBrowser(const ParsedArgs& args) {
-    if (args.operands.empty()) throw UsageError("expected an action: list, send, remove or export");
+    if (args.operands.empty()) throw UsageError("expected an action: list, send, remove, export or preview");
     const std::string& action = args.operands[0];
     if (action == "list") return list(args);
     if (action == "send") return send(args);
     if (action == "remove") return remove(args);
     if (action == "export") return exportFiles(args);
-    throw UsageError("unknown action '" + action + "' (list, send, remove or export)");
+    if (action == "preview") return preview(args);
+    throw UsageError("unknown action '" + action + "' (list, send, remove, export or preview)");
 }
 
 #endif
