@@ -29,8 +29,8 @@ namespace firefox {
 inline constexpr int kTabStripRows = 44;
 // The navigation bar: the picture's rows 0-39 (repeating for a lower picture).
 inline constexpr int kNavBarRows = 40;
-// Back, forward and reload: 16-pixel glyphs, 32 pixels apart, from x 8.
-inline constexpr Area kButtonGlyphs{8, 12, 104, 16};
+// Back, forward and reload: 16-pixel glyphs, 36 pixels apart, from x 16.
+inline constexpr Area kButtonGlyphs{16, 12, 88, 16};
 inline constexpr int kButtonPitch = 36;
 // The address field, which keeps an opaque background of its own.
 inline constexpr Area kAddressField{184, 4, 632, 32};
@@ -52,7 +52,7 @@ inline constexpr int kToolbarRows = 46;
 // The bookmark bar, where shown, continues the toolbar image below it.
 inline constexpr int kBookmarkBarRows = 34;
 // Back, forward and reload glyphs; the tab's title; bookmark labels.
-inline constexpr Area kButtonGlyphs{14, 15, 90, 16};
+inline constexpr Area kButtonGlyphs{14, 15, 88, 16};
 inline constexpr int kButtonPitch = 36;
 inline constexpr Area kTabTitle{72, -27, 160, 14};
 inline constexpr Area kBookmarkLabels{8, kToolbarRows + 10, 400, 14};

@@ -104,17 +104,22 @@ void drawText(QPainter& p, const g::Area& area, int originRow, QRgb colour, cons
                Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
-// Dashed lines where the picture starts again: its top row below the band's
-// first, its left column right of the window's edge.
+// Where the picture starts again: dashed lines at its left column right of
+// the window's edge, ticks at the ends of its top row below the band's first.
+constexpr int kTick = 12;
 void drawRepeats(QPainter& p, const PreviewBand& band, int pictureWidth, int pictureHeight, int windowWidth) {
     const int right = band.width < 0 ? windowWidth : std::min(windowWidth, band.left + band.width);
-    QPen dark(QColor(0, 0, 0), 1, Qt::DashLine), light(QColor(255, 255, 255), 1, Qt::DashLine);
-    light.setDashOffset(4);  // white in the black's gaps: seen over any picture
+    QPen dark(QColor(0, 0, 0), 1, Qt::CustomDashLine), light(QColor(255, 255, 255), 1, Qt::CustomDashLine);
+    dark.setDashPattern({3, 3});
+    light.setDashPattern({3, 3});
+    light.setDashOffset(3);  // white in the black's gaps: seen over any picture
     for (const QPen& pen : {dark, light}) {
         p.setPen(pen);
+        // Across the band, a picture row would be lost under the line: ticks at its two ends.
         for (int i = 1; i < band.height; ++i)
             if (wrap(band.firstPictureRow + i, pictureHeight) == 0)
-                p.drawLine(QPointF(band.left, band.top + i + 0.5), QPointF(right, band.top + i + 0.5));
+                for (const int x : {band.left, right - kTick})
+                    p.drawLine(QPointF(x, band.top + i + 0.5), QPointF(x + kTick, band.top + i + 0.5));
         for (int x = pictureWidth; x < right; x += pictureWidth)
             if (x > band.left)
                 p.drawLine(QPointF(x + 0.5, band.top), QPointF(x + 0.5, band.top + band.height));

@@ -3,7 +3,7 @@
 // its bands (tab strip, Firefox's navigation bar; Chromium's active tab,
 // toolbar and bookmark bar) drawn 1:1 from the sizes in toolbar_geometry.h,
 // each band that shows the picture filled with the picture's rows that land
-// there, dashed lines where the picture starts again, the back, forward and
+// there, marks where the picture starts again (dashed lines, ticks), the back, forward and
 // reload glyphs and the tab's and bookmarks' labels in the colours that the
 // send would choose, and beside the bands a label naming each band and its
 // picture rows. Drawn into an image with no widget; labels need the
