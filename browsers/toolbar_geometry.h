@@ -24,6 +24,10 @@ struct Area {
     int left, top, width, height;
 };
 
+// The window's width in the measurements; the address fields grow and shrink
+// with the window, the buttons left of them stay.
+inline constexpr int kMeasuredWindowWidth = 1000;
+
 namespace firefox {
 // The tab strip above the navigation bar keeps the browser's own colours.
 inline constexpr int kTabStripRows = 44;
@@ -55,7 +59,7 @@ inline constexpr int kBookmarkBarRows = 34;
 inline constexpr Area kButtonGlyphs{14, 15, 88, 16};
 inline constexpr int kButtonPitch = 36;
 inline constexpr Area kTabTitle{72, -27, 160, 14};
-inline constexpr Area kBookmarkLabels{8, kToolbarRows + 10, 400, 14};
+inline constexpr Area kBookmarkLabels{36, kToolbarRows + 10, 400, 14};
 // The address field (the omnibox), opaque in the theme's colours.
 inline constexpr Area kAddressField{122, 6, 792, 34};
 // Rows from the toolbar's top that the theme's image covers at least: the

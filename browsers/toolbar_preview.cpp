@@ -22,7 +22,7 @@ constexpr int kPageRows = 24;  // a strip of the page below the bars
 const QRgb kFirefoxTabStrip = qRgb(240, 240, 244);
 const QRgb kFirefoxField = qRgb(255, 255, 255);
 const QRgb kChromiumFrame = qRgb(211, 227, 253);
-const QRgb kChromiumField = qRgb(237, 242, 250);
+const QRgb kChromiumField = qRgb(225, 225, 226);  // as chromium 156 draws it under the theme
 const QRgb kPage = qRgb(255, 255, 255);
 const QRgb kInk = qRgb(31, 31, 31);
 const QRgb kLabelPanel = qRgb(248, 248, 248);
@@ -87,8 +87,9 @@ void drawGlyphs(QPainter& p, const g::Area& area, int pitch, int originRow, QRgb
     }
 }
 
-void drawField(QPainter& p, const g::Area& area, int originRow, QRgb fill, const QString& text) {
-    const QRectF box(area.left, originRow + area.top, area.width, area.height);
+void drawField(QPainter& p, const g::Area& area, int originRow, int windowWidth, QRgb fill, const QString& text) {
+    const int width = std::max(area.height, area.width - (g::kMeasuredWindowWidth - windowWidth));
+    const QRectF box(area.left, originRow + area.top, width, area.height);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(fill));
     p.drawRoundedRect(box, area.height / 2.0, area.height / 2.0);
@@ -153,6 +154,7 @@ QList<PreviewBand> previewBands(Family family, int pictureHeight) {
 
 QString pictureRowsText(const PreviewBand& band, int pictureHeight) {
     if (band.firstPictureRow < 0 || pictureHeight <= 0) return {};
+    if (pictureHeight == 1) return QStringLiteral("row 0");  // in every row
     QStringList parts;
     int start = band.firstPictureRow;
     for (int i = 1; i <= band.height; ++i) {
@@ -191,12 +193,12 @@ QImage renderPreview(Family family, const QImage& picture, IconTone tone, int wi
     if (firefox) {
         const QRgb colour = firefoxColour(source, tone);
         drawGlyphs(p, g::firefox::kButtonGlyphs, g::firefox::kButtonPitch, origin, colour);
-        drawField(p, g::firefox::kAddressField, origin, kFirefoxField, QStringLiteral("Search or enter address"));
+        drawField(p, g::firefox::kAddressField, origin, windowWidth, kFirefoxField, QStringLiteral("Search or enter address"));
         colourNotes << QStringLiteral("icons and text %1").arg(colourName(colour));
     } else {
         const ChromiumColours colours = chromiumColours(source, tone);
         drawGlyphs(p, g::chromium::kButtonGlyphs, g::chromium::kButtonPitch, origin, colours.buttonIcons);
-        drawField(p, g::chromium::kAddressField, origin, kChromiumField, QStringLiteral("about:blank"));
+        drawField(p, g::chromium::kAddressField, origin, windowWidth, kChromiumField, QStringLiteral("about:blank"));
         drawText(p, g::chromium::kTabTitle, origin, colours.tabText, QStringLiteral("New Tab"));
         drawText(p, g::chromium::kBookmarkLabels, origin, colours.bookmarkText, QStringLiteral("Bookmark"));
         colourNotes << QStringLiteral("icons %1").arg(colourName(colours.buttonIcons))
