@@ -156,16 +156,16 @@ void BrowsersMenu::makeLookCommands() {
     iconToneMenu_ = new QMenu(QStringLiteral("Icons and text"), this);
     iconToneMenu_->setObjectName(QStringLiteral("iconToneMenu"));
     iconToneMenu_->menuAction()->setProperty(
-        "hint", QStringLiteral("The colour of the browsers' buttons and labels over the picture."));
+        "hint", QStringLiteral("Colour of the browsers' buttons and labels."));
     auto* group = new QActionGroup(iconToneMenu_);
     const struct {
         IconTone tone;
         const char* text;
         const char* hint;
     } choices[] = {
-        {IconTone::Automatic, "Automatic", "Light or dark, whichever stands out more from the picture."},
-        {IconTone::Light, "Light", "Light buttons and labels, for a dark picture."},
-        {IconTone::Dark, "Dark", "Dark buttons and labels, for a light picture."},
+        {IconTone::Automatic, "Automatic", "Light or dark, whichever stands out more."},
+        {IconTone::Light, "Light", "Light buttons and labels, for dark pictures."},
+        {IconTone::Dark, "Dark", "Dark buttons and labels, for light pictures."},
     };
     const QString saved = sources_.loadIconTone ? sources_.loadIconTone() : QString();
     const IconTone current = browsers::iconToneFromKey(saved).value_or(IconTone::Automatic);
@@ -180,7 +180,7 @@ void BrowsersMenu::makeLookCommands() {
         iconToneActions_ << a;
     }
     preview_ = new QAction(QStringLiteral("Preview in browsers..."), this);
-    preview_->setProperty("hint", QStringLiteral("Show how Firefox and Chromium will show the picture."));
+    preview_->setProperty("hint", QStringLiteral("How the browsers will show the picture."));
     connect(preview_, &QAction::triggered, preview_, [this] { app_.guard([&] { showPreview(); }); });
 }
 

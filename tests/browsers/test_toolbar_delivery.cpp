@@ -326,6 +326,10 @@ void TestToolbarDelivery::themeNamesItsColours_data() {
     QTest::newRow("light picture") << QColor(230, 235, 240) << IconTone::Automatic << false;
     QTest::newRow("dark picture, dark forced") << QColor(20, 30, 60) << IconTone::Dark << false;
     QTest::newRow("light picture, light forced") << QColor(230, 235, 240) << IconTone::Light << true;
+    // Mid tones, where a tone of the picture only just reaches the aim or does not.
+    QTest::newRow("mid blue") << QColor(70, 110, 170) << IconTone::Automatic << true;
+    QTest::newRow("mid grey") << QColor(128, 128, 128) << IconTone::Automatic << false;
+    QTest::newRow("mid orange") << QColor(200, 120, 40) << IconTone::Automatic << false;
 }
 
 void TestToolbarDelivery::themeNamesItsColours() {
@@ -356,6 +360,13 @@ void TestToolbarDelivery::themeNamesItsColours() {
     QCOMPARE(rgb("bookmark_text"), chosen.bookmarkText);
     QCOMPARE(relativeLuminance(chosen.buttonIcons) > 0.5, lightIcons);
     QCOMPARE(colours.size(), 15);
+    if (tone == IconTone::Automatic) {
+        // The aims: 4.5:1 for text, 3:1 for icons, over a picture of one colour.
+        const QRgb behind = fill.rgb();
+        QVERIFY(contrastRatio(chosen.buttonIcons, behind) >= 3.0);
+        for (const QRgb text : {chosen.toolbarText, chosen.tabText, chosen.bookmarkText, firefoxColour(picture, tone)})
+            QVERIFY2(contrastRatio(text, behind) >= 4.5, qPrintable(colourName(text)));
+    }
 
     exportFirefoxFiles(picture, root.filePath("ff"), tone);
     const QByteArray css = support::readFile(root.filePath("ff/userChrome.css"));
