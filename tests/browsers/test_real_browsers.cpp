@@ -266,9 +266,9 @@ class TestRealBrowsers : public QObject {
     // Starts the browser and polls screenshots until it shows what is expected
     // or the time is up (one new start when it could not open the display).
     void look(const QString& browser, const QString& profile, Expect expect, const QString& label,
-              QImage* shown = nullptr) {
+              QImage* shown = nullptr, const QString& address = QStringLiteral("about:blank")) {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            BrowserRun run(program(browser), browserArguments(browser, profile), browserEnvironment());
+            BrowserRun run(program(browser), browserArguments(browser, profile, address), browserEnvironment());
             QElapsedTimer t;
             t.start();
             Verdict v;
@@ -458,7 +458,9 @@ private slots:
         QVERIFY(positionPicture().save(picturePath, "BMP"));
         runTool({"browser", "send", "--browser", browser, "--profile", profile, picturePath});
         QImage shot;
-        look(browser, profile, Expect::Picture, QStringLiteral("preview ") + QTest::currentDataTag(), &shot);
+        // Chromium opens its New Tab page, which must stay white.
+        look(browser, profile, Expect::Picture, QStringLiteral("preview ") + QTest::currentDataTag(), &shot,
+             browser == "chromium" ? QStringLiteral("chrome://newtab/") : QStringLiteral("about:blank"));
         if (QTest::currentTestFailed()) return;
 
         const browsers::Family family = browser == "firefox" ? browsers::Family::Firefox : browsers::Family::Chromium;
@@ -488,6 +490,8 @@ private slots:
                                  .arg(seen);
             }
         }
+        if (browser == "chromium" && (shot.pixel(500, 500) & 0xffffff) != 0xffffff)
+            wrong << QStringLiteral("the New Tab page is %1, not white").arg(QColor(shot.pixel(500, 500)).name());
         if (shotRow(firstRow - 1) >= 0) wrong << QStringLiteral("the browser shows the picture above the bands");
         if (shotRow(lastRow + 1) >= 0) wrong << QStringLiteral("the browser shows the picture below the bands");
         if (!wrong.isEmpty()) {
