@@ -155,8 +155,7 @@ void BrowsersMenu::makeLookCommands() {
     using browsers::IconTone;
     iconToneMenu_ = new QMenu(QStringLiteral("Icons and text"), this);
     iconToneMenu_->setObjectName(QStringLiteral("iconToneMenu"));
-    iconToneMenu_->menuAction()->setProperty(
-        "hint", QStringLiteral("Colour of the browsers' buttons and labels."));
+    iconToneMenu_->menuAction()->setProperty("hint", QStringLiteral("Colour of the browsers' buttons and labels."));
     auto* group = new QActionGroup(iconToneMenu_);
     const struct {
         IconTone tone;
@@ -194,9 +193,7 @@ bool BrowsersMenu::isLookCommand(const QAction* a) const {
     return a == preview_ || (iconToneMenu_ && a == iconToneMenu_->menuAction());
 }
 
-QAction* BrowsersMenu::iconToneAction(browsers::IconTone tone) const {
-    return iconToneActions_.value(int(tone));
-}
+QAction* BrowsersMenu::iconToneAction(browsers::IconTone tone) const { return iconToneActions_.value(int(tone)); }
 
 browsers::IconTone BrowsersMenu::iconTone() const {
     for (int i = 0; i < iconToneActions_.size(); ++i)

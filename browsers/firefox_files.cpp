@@ -166,10 +166,9 @@ QByteArray withPictureRule(const QByteArray* existing, const QString& pictureUrl
         "  --toolbar-field-background-color: var(--toolbar-field-background-color-focus, Field) !important;" + br +
         // Text and icons in a colour that stands out from the picture; the
         // icons are drawn in their fill colour, the text's by default.
-        "  color: " + name + " !important;" + br +             //
-        "  --toolbar-color: " + name + " !important;" + br +   //
-        "  --toolbarbutton-icon-fill: " + name + " !important;" + br +
-        "}" + br + kBlockEnd;
+        "  color: " + name + " !important;" + br +            //
+        "  --toolbar-color: " + name + " !important;" + br +  //
+        "  --toolbarbutton-icon-fill: " + name + " !important;" + br + "}" + br + kBlockEnd;
     return append(base, block);
 }
 

@@ -125,7 +125,8 @@ void sendToFirefox(const Profile& profile, const QImage& picture, IconTone tone)
     const auto css = readIfThere(cssPath);
     const auto js = readIfThere(jsPath);
     const QString url = QString::fromLatin1(QUrl::fromLocalFile(picturePath).toEncoded());
-    const QByteArray newCss = firefox::withPictureRule(css ? &*css : nullptr, url, newFolder, firefoxColour(picture, tone));
+    const QByteArray newCss =
+        firefox::withPictureRule(css ? &*css : nullptr, url, newFolder, firefoxColour(picture, tone));
     const QByteArray newJs = firefox::withStylesheetPref(js ? &*js : nullptr);
     const QByteArray png = encodePng(picture);
 
@@ -210,9 +211,10 @@ void sendToChromium(const Profile& profile, const QImage& picture, const QString
     const chromium::SigningKey key = chromium::SigningKey::loadOrCreate(folder + "/key.pem");
     const QString id = chromium::extensionId(key.publicKey());
     const QString version = chromium::versionText(lastVersion(profile.folder, id) + 1);
-    const QByteArray package = chromium::packCrx3({{"manifest.json", chromium::manifest(version, chromiumColours(picture, tone))},
-                                                   {chromium::kImagePath, encodePng(chromium::themeImage(picture))}},
-                                                  key);
+    const QByteArray package =
+        chromium::packCrx3({{"manifest.json", chromium::manifest(version, chromiumColours(picture, tone))},
+                            {chromium::kImagePath, encodePng(chromium::themeImage(picture))}},
+                           key);
     // One package per user data folder, as each has its own version.
     const QString where = QFileInfo(profile.folder).canonicalFilePath();
     const QString tag = QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
@@ -317,7 +319,8 @@ void exportFirefoxFiles(const QImage& picture, const QString& folder, IconTone t
     writeFile(folder + "/" + kFirefoxPicture, encodePng(picture));
     // The stylesheet names the picture beside it: copied together into a
     // profile's chrome folder, they work there.
-    writeFile(folder + "/userChrome.css", firefox::withPictureRule(nullptr, kFirefoxPicture, false, firefoxColour(picture, tone)));
+    writeFile(folder + "/userChrome.css",
+              firefox::withPictureRule(nullptr, kFirefoxPicture, false, firefoxColour(picture, tone)));
     writeFile(folder + "/user.js", firefox::withStylesheetPref(nullptr));
 }
 

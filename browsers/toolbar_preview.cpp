@@ -122,8 +122,7 @@ void drawRepeats(QPainter& p, const PreviewBand& band, int pictureWidth, int pic
                 for (const int x : {band.left, right - kTick})
                     p.drawLine(QPointF(x, band.top + i + 0.5), QPointF(x + kTick, band.top + i + 0.5));
         for (int x = pictureWidth; x < right; x += pictureWidth)
-            if (x > band.left)
-                p.drawLine(QPointF(x + 0.5, band.top), QPointF(x + 0.5, band.top + band.height));
+            if (x > band.left) p.drawLine(QPointF(x + 0.5, band.top), QPointF(x + 0.5, band.top + band.height));
     }
 }
 
@@ -141,14 +140,16 @@ QList<PreviewBand> previewBands(Family family, int pictureHeight) {
     }
     namespace c = g::chromium;
     const int tabTop = c::kTabStripRows - c::kActiveTabRows;
-    bands << PreviewBand{QStringLiteral("Tab strip"), 0, tabTop}
-          << PreviewBand{QStringLiteral("Active tab"), tabTop, c::kActiveTabRows, wrap(-c::kActiveTabRows, h),
-                         c::kActiveTab.left, c::kActiveTab.width}
+    bands << PreviewBand{QStringLiteral("Tab strip"), 0, tabTop} << PreviewBand{QStringLiteral("Active tab"),
+                                                                                tabTop,
+                                                                                c::kActiveTabRows,
+                                                                                wrap(-c::kActiveTabRows, h),
+                                                                                c::kActiveTab.left,
+                                                                                c::kActiveTab.width}
           << PreviewBand{QStringLiteral("Toolbar"), c::kTabStripRows, c::kToolbarRows, 0}
           << PreviewBand{QStringLiteral("Bookmark bar"), c::kTabStripRows + c::kToolbarRows, c::kBookmarkBarRows,
                          wrap(c::kToolbarRows, h)}
-          << PreviewBand{QStringLiteral("Page"), c::kTabStripRows + c::kToolbarRows + c::kBookmarkBarRows,
-                         kPageRows};
+          << PreviewBand{QStringLiteral("Page"), c::kTabStripRows + c::kToolbarRows + c::kBookmarkBarRows, kPageRows};
     return bands;
 }
 
@@ -165,8 +166,7 @@ QString pictureRowsText(const PreviewBand& band, int pictureHeight) {
             start = row;
         }
     }
-    return (parts.size() == 1 && !parts[0].contains(QChar(0x2013)) ? QStringLiteral("row ")
-                                                                     : QStringLiteral("rows ")) +
+    return (parts.size() == 1 && !parts[0].contains(QChar(0x2013)) ? QStringLiteral("row ") : QStringLiteral("rows ")) +
            parts.join(QStringLiteral(", "));
 }
 
@@ -193,7 +193,8 @@ QImage renderPreview(Family family, const QImage& picture, IconTone tone, int wi
     if (firefox) {
         const QRgb colour = firefoxColour(source, tone);
         drawGlyphs(p, g::firefox::kButtonGlyphs, g::firefox::kButtonPitch, origin, colour);
-        drawField(p, g::firefox::kAddressField, origin, windowWidth, kFirefoxField, QStringLiteral("Search or enter address"));
+        drawField(p, g::firefox::kAddressField, origin, windowWidth, kFirefoxField,
+                  QStringLiteral("Search or enter address"));
         colourNotes << QStringLiteral("icons and text %1").arg(colourName(colour));
     } else {
         const ChromiumColours colours = chromiumColours(source, tone);
@@ -213,9 +214,10 @@ QImage renderPreview(Family family, const QImage& picture, IconTone tone, int wi
             p.setPen(QColor(200, 200, 200));
             p.drawLine(windowWidth, band.top, windowWidth + kLabelWidth, band.top);
             if (band.height < 12) continue;
-            QString text = band.name + ": " +
-                           (band.firstPictureRow >= 0 ? QStringLiteral("picture %1").arg(pictureRowsText(band, source.height()))
-                                                      : QStringLiteral("the browser's own colours"));
+            QString text =
+                band.name + ": " +
+                (band.firstPictureRow >= 0 ? QStringLiteral("picture %1").arg(pictureRowsText(band, source.height()))
+                                           : QStringLiteral("the browser's own colours"));
             if (band.name == QLatin1String(firefox ? "Navigation bar" : "Toolbar"))
                 text += "\n" + colourNotes.join(QStringLiteral(", "));
             p.setPen(QColor(kInk));

@@ -20,7 +20,7 @@ namespace varnel::browsers {
 
 struct PreviewBand {
     QString name;
-    int top = 0;     // in the preview, from its top
+    int top = 0;  // in the preview, from its top
     int height = 0;
     // The picture row shown in the band's first row, -1 where the band shows
     // no picture (the picture's rows follow on down the band, repeating).
@@ -36,7 +36,6 @@ QString pictureRowsText(const PreviewBand& band, int pictureHeight);
 
 // The preview: the window's top `windowWidth` wide, then the labels.
 inline constexpr int kPreviewWindowWidth = 800;
-QImage renderPreview(Family family, const QImage& picture, IconTone tone,
-                     int windowWidth = kPreviewWindowWidth);
+QImage renderPreview(Family family, const QImage& picture, IconTone tone, int windowWidth = kPreviewWindowWidth);
 
 }  // namespace varnel::browsers

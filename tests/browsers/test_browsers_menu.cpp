@@ -176,7 +176,8 @@ private slots:
         const QString colour = browsers::colourName(browsers::firefoxColour(browsers::loadPicture(picture), tone));
         QVERIFY2(css.contains("color: " + colour.toLatin1() + " !important;"), css.constData());
         // A window made anew reads the choice back.
-        window = std::make_unique<MainWindow>(*app, registry::makeFileStore(tmp->filePath("registry.reg").toStdString()));
+        window =
+            std::make_unique<MainWindow>(*app, registry::makeFileStore(tmp->filePath("registry.reg").toStdString()));
         useHome(home);
         QCOMPARE(menu()->iconTone(), tone);
         QVERIFY(menu()->iconToneAction(tone)->isChecked());

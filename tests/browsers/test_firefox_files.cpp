@@ -11,7 +11,7 @@ namespace {
 const QString kUrl = QStringLiteral("file:///home/u/My%20Profile/chrome/varnel-toolbar.png");
 // Leading zeros in every channel: the colour must stay six digits.
 const QRgb kColour = qRgb(0x0a, 0x0b, 0xc0);
-}
+}  // namespace
 
 class TestFirefoxFiles : public QObject {
     Q_OBJECT

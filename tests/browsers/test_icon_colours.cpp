@@ -21,7 +21,8 @@ QImage bandedPicture(int height, const QList<QPair<int, QRgb>>& bands) {
         for (const auto& [from, colour] : bands)
             if (y >= from) c = colour;
         uchar* row = image.scanLine(y);
-        for (int x = 0; x < 9; ++x) row[3 * x] = uchar(qRed(c)), row[3 * x + 1] = uchar(qGreen(c)), row[3 * x + 2] = uchar(qBlue(c));
+        for (int x = 0; x < 9; ++x)
+            row[3 * x] = uchar(qRed(c)), row[3 * x + 1] = uchar(qGreen(c)), row[3 * x + 2] = uchar(qBlue(c));
     }
     return image;
 }
@@ -62,8 +63,10 @@ private slots:
         QTest::addColumn<IconTone>("tone");
         QTest::addColumn<double>("aim");
         QTest::addColumn<QString>("expected");  // "tone", "black", "white", or "light"/"dark" for either
-        QTest::newRow("README's dark blue, automatic") << qRgb(0x1c, 0x3f, 0x8c) << IconTone::Automatic << 4.5 << "tone";
-        QTest::newRow("README's light blue, automatic") << qRgb(0xa8, 0xd8, 0xf0) << IconTone::Automatic << 4.5 << "tone";
+        QTest::newRow("README's dark blue, automatic")
+            << qRgb(0x1c, 0x3f, 0x8c) << IconTone::Automatic << 4.5 << "tone";
+        QTest::newRow("README's light blue, automatic")
+            << qRgb(0xa8, 0xd8, 0xf0) << IconTone::Automatic << 4.5 << "tone";
         QTest::newRow("mid grey, text") << qRgb(119, 119, 119) << IconTone::Automatic << 4.5 << "black";
         QTest::newRow("white, dark forced") << qRgb(255, 255, 255) << IconTone::Dark << 4.5 << "tone";
         QTest::newRow("white, light forced") << qRgb(255, 255, 255) << IconTone::Light << 4.5 << "white";
@@ -97,8 +100,7 @@ private slots:
                     const QRgb bg = qRgb(r, g, b);
                     for (double aim : {kIconContrastAim, kTextContrastAim}) {
                         const QRgb c = readableColour(bg, aim, IconTone::Automatic);
-                        QVERIFY2(contrastRatio(c, bg) >= aim,
-                                 qPrintable(colourName(c) + " over " + colourName(bg)));
+                        QVERIFY2(contrastRatio(c, bg) >= aim, qPrintable(colourName(c) + " over " + colourName(bg)));
                     }
                 }
     }
@@ -110,7 +112,7 @@ private slots:
         p.setPixelColor(0, 1, Qt::blue), p.setPixelColor(1, 1, Qt::white);
         QCOMPARE(colourName(meanColour(p, {-1, -1, 1, 1})), QStringLiteral("#ffffff"));
         QCOMPARE(colourName(meanColour(p, {-2, -3, 2, 1})), QStringLiteral("#8080ff"));  // row 1: blue, white
-        QCOMPARE(colourName(meanColour(p, {1, 0, 4, 2})), QStringLiteral("#808080"));  // 127.5 rounds up
+        QCOMPARE(colourName(meanColour(p, {1, 0, 4, 2})), QStringLiteral("#808080"));    // 127.5 rounds up
     }
 
     // Each label and the buttons are judged over the rows each browser shows
@@ -120,9 +122,10 @@ private slots:
         namespace c = geometry::chromium;
         const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
         // 200 rows: dark toolbar, light bookmark bar, dark again, light last rows (the tab's).
-        const QImage picture =
-            bandedPicture(200, {{0, black}, {c::kToolbarRows, white}, {c::kToolbarRows + c::kBookmarkBarRows, black},
-                                {200 - c::kActiveTabRows, white}});
+        const QImage picture = bandedPicture(200, {{0, black},
+                                                   {c::kToolbarRows, white},
+                                                   {c::kToolbarRows + c::kBookmarkBarRows, black},
+                                                   {200 - c::kActiveTabRows, white}});
         const ChromiumColours colours = chromiumColours(picture, IconTone::Automatic);
         QVERIFY(isLight(colours.buttonIcons));
         QVERIFY(isLight(colours.toolbarText));

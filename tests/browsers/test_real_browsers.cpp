@@ -306,7 +306,8 @@ class TestRealBrowsers : public QObject {
             const QString profile = home + "/.config/chromium";
             makeFile(profile + "/Local State", "{}");
             // The bookmark bar on every page, as a user may have it.
-            if (bookmarkBar) makeFile(profile + "/Default/Preferences", R"({"bookmark_bar":{"show_on_all_tabs":true}})");
+            if (bookmarkBar)
+                makeFile(profile + "/Default/Preferences", R"({"bookmark_bar":{"show_on_all_tabs":true}})");
             touched = {"External Extensions"};
             return profile;
         }
@@ -509,9 +510,9 @@ private slots:
     void buttonsStandOut_data() {
         QTest::addColumn<QString>("browser");
         QTest::addColumn<QString>("kind");
-        for (const char* browser : {"chromium", "firefox"})
-            for (const char* kind : {"dark", "light", "busy"})
-                QTest::addRow("%s, %s picture", browser, kind) << QString(browser) << QString(kind);
+        for (const QString browser : {"chromium", "firefox"})
+            for (const QString kind : {"dark", "light", "busy"})
+                QTest::newRow(qPrintable(browser + ", " + kind + " picture")) << browser << kind;
     }
 
     void buttonsStandOut() {
@@ -543,10 +544,10 @@ private slots:
         runTool({"browser", "send", "--browser", browser, "--profile", profile, picturePath});
 
         const bool firefox = browser == "firefox";
-        const int origin = firefox ? browsers::geometry::firefox::kTabStripRows
-                                   : browsers::geometry::chromium::kTabStripRows;
-        const browsers::geometry::Area glyph = firefox ? browsers::geometry::firefox::kButtonGlyphs
-                                                       : browsers::geometry::chromium::kButtonGlyphs;
+        const int origin =
+            firefox ? browsers::geometry::firefox::kTabStripRows : browsers::geometry::chromium::kTabStripRows;
+        const browsers::geometry::Area glyph =
+            firefox ? browsers::geometry::firefox::kButtonGlyphs : browsers::geometry::chromium::kButtonGlyphs;
         const browsers::geometry::Area back{glyph.left, glyph.top, glyph.height, glyph.height};
         const QRgb behind = browsers::meanColour(picture, back);
         const auto picturePixel = [&](int x, int y) {
@@ -557,8 +558,10 @@ private slots:
             return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <= by;
         };
 
-        BrowserRun run(program(browser), browserArguments(browser, profile, QUrl::fromLocalFile(tmp->filePath("pages/a.html")).toString()),
-                       browserEnvironment());
+        BrowserRun run(
+            program(browser),
+            browserArguments(browser, profile, QUrl::fromLocalFile(tmp->filePath("pages/a.html")).toString()),
+            browserEnvironment());
         QElapsedTimer t;
         t.start();
         QImage shot;
@@ -591,8 +594,8 @@ private slots:
                 xdo.waitForFinished(10000);
             }
         }
-        const QString saved = QDir::current().filePath(
-            QStringLiteral("real-browser-buttons-%1-%2.png").arg(browser, kind));
+        const QString saved =
+            QDir::current().filePath(QStringLiteral("real-browser-buttons-%1-%2.png").arg(browser, kind));
         if (best < 3.0) shot.save(saved);
         QVERIFY2(best >= 3.0, qPrintable(QStringLiteral("the back button stands out by %1:1 only (screenshot %2)")
                                              .arg(best, 0, 'f', 2)
@@ -603,9 +606,10 @@ private slots:
             if (!near(frame, qRgb(211, 227, 253), 9) || !near(below, qRgb(255, 255, 255), 9)) shot.save(saved);
             QVERIFY2(near(frame, qRgb(211, 227, 253), 9),
                      qPrintable(QStringLiteral("frame %1 (screenshot %2)").arg(browsers::colourName(frame), saved)));
-            QVERIFY2(near(below, qRgb(255, 255, 255), 9),
-                     qPrintable(QStringLiteral("below the toolbar %1 (screenshot %2)")
-                                    .arg(browsers::colourName(below), saved)));
+            QVERIFY2(
+                near(below, qRgb(255, 255, 255), 9),
+                qPrintable(
+                    QStringLiteral("below the toolbar %1 (screenshot %2)").arg(browsers::colourName(below), saved)));
         }
     }
 };

@@ -45,16 +45,18 @@ private slots:
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("firstRow");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("firefox, navigation bar") << Family::Firefox << 60 << "Navigation bar" << 44 << 40 << 0 << "rows 0–39";
-        QTest::newRow("firefox, low picture") << Family::Firefox << 32 << "Navigation bar" << 44 << 40 << 0
-                                              << "rows 0–31, 0–7";
+        QTest::newRow("firefox, navigation bar")
+            << Family::Firefox << 60 << "Navigation bar" << 44 << 40 << 0 << "rows 0–39";
+        QTest::newRow("firefox, low picture")
+            << Family::Firefox << 32 << "Navigation bar" << 44 << 40 << 0 << "rows 0–31, 0–7";
         QTest::newRow("firefox, tab strip") << Family::Firefox << 60 << "Tab strip" << 0 << 44 << -1 << "";
-        QTest::newRow("chromium, active tab") << Family::Chromium << 60 << "Active tab" << 6 << 34 << 26 << "rows 26–59";
+        QTest::newRow("chromium, active tab")
+            << Family::Chromium << 60 << "Active tab" << 6 << 34 << 26 << "rows 26–59";
         QTest::newRow("chromium, toolbar") << Family::Chromium << 60 << "Toolbar" << 40 << 46 << 0 << "rows 0–45";
-        QTest::newRow("chromium, bookmark bar") << Family::Chromium << 60 << "Bookmark bar" << 86 << 34 << 46
-                                                << "rows 46–59, 0–19";
-        QTest::newRow("chromium, active tab, low picture") << Family::Chromium << 20 << "Active tab" << 6 << 34 << 6
-                                                           << "rows 6–19, 0–19";
+        QTest::newRow("chromium, bookmark bar")
+            << Family::Chromium << 60 << "Bookmark bar" << 86 << 34 << 46 << "rows 46–59, 0–19";
+        QTest::newRow("chromium, active tab, low picture")
+            << Family::Chromium << 20 << "Active tab" << 6 << 34 << 6 << "rows 6–19, 0–19";
         QTest::newRow("chromium, one-row picture") << Family::Chromium << 1 << "Toolbar" << 40 << 46 << 0 << "row 0";
     }
     void bands() {

@@ -297,13 +297,14 @@ private slots:
                                          << "varnel-fx flip: Cannot create file " + readOnly + ": " + kPermissionDenied;
         QTest::newRow("a folder as OUT") << QStringList{"flip", in, dir.path()} << 1
                                          << "varnel-fx flip: Cannot create file " + dir.path() + ": " + kIsAFolder;
-        const QString browserUsage = " (usage: varnel-fx browser list|send|remove|export|preview [OPTIONS] [ARGUMENTS])";
+        const QString browserUsage =
+            " (usage: varnel-fx browser list|send|remove|export|preview [OPTIONS] [ARGUMENTS])";
         QTest::newRow("browser: an unknown tone")
             << QStringList{"browser", "send", "--icons", "grey", in} << 2
             << "varnel-fx browser: --icons takes auto, light or dark, not 'grey'" + browserUsage;
-        QTest::newRow("browser: list takes no tone") << QStringList{"browser", "list", "--icons", "dark"} << 2
-                                                     << "varnel-fx browser: browser list takes no option --icons" +
-                                                            browserUsage;
+        QTest::newRow("browser: list takes no tone")
+            << QStringList{"browser", "list", "--icons", "dark"} << 2
+            << "varnel-fx browser: browser list takes no option --icons" + browserUsage;
         QTest::newRow("browser: preview of another browser")
             << QStringList{"browser", "preview", "opera", in, dir.filePath("never.png")} << 2
             << "varnel-fx browser: preview shows 'chromium' or 'firefox', not 'opera'" + browserUsage;

@@ -126,7 +126,8 @@ int send(const ParsedArgs& args) {
     expectOperands(args, 1);
     const QImage picture = loadPicture(QString::fromStdString(args.operands[1]));
     const QString data = defaultDataFolder();
-    const int status = onEach(targets(c), "sent to", [&](const Profile& p) { browsers::send(p, picture, data, c.tone); });
+    const int status =
+        onEach(targets(c), "sent to", [&](const Profile& p) { browsers::send(p, picture, data, c.tone); });
     std::printf("The picture shows once the browser is closed and started again.\n");
     return status;
 }

@@ -204,7 +204,8 @@ const std::vector<CommandDoc>& commandDocs() {
           "icons): a dark or light tone of the picture where it reaches the aim, black or white otherwise.",
           "preview writes OUT.png: the top of the browser's window as it will show PICTURE, the bars 1:1 with "
           "the picture's rows that land in each (for Firefox the navigation bar; for the Chromium family the "
-          "active tab, the toolbar and the bookmark bar), dashed lines and ticks where the picture starts again, the back, "
+          "active tab, the toolbar and the bookmark bar), dashed lines and ticks where the picture starts again, the "
+          "back, "
           "forward and reload buttons in the chosen colours, and a label per bar naming its picture rows."},
          {{"--browser NAME", "only this browser: firefox, chromium, chrome, edge, brave or vivaldi"},
           {"--profile DIR",
