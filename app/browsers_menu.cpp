@@ -1,8 +1,10 @@
 #include "app/browsers_menu.h"
 
+#include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
 
+#include "browsers/toolbar_preview.h"
 #include "core/error.h"
 #include "platform/application.h"
 
@@ -49,11 +51,14 @@ BrowsersMenu::BrowsersMenu(Application& app, Sources sources, QWidget* parent)
     // The profiles are looked for when the menu opens, not when the program
     // starts; until then the menu holds its commands only.
     connect(this, &QMenu::aboutToShow, this, &BrowsersMenu::refresh);
+    makeLookCommands();
     fill();
 }
 
 void BrowsersMenu::setSources(Sources sources) {
     sources_ = std::move(sources);
+    const QString saved = sources_.loadIconTone ? sources_.loadIconTone() : QString();
+    iconToneAction(browsers::iconToneFromKey(saved).value_or(browsers::IconTone::Automatic))->setChecked(true);
     refresh();
 }
 
@@ -139,6 +144,7 @@ void BrowsersMenu::fill() {
     addSeparator();
     exportMenu_->setFont(font());
     addMenu(exportMenu_);
+    addLookCommands();
 }
 
 const BrowsersMenu::Entry* BrowsersMenu::find(const QString& folder) const {
@@ -182,7 +188,7 @@ void BrowsersMenu::send(const QList<Profile>& profiles) {
     QStringList sent, notes, failed;
     for (const Profile& p : profiles) {
         try {
-            const browsers::SendReport report = browsers::send(p, image, sources_.dataFolder);
+            const browsers::SendReport report = browsers::send(p, image, sources_.dataFolder, iconTone());
             sent << p.title();
             for (const QString& note : report.notes) notes << p.title() + ": " + note;
         } catch (const Error& e) {
@@ -221,7 +227,7 @@ void BrowsersMenu::exportFiles(bool firefox) {
     if (parent.isEmpty()) return;
     if (firefox) {
         const QString folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar for Firefox"));
-        browsers::exportFirefoxFiles(image, folder);
+        browsers::exportFirefoxFiles(image, folder, iconTone());
         app_.showMessage(QStringLiteral("The files are in %1.\nTo use them, put userChrome.css and "
                                         "varnel-toolbar.png into the \"chrome\" folder of the Firefox profile "
                                         "(make it where missing) and user.js into the profile folder itself, "
@@ -231,12 +237,81 @@ void BrowsersMenu::exportFiles(bool firefox) {
         return;
     }
     const QString folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar theme"));
-    browsers::exportChromiumTheme(image, folder);
+    browsers::exportChromiumTheme(image, folder, iconTone());
     app_.showMessage(QStringLiteral("The theme is in %1.\nTo use it, open the browser's extensions page "
                                     "(chrome://extensions), switch on \"Developer mode\", choose \"Load "
                                     "unpacked\" and pick that folder.")
                          .arg(QDir::toNativeSeparators(folder)),
                      true);
+}
+
+// ---- icons and text, preview
+
+void BrowsersMenu::makeLookCommands() {
+    using browsers::IconTone;
+    iconToneMenu_ = new QMenu(QStringLiteral("Icons and text"), this);
+    iconToneMenu_->setObjectName(QStringLiteral("iconToneMenu"));
+    iconToneMenu_->menuAction()->setProperty("hint", QStringLiteral("Colour of the browsers' buttons and labels."));
+    auto* group = new QActionGroup(iconToneMenu_);
+    const struct {
+        IconTone tone;
+        const char* text;
+        const char* hint;
+    } choices[] = {
+        {IconTone::Automatic, "Automatic", "Light or dark, whichever stands out more."},
+        {IconTone::Light, "Light", "Light buttons and labels, for dark pictures."},
+        {IconTone::Dark, "Dark", "Dark buttons and labels, for light pictures."},
+    };
+    const QString saved = sources_.loadIconTone ? sources_.loadIconTone() : QString();
+    const IconTone current = browsers::iconToneFromKey(saved).value_or(IconTone::Automatic);
+    for (const auto& c : choices) {
+        QAction* a = iconToneMenu_->addAction(QString::fromLatin1(c.text));
+        a->setCheckable(true);
+        a->setChecked(c.tone == current);
+        a->setProperty("hint", QString::fromLatin1(c.hint));
+        a->setActionGroup(group);
+        const IconTone tone = c.tone;
+        connect(a, &QAction::triggered, a, [this, tone] { app_.guard([&] { chooseIconTone(tone); }); });
+        iconToneActions_ << a;
+    }
+    preview_ = new QAction(QStringLiteral("Preview in browsers..."), this);
+    preview_->setProperty("hint", QStringLiteral("How the browsers will show the picture."));
+    connect(preview_, &QAction::triggered, preview_, [this] { app_.guard([&] { showPreview(); }); });
+}
+
+void BrowsersMenu::addLookCommands() {
+    addSeparator();
+    addMenu(iconToneMenu_);
+    addAction(preview_);
+}
+
+bool BrowsersMenu::isLookCommand(const QAction* a) const {
+    return a == preview_ || (iconToneMenu_ && a == iconToneMenu_->menuAction());
+}
+
+QAction* BrowsersMenu::iconToneAction(browsers::IconTone tone) const { return iconToneActions_.value(int(tone)); }
+
+browsers::IconTone BrowsersMenu::iconTone() const {
+    for (int i = 0; i < iconToneActions_.size(); ++i)
+        if (iconToneActions_[i]->isChecked()) return browsers::IconTone(i);
+    return browsers::IconTone::Automatic;
+}
+
+void BrowsersMenu::chooseIconTone(browsers::IconTone tone) {
+    iconToneAction(tone)->setChecked(true);
+    if (sources_.saveIconTone) sources_.saveIconTone(browsers::iconToneKey(tone));
+}
+
+void BrowsersMenu::showPreview() {
+    const QImage image = picture();
+    if (image.isNull()) {
+        app_.showMessage(kNoPicture, true);
+        return;
+    }
+    const browsers::IconTone tone = iconTone();
+    const QImage firefox = browsers::renderPreview(browsers::Family::Firefox, image, tone);
+    const QImage chromium = browsers::renderPreview(browsers::Family::Chromium, image, tone);
+    if (sources_.showPreview) sources_.showPreview(parentWidget(), firefox, chromium);
 }
 
 }  // namespace varnel

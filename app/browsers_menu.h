@@ -7,7 +7,10 @@
 // picture". "Send to all browsers" and "Remove from all browsers" do so for
 // every profile, and "Export theme" writes the files for loading by hand: a
 // Chromium theme folder (the only way into the Chromium family on Windows) or
-// Firefox's stylesheet, picture and user.js. The work itself is
+// Firefox's stylesheet, picture and user.js. "Icons and text" chooses the
+// colour of the browsers' icons and labels over the picture (Automatic,
+// Light, Dark; kept in Varnel's settings), and "Preview in browsers..." shows
+// how Firefox and the Chromium family will show the picture. The work itself is
 // browsers/toolbar_delivery.h's.
 
 #include <QMenu>
@@ -16,6 +19,7 @@
 #include <functional>
 
 #include "browsers/browser_profiles.h"
+#include "browsers/icon_colours.h"
 #include "browsers/toolbar_delivery.h"
 
 namespace varnel {
@@ -34,6 +38,12 @@ public:
         QString dataFolder;
         // Asks for the folder an exported theme goes into; empty when cancelled.
         std::function<QString(QWidget* parent)> chooseExportFolder;
+        // The "Icons and text" choice kept in Varnel's settings ("auto",
+        // "light", "dark"; anything else reads as "auto").
+        std::function<QString()> loadIconTone;
+        std::function<void(const QString&)> saveIconTone;
+        // Shows the previews of Firefox's and the Chromium family's toolbars.
+        std::function<void(QWidget* parent, const QImage& firefox, const QImage& chromium)> showPreview;
     };
 
     BrowsersMenu(Application& app, Sources sources, QWidget* parent = nullptr);
@@ -57,6 +67,12 @@ public:
     QMenu* exportMenu() const { return exportMenu_; }
     QAction* exportChromiumAction() const { return exportChromium_; }
     QAction* exportFirefoxAction() const { return exportFirefox_; }
+    // "Icons and text" and its three choices; "Preview in browsers...".
+    QMenu* iconToneMenu() const { return iconToneMenu_; }
+    QAction* iconToneAction(browsers::IconTone tone) const;
+    QAction* previewAction() const { return preview_; }
+    // The tone a send uses: the checked choice.
+    browsers::IconTone iconTone() const;
 
     // The help file's topic of this menu.
     static constexpr int kHelpContext = 15;
@@ -85,6 +101,13 @@ private:
     void remove(const QList<browsers::Profile>& profiles);
     void exportFiles(bool firefox);
     QImage picture();
+    // The icons' and labels' tone and the preview: made once, put back after
+    // the commands each time the entries are made anew.
+    void makeLookCommands();
+    void addLookCommands();
+    bool isLookCommand(const QAction* a) const;
+    void chooseIconTone(browsers::IconTone tone);
+    void showPreview();
 
     Application& app_;
     Sources sources_;
@@ -97,6 +120,9 @@ private:
     QMenu* exportMenu_;
     QAction* exportChromium_;
     QAction* exportFirefox_;
+    QMenu* iconToneMenu_ = nullptr;
+    QList<QAction*> iconToneActions_;  // Automatic, Light, Dark
+    QAction* preview_ = nullptr;
 };
 
 }  // namespace varnel

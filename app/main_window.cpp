@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/browser_preview_dialog.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
@@ -113,6 +115,23 @@ void MainWindow::addBrowsersMenu() {
     sources.dataFolder = browsers::defaultDataFolder();
     sources.chooseExportFolder = [](QWidget* parent) {
         return QFileDialog::getExistingDirectory(parent, QStringLiteral("Export theme"));
+    };
+    sources.loadIconTone = [this] {
+        std::unique_ptr<registry::Key> key =
+            store_ ? store_->openKey(registry::Root::CurrentUser, kSettingsKey) : nullptr;
+        try {
+            return key ? QString::fromStdString(key->readString(kBrowserIcons)) : QString();
+        } catch (const Error&) {
+            return QString();  // a value of another type: the default choice
+        }
+    };
+    sources.saveIconTone = [this](const QString& tone) {
+        if (!store_) return;
+        store_->createKey(registry::Root::CurrentUser, kSettingsKey)->writeString(kBrowserIcons, tone.toStdString());
+    };
+    sources.showPreview = [](QWidget* parent, const QImage& firefox, const QImage& chromium) {
+        BrowserPreviewDialog dialog(firefox, chromium, parent);
+        dialog.exec();
     };
     browsersMenu_ = new BrowsersMenu(app_, std::move(sources), this);
     browsersMenu_->setFont(mainMenu->font());

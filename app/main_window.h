@@ -30,6 +30,9 @@ public:
     // The browser's setting: the current user's key, its value and the filters
     // of the picture open dialog.
     static inline const char* const kToolbarKey = "Software\\Microsoft\\Internet Explorer\\Toolbar";
+    // Varnel's own settings: the Browsers menu's "Icons and text" choice.
+    static inline const char* const kSettingsKey = "Software\\Varnel";
+    static inline const char* const kBrowserIcons = "BrowserIcons";
     static inline const char* const kBackBitmap = "BackBitmap";
     static inline const QString kPictureFilter = QStringLiteral("Windows Bitmaps and Jpegs |*.bmp;*.jpg;*.jpeg");
     static inline const QString kBitmapFilter = QStringLiteral("Windows Bitmap |*.bmp;");

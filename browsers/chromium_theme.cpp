@@ -1,6 +1,7 @@
 #include "browsers/chromium_theme.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -33,14 +34,43 @@ QImage themeImage(const QImage& picture) {
     return image;
 }
 
-QByteArray manifest(const QString& version) {
+namespace {
+
+QJsonArray rgb(QRgb c) { return {qRed(c), qGreen(c), qBlue(c)}; }
+
+}  // namespace
+
+QByteArray manifest(const QString& version, const ChromiumColours& colours) {
     const QJsonObject images{{"theme_toolbar", kImagePath}};
+    // Chromium's default light look, as measured in its window without a
+    // theme (chromium 156): a blue-grey frame with inactive tabs of its
+    // colour, white toolbar, infobars and New Tab page, a pale address field,
+    // near-black text.
+    const QRgb frame = qRgb(211, 227, 253), white = qRgb(255, 255, 255), field = qRgb(237, 242, 250),
+               ink = qRgb(31, 31, 31);
+    const QJsonObject colourKeys{
+        {"frame", rgb(frame)},
+        {"frame_inactive", rgb(frame)},
+        {"background_tab", rgb(frame)},
+        {"background_tab_inactive", rgb(frame)},
+        {"tab_background_text", rgb(ink)},
+        {"tab_background_text_inactive", rgb(ink)},
+        {"toolbar", rgb(white)},
+        {"ntp_background", rgb(white)},
+        {"ntp_text", rgb(ink)},
+        {"omnibox_background", rgb(field)},
+        {"omnibox_text", rgb(ink)},
+        {"toolbar_button_icon", rgb(colours.buttonIcons)},
+        {"toolbar_text", rgb(colours.toolbarText)},
+        {"tab_text", rgb(colours.tabText)},
+        {"bookmark_text", rgb(colours.bookmarkText)},
+    };
     const QJsonObject root{
         {"manifest_version", 3},
         {"name", "Varnel toolbar picture"},
         {"description", "The toolbar picture chosen in Varnel."},
         {"version", version},
-        {"theme", QJsonObject{{"images", images}}},
+        {"theme", QJsonObject{{"images", images}, {"colors", colourKeys}}},
     };
     return QJsonDocument(root).toJson();
 }

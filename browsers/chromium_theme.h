@@ -3,7 +3,7 @@
 //
 // Chromium draws a theme's toolbar image 1:1, repeated sideways from the
 // window's left edge, but it lines the image up with a point above the tab
-// strip: the image's row kToolbarTopRow meets the toolbar's top in a window of
+// strip (its sizes are in toolbar_geometry.h): the image's row kToolbarTopRow meets the toolbar's top in a window of
 // the standard layout. The theme's image therefore holds the picture repeated
 // downwards so that the picture's top row falls exactly there, and enough rows
 // to reach past the bookmark bar, so that Chromium never has to repeat the
@@ -21,21 +21,26 @@
 #include <QPair>
 #include <QString>
 
+#include "browsers/icon_colours.h"
+#include "browsers/toolbar_geometry.h"
+
 namespace varnel::browsers::chromium {
 
-// The image row at the toolbar's top: 16 rows of frame above the window, and
-// the tab strip's 40.
-inline constexpr int kToolbarTopRow = 56;
-// Rows from the toolbar's top that the image covers at least: the toolbar and
-// a bookmark bar, with room to spare.
-inline constexpr int kCoveredRows = 160;
+// The image row at the toolbar's top, and the rows below it that the image
+// covers at least (toolbar_geometry.h).
+inline constexpr int kToolbarTopRow = geometry::chromium::kToolbarTopRow;
+inline constexpr int kCoveredRows = geometry::chromium::kCoveredRows;
 
 // The theme's image for a picture (24 bits a pixel, as the picture's width, of
 // the part of it a window can show: browser_window.h). Raises "Not enough memory for a bitmap of W x H pixels"
 // when its memory cannot be had.
 QImage themeImage(const QImage& picture);
-// The theme's manifest, naming the image "images/toolbar.png".
-QByteArray manifest(const QString& version);
+// The theme's manifest, naming the image "images/toolbar.png". Besides the
+// image it names colours: those of icons and labels over the picture, and,
+// for everything outside the toolbar, Chromium's default light look, which
+// Chromium would otherwise work out from the image (a New Tab page, infobars,
+// frame and address field in the picture's colours).
+QByteArray manifest(const QString& version, const ChromiumColours& colours);
 inline const char* const kImagePath = "images/toolbar.png";
 
 // Versions grow with every send: n is shown as "1.<n / 65536>.<n % 65536>"

@@ -292,7 +292,7 @@ bool hasPictureRule(const QByteArray& css) { return findBlock(css).begin >= 0; }
 
 Removal withoutPictureRule(const QByteArray& css) { return removal(css, findBlock(css)); }
 
-QByteArray withPictureRule(const QByteArray* existing, const QString& pictureUrl, bool newFolder) {
+QByteArray withPictureRule(const QByteArray* existing, const QString& pictureUrl, bool newFolder, QRgb colour) {
     bool newFile = !existing;
     QByteArray base;
     if (existing) {
@@ -306,6 +306,9 @@ QByteArray withPictureRule(const QByteArray* existing, const QString& pictureUrl
         checkEndsCleanly(base, true);
     }
     const QByteArray br = lineBreakOf(base);
+    const QByteArray name = QByteArray::number(qRed(colour) << 16 | qGreen(colour) << 8 | qBlue(colour), 16)
+                                .rightJustified(6, '0')
+                                .prepend('#');
     // Three ids outweigh a rule of the user's for the same bar, and the
     // important marks Firefox's own theme; the picture starts at the bar's
     // top-left corner and repeats both ways, 1:1, as in Varnel's cool bar.
@@ -321,7 +324,11 @@ QByteArray withPictureRule(const QByteArray* existing, const QString& pictureUrl
         // keep their focused look, so that their text stays readable over
         // any picture.
         "  --toolbar-field-background-color: var(--toolbar-field-background-color-focus, Field) !important;" + br +
-        "}" + br + kBlockEnd;
+        // Text and icons in a colour that stands out from the picture; the
+        // icons are drawn in their fill colour, the text's by default.
+        "  color: " + name + " !important;" + br +            //
+        "  --toolbar-color: " + name + " !important;" + br +  //
+        "  --toolbarbutton-icon-fill: " + name + " !important;" + br + "}" + br + kBlockEnd;
     return append(base, block);
 }
 

@@ -14,6 +14,7 @@
 // line) raises varnel::Error and is left alone.
 
 #include <QByteArray>
+#include <QRgb>
 #include <QString>
 
 namespace varnel::browsers::firefox {
@@ -33,7 +34,8 @@ bool hasPictureRule(const QByteArray& css);
 // The stylesheet with Varnel's block for the picture at `pictureUrl` (a file
 // URL, already encoded) at its end, replacing an earlier block. `existing` is
 // null when there is no file yet; `newFolder` tells that its folder is new.
-QByteArray withPictureRule(const QByteArray* existing, const QString& pictureUrl, bool newFolder);
+// `colour` is the navigation bar's text and icon colour (icon_colours.h).
+QByteArray withPictureRule(const QByteArray* existing, const QString& pictureUrl, bool newFolder, QRgb colour);
 // The stylesheet without Varnel's block (unchanged when it has none).
 Removal withoutPictureRule(const QByteArray& css);
 

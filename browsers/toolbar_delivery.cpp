@@ -184,7 +184,7 @@ bool wakesDormantRules(const QString& profileFolder, const std::optional<QByteAr
     return value != 1;
 }
 
-SendReport sendToFirefox(const Profile& profile, const QImage& picture) {
+SendReport sendToFirefox(const Profile& profile, const QImage& picture, IconTone tone) {
     Locks locks;
     enterProfile(locks, profile, {"chrome"});
     const QString chrome = profile.folder + "/chrome";
@@ -199,7 +199,8 @@ SendReport sendToFirefox(const Profile& profile, const QImage& picture) {
     const auto js = readBrowserFile(jsPath, BrowserFile::UserPrefs);
     const auto oldPicture = readOwnFile(picturePath);
     const QString url = QString::fromLatin1(QUrl::fromLocalFile(picturePath).toEncoded());
-    const QByteArray newCss = firefox::withPictureRule(css ? &*css : nullptr, url, newFolder);
+    const QByteArray newCss =
+        firefox::withPictureRule(css ? &*css : nullptr, url, newFolder, firefoxColour(picture, tone));
     const QByteArray newJs = firefox::withStylesheetPref(js ? &*js : nullptr);
     const QByteArray png = encodePng(visiblePart(picture));
 
@@ -366,7 +367,7 @@ quint32 lastVersion(const QString& userDataFolder, const QString& id) {
     return last;
 }
 
-SendReport sendToChromium(const Profile& profile, const QImage& picture, const QString& dataFolder) {
+SendReport sendToChromium(const Profile& profile, const QImage& picture, const QString& dataFolder, IconTone tone) {
     Locks locks;
     enterProfile(locks, profile, {kExternalExtensions});
     const QString entries = profile.folder + "/" + kExternalExtensions;
@@ -407,7 +408,9 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
     }
     const QString version = chromium::versionText(lastVersion(profile.folder, id) + 1);
     const QByteArray package =
-        chromium::packCrx3({{"manifest.json", chromium::manifest(version)}, {chromium::kImagePath, image}}, *key);
+        chromium::packCrx3(
+            {{"manifest.json", chromium::manifest(version, chromiumColours(picture, tone))}, {chromium::kImagePath, image}},
+            *key);
     const QString packagePath = packagePathFor(profile, dataFolder);
     const QString digestPath = digestPathOf(packagePath);
     const QJsonObject entry{{"external_crx", shown(packagePath)}, {"external_version", version}};
@@ -428,7 +431,7 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
     return report;
 }
 #else
-SendReport sendToChromium(const Profile& profile, const QImage&, const QString&) {
+SendReport sendToChromium(const Profile& profile, const QImage&, const QString&, IconTone) {
     fail(QStringLiteral("%1 takes themes only from its own store here: export the theme and load it from the "
                         "browser's extensions page")
              .arg(QString::fromUtf8(profile.browser->name)));
@@ -544,10 +547,10 @@ Holding holding(const Profile& profile, const QByteArray& currentDigest) {
     return !currentDigest.isEmpty() && held == currentDigest ? Holding::Current : Holding::Older;
 }
 
-SendReport send(const Profile& profile, const QImage& picture, const QString& dataFolder) {
+SendReport send(const Profile& profile, const QImage& picture, const QString& dataFolder, IconTone tone) {
     if (picture.isNull()) fail(QStringLiteral("There is no picture to send"));
-    if (profile.browser->family == Family::Firefox) return sendToFirefox(profile, picture);
-    return sendToChromium(profile, picture, dataFolder);
+    if (profile.browser->family == Family::Firefox) return sendToFirefox(profile, picture, tone);
+    return sendToChromium(profile, picture, dataFolder, tone);
 }
 
 void remove(const Profile& profile, const QString& dataFolder) {
@@ -557,20 +560,21 @@ void remove(const Profile& profile, const QString& dataFolder) {
         removeFromChromium(profile, dataFolder);
 }
 
-void exportChromiumTheme(const QImage& picture, const QString& folder) {
+void exportChromiumTheme(const QImage& picture, const QString& folder, IconTone tone) {
     makeFolders(folder + "/images");
     writeFile(folder + "/images/toolbar.png", encodePng(chromium::themeImage(picture)));
-    writeFile(folder + "/manifest.json", chromium::manifest(chromium::versionText(1)));
+    writeFile(folder + "/manifest.json", chromium::manifest(chromium::versionText(1), chromiumColours(picture, tone)));
     // An unpacked theme keeps a cache of its pictures: an old one would hide the new picture.
     QFile::remove(folder + "/Cached Theme.pak");
 }
 
-void exportFirefoxFiles(const QImage& picture, const QString& folder) {
+void exportFirefoxFiles(const QImage& picture, const QString& folder, IconTone tone) {
     makeFolders(folder);
     writeFile(folder + "/" + kFirefoxPicture, encodePng(visiblePart(picture)));
     // The stylesheet names the picture beside it: copied together into a
     // profile's chrome folder, they work there.
-    writeFile(folder + "/userChrome.css", firefox::withPictureRule(nullptr, kFirefoxPicture, false));
+    writeFile(folder + "/userChrome.css",
+              firefox::withPictureRule(nullptr, kFirefoxPicture, false, firefoxColour(picture, tone)));
     writeFile(folder + "/user.js", firefox::withStylesheetPref(nullptr));
 }
 

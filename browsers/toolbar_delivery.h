@@ -32,6 +32,7 @@
 #include <string>
 
 #include "browsers/browser_profiles.h"
+#include "browsers/icon_colours.h"
 
 namespace varnel::browsers {
 
@@ -70,7 +71,9 @@ struct SendReport {
     // What the user should know about the send, one sentence each.
     QStringList notes;
 };
-SendReport send(const Profile& profile, const QImage& picture, const QString& dataFolder);
+// `tone` chooses the icons' and labels' colours over the picture (icon_colours.h).
+SendReport send(const Profile& profile, const QImage& picture, const QString& dataFolder,
+                IconTone tone = IconTone::Automatic);
 // Removing takes away the theme's package only from `dataFolder`.
 void remove(const Profile& profile, const QString& dataFolder = defaultDataFolder());
 
@@ -78,8 +81,8 @@ void remove(const Profile& profile, const QString& dataFolder = defaultDataFolde
 // Chromium theme (manifest.json and images/toolbar.png), or Firefox's
 // userChrome.css, user.js and varnel-toolbar.png for a profile's chrome
 // folder and the profile folder.
-void exportChromiumTheme(const QImage& picture, const QString& folder);
-void exportFirefoxFiles(const QImage& picture, const QString& folder);
+void exportChromiumTheme(const QImage& picture, const QString& folder, IconTone tone = IconTone::Automatic);
+void exportFirefoxFiles(const QImage& picture, const QString& folder, IconTone tone = IconTone::Automatic);
 
 // The picture as the PNG file the browsers get: 24 bits a pixel, no gamma,
 // chromaticity, colour profile or text chunks.

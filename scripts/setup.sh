@@ -16,7 +16,7 @@ case "${1:-}" in
   run)  need+=(xvfb xauth x11vnc) ;;
   # the validators of the desktop entry and the AppStream metadata; clang
   # and its libFuzzer runtime for the fuzz targets
-  test) need+=(xvfb xauth desktop-file-utils appstream clang libclang-rt-dev chromium firefox-esr imagemagick) ;;
+  test) need+=(xvfb xauth desktop-file-utils appstream clang libclang-rt-dev chromium firefox-esr imagemagick xdotool) ;;
   package) need+=(build-essential dpkg-dev debhelper lintian) ;;
   screenshot) need+=(xvfb xauth x11-utils imagemagick) ;;
   # the zip and the setup program (NSIS) of the Windows build

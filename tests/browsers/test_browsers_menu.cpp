@@ -4,7 +4,12 @@
 
 #include <QMenuBar>
 
+#include <QLabel>
+
+#include "app/browser_preview_dialog.h"
 #include "app/browsers_menu.h"
+#include "browsers/toolbar_preview.h"
+#include "tests/support/modal_watchdog.h"
 #include "app/main_window.h"
 #include "browsers/toolbar_delivery.h"
 #include "platform/registry/registry_store.h"
@@ -15,6 +20,8 @@ using namespace varnel;
 
 // Where the menu lists the Chromium family (not on Windows: its store only).
 constexpr bool kChromiumThemes = VARNEL_CRX_PACKAGES;
+
+Q_DECLARE_METATYPE(browsers::IconTone)
 
 class TestBrowsersMenu : public QObject {
     Q_OBJECT
@@ -234,6 +241,81 @@ private slots:
             }
         }
         QVERIFY(seen >= (kChromiumThemes ? 9 : 6));  // two profiles of two commands and a title each, and the menu's own commands
+    }
+
+    // "Icons and text": the choice is kept in Varnel's settings (a new
+    // window reads it back) and a send colours the browsers with it.
+    void iconToneIsKeptAndUsed_data() {
+        QTest::addColumn<browsers::IconTone>("tone");
+        QTest::newRow("light") << browsers::IconTone::Light;
+        QTest::newRow("dark") << browsers::IconTone::Dark;
+        QTest::newRow("back to automatic") << browsers::IconTone::Automatic;
+    }
+    void iconToneIsKeptAndUsed() {
+        QFETCH(browsers::IconTone, tone);
+        QVERIFY(menu()->iconToneAction(browsers::IconTone::Automatic)->isChecked());
+        QCOMPARE(menu()->iconToneMenu()->title(), QStringLiteral("Icons and text"));
+        QCOMPARE(menu()->iconToneAction(browsers::IconTone::Light)->text(), QStringLiteral("Light"));
+        menu()->iconToneAction(browsers::IconTone::Light)->trigger();
+        menu()->iconToneAction(tone)->trigger();
+        QCOMPARE(menu()->iconTone(), tone);
+        window->setCurrentPicture(picture);
+        menu()->sendActionFor(firefoxProfile)->trigger();
+        const QByteArray css = support::readFile(firefoxProfile + "/chrome/userChrome.css");
+        const QString colour = browsers::colourName(browsers::firefoxColour(browsers::loadPicture(picture), tone));
+        QVERIFY2(css.contains("color: " + colour.toLatin1() + " !important;"), css.constData());
+        // A window made anew reads the choice back.
+        window =
+            std::make_unique<MainWindow>(*app, registry::makeFileStore(tmp->filePath("registry.reg").toStdString()));
+        useHome(home);
+        QCOMPARE(menu()->iconTone(), tone);
+        QVERIFY(menu()->iconToneAction(tone)->isChecked());
+        // Both commands outlive the entries made anew as the menu opens.
+        emit menu()->aboutToShow();
+        QVERIFY(menu()->actions().contains(menu()->iconToneMenu()->menuAction()));
+        QVERIFY(menu()->actions().contains(menu()->previewAction()));
+    }
+
+    // "Preview in browsers..." shows both browsers' previews of the current
+    // picture in the chosen tone; without a picture it says how to get one.
+    void previewShowsBothBrowsers() {
+        QImage firefox, chromium;
+        int shown = 0;
+        BrowsersMenu::Sources s = menu()->sources();
+        const auto original = s.showPreview;
+        s.showPreview = [&](QWidget*, const QImage& f, const QImage& c) { firefox = f, chromium = c, ++shown; };
+        menu()->setSources(s);
+        window->setCurrentPicture(QString());
+        menu()->previewAction()->trigger();
+        QCOMPARE(shown, 0);
+        QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::kNoPicture});
+
+        window->setCurrentPicture(picture);
+        menu()->iconToneAction(browsers::IconTone::Dark)->trigger();
+        menu()->previewAction()->trigger();
+        QCOMPARE(shown, 1);
+        const QImage image = browsers::loadPicture(picture);
+        QCOMPARE(firefox, browsers::renderPreview(browsers::Family::Firefox, image, browsers::IconTone::Dark));
+        QCOMPARE(chromium, browsers::renderPreview(browsers::Family::Chromium, image, browsers::IconTone::Dark));
+
+        // The main window's own: a dialog with both, 1:1, closed by its button.
+        s.showPreview = original;
+        menu()->setSources(s);
+        support::ModalWatchdog watchdog;
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<BrowserPreviewDialog*>(QApplication::activeModalWidget());
+            const auto close = qScopeGuard([&] { support::closeModalWindows(); });
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), BrowserPreviewDialog::kTitle);
+            QCOMPARE(dialog->firefoxView()->pixmap().toImage().convertToFormat(QImage::Format_RGB888), firefox);
+            QCOMPARE(dialog->chromiumView()->pixmap().toImage().convertToFormat(QImage::Format_RGB888), chromium);
+            QVERIFY(dialog->firefoxView()->isVisible() && dialog->chromiumView()->isVisible());
+            checked = true;
+        });
+        menu()->previewAction()->trigger();
+        QVERIFY(checked);
+        QVERIFY(fakes.messages->errors().empty());
     }
 };
 

@@ -9,7 +9,9 @@ using namespace varnel::browsers::firefox;
 
 namespace {
 const QString kUrl = QStringLiteral("file:///home/u/My%20Profile/chrome/varnel-toolbar.png");
-}
+// Leading zeros in every channel: the colour must stay six digits.
+const QRgb kColour = qRgb(0x0a, 0x0b, 0xc0);
+}  // namespace
 
 class TestFirefoxFiles : public QObject {
     Q_OBJECT
@@ -50,12 +52,15 @@ void TestFirefoxFiles::stylesheetRoundTrip_data() {
 void TestFirefoxFiles::stylesheetRoundTrip() {
     QFETCH(QByteArray, css);
     QFETCH(QByteArray, lineBreak);
-    const QByteArray with = withPictureRule(&css, kUrl, false);
+    const QByteArray with = withPictureRule(&css, kUrl, false, kColour);
     QVERIFY(with.startsWith(css));
     QVERIFY(hasPictureRule(with));
     QVERIFY(!hasPictureRule(css));
     QVERIFY(with.contains("url(\"" + kUrl.toUtf8() + "\") !important;" + lineBreak));
     QVERIFY(with.contains("#nav-bar#nav-bar#nav-bar {"));
+    // The navigation bar's text and icons in the chosen colour.
+    QVERIFY(with.contains("  color: #0a0bc0 !important;" + lineBreak));
+    QVERIFY(with.contains("  --toolbarbutton-icon-fill: #0a0bc0 !important;" + lineBreak));
     if (lineBreak == "\n") QVERIFY(!with.mid(css.size()).contains('\r'));
     const Removal back = withoutPictureRule(with);
     QCOMPARE(back.text, css);
@@ -89,7 +94,7 @@ void TestFirefoxFiles::stylesheetRefused() {
     QFETCH(QByteArray, css);
     QFETCH(QString, reason);
     try {
-        withPictureRule(&css, kUrl, false);
+        withPictureRule(&css, kUrl, false, kColour);
         QFAIL("accepted");
     } catch (const varnel::Error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).startsWith("userChrome.css: "), e.what());
@@ -98,7 +103,7 @@ void TestFirefoxFiles::stylesheetRefused() {
 }
 
 void TestFirefoxFiles::stylesheetMadeByVarnel() {
-    const QByteArray made = withPictureRule(nullptr, kUrl, true);
+    const QByteArray made = withPictureRule(nullptr, kUrl, true, kColour);
     const Removal gone = withoutPictureRule(made);
     QVERIFY(gone.text.isEmpty());
     QVERIFY(gone.removeFile);
@@ -112,9 +117,9 @@ void TestFirefoxFiles::stylesheetMadeByVarnel() {
 
 void TestFirefoxFiles::secondSendReplacesBlock() {
     const QByteArray css("x { y: z }\n");
-    QByteArray twice = withPictureRule(&css, kUrl, false);
+    QByteArray twice = withPictureRule(&css, kUrl, false, kColour);
     twice += "after { a: b }\n";
-    twice = withPictureRule(&twice, "file:///new.png", false);
+    twice = withPictureRule(&twice, "file:///new.png", false, kColour);
     QCOMPARE(twice.count("Varnel toolbar picture: begin"), 1);
     QVERIFY(twice.contains("file:///new.png"));
     QVERIFY(!twice.contains(kUrl.toUtf8()));

@@ -7,6 +7,11 @@
 // Then the picture is removed, the browser started again, and its default
 // look must be back, with every file Varnel touched as it was before.
 // varnel-fx sends while the browser runs; the menu while it does not.
+//
+// The browser around the picture: the preview's picture rows per band are the
+// rows each browser shows; the back button stands out from dark, light and
+// busy pictures by at least 3:1; Chromium's frame and the area below the
+// toolbar keep the default light look.
 #include <QtTest>
 
 #include <csignal>
@@ -15,7 +20,10 @@
 
 #include "app/browsers_menu.h"
 #include "app/main_window.h"
+#include "browsers/icon_colours.h"
 #include "browsers/toolbar_delivery.h"
+#include "browsers/toolbar_geometry.h"
+#include "browsers/toolbar_preview.h"
 #include "platform/registry/registry_store.h"
 #include "platform/testing/fakes.h"
 #include "tests/support/files.h"
@@ -114,6 +122,20 @@ Verdict examine(const QImage& shot) {
         }
     }
     return v;
+}
+
+// The picture row that most of a row's decodable pixels show, or -1 where
+// fewer than `least` pixels of the columns show any.
+int pictureRowAt(const QImage& image, int y, int left, int right, int least) {
+    QMap<int, int> count;
+    int all = 0;
+    for (int x = left; x < right; ++x)
+        if (const auto p = decode(image.pixel(x, y)); p && p->x() == x % kPictureWidth) ++count[p->y()], ++all;
+    if (all < least) return -1;
+    int best = -1;
+    for (auto it = count.begin(); it != count.end(); ++it)
+        if (best < 0 || it.value() > count[best]) best = it.key();
+    return best;
 }
 
 void makeFile(const QString& path, const QByteArray& bytes) { QVERIFY(support::makeFile(path, bytes)); }
@@ -215,13 +237,14 @@ class TestRealBrowsers : public QObject {
         return env;
     }
 
-    QStringList browserArguments(const QString& browser, const QString& profile) const {
+    QStringList browserArguments(const QString& browser, const QString& profile,
+                                 const QString& address = QStringLiteral("about:blank")) const {
         if (browser == "firefox")
             return {"--no-remote", "--new-instance",
                     "--profile",   profile,
                     "--width",     QString::number(kScreenWidth),
                     "--height",    QString::number(kScreenHeight),
-                    "about:blank"};
+                    address};
         QStringList args{"--user-data-dir=" + profile,
                          "--no-first-run",
                          "--no-default-browser-check",
@@ -234,7 +257,7 @@ class TestRealBrowsers : public QObject {
                          "--ozone-platform=x11",
                          "--window-position=0,0",
                          QStringLiteral("--window-size=%1,%2").arg(kScreenWidth).arg(kScreenHeight),
-                         "about:blank"};
+                         address};
         // Chromium refuses to run as root inside its sandbox; the tests run as root in CI.
         if (::geteuid() == 0) args.prepend("--no-sandbox");
         return args;
@@ -242,9 +265,10 @@ class TestRealBrowsers : public QObject {
 
     // Starts the browser and polls screenshots until it shows what is expected
     // or the time is up (one new start when it could not open the display).
-    void look(const QString& browser, const QString& profile, Expect expect, const QString& label) {
+    void look(const QString& browser, const QString& profile, Expect expect, const QString& label,
+              QImage* shown = nullptr, const QString& address = QStringLiteral("about:blank")) {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            BrowserRun run(program(browser), browserArguments(browser, profile), browserEnvironment());
+            BrowserRun run(program(browser), browserArguments(browser, profile, address), browserEnvironment());
             QElapsedTimer t;
             t.start();
             Verdict v;
@@ -254,7 +278,10 @@ class TestRealBrowsers : public QObject {
                 QTest::qWait(500);
                 shot = screen->shot();
                 v = examine(shot);
-                if (expect == Expect::Picture && v.showsPicture()) return;
+                if (expect == Expect::Picture && v.showsPicture()) {
+                    if (shown) *shown = shot;
+                    return;
+                }
                 // The default look counts once the window is drawn and has
                 // shown no picture for three screenshots in a row.
                 quiet = v.painted && v.top < 0 ? quiet + 1 : 0;
@@ -270,6 +297,52 @@ class TestRealBrowsers : public QObject {
                                  .arg(t.elapsed())
                                  .arg(v.text(), saved, output.right(3000))));
         }
+    }
+
+    // A private profile where a user's home keeps it, in a folder whose name
+    // has spaces and other letters; `touched` gets what Varnel may change in it.
+    QString makeProfile(const QString& browser, const QString& home, QStringList& touched, bool bookmarkBar) {
+        if (browser == "chromium") {
+            const QString profile = home + "/.config/chromium";
+            makeFile(profile + "/Local State", "{}");
+            // The bookmark bar on every page, as a user may have it.
+            if (bookmarkBar)
+                makeFile(profile + "/Default/Preferences", R"({"bookmark_bar":{"show_on_all_tabs":true}})");
+            touched = {"External Extensions"};
+            return profile;
+        }
+        const QString profile = home + "/.mozilla/firefox/prøfile with space";
+        makeFile(home + "/.mozilla/firefox/profiles.ini",
+                 "[Profile0]\nName=test\nIsRelative=1\nPath=prøfile with space\nDefault=1\n");
+        makeFile(profile + "/prefs.js", "");
+        // The user's own prefs (quiet first start), which must stay as they are.
+        makeFile(profile + "/user.js",
+                 "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                 "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+                 "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                 "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
+                 "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n");
+        touched = {"user.js", "chrome"};
+        return profile;
+    }
+
+    // Skips unless the browser and the screen tools are there; starts the screen.
+    bool prepareScreen(const QString& browser, const QStringList& moreTools = {}) {
+        QStringList tools{program(browser), QStringLiteral("Xvfb"), QStringLiteral("import")};
+        tools << moreTools;
+        for (const QString& tool : tools)
+            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+                QTest::qSkip(qPrintable(tool + " is not installed (scripts/setup.sh test installs it)"), __FILE__,
+                             __LINE__);
+                return false;
+            }
+        screen = std::make_unique<Screen>();
+        QString why;
+        if (!screen->start(why)) {
+            QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+            return false;
+        }
+        return true;
     }
 
     void runTool(const QStringList& args) {
@@ -314,26 +387,9 @@ private slots:
         // A private profile where a user's home keeps it, in a folder whose
         // name has spaces and other letters.
         const QString home = tmp->filePath("home");
-        QString profile;
         QStringList touched;
-        if (browser == "chromium") {
-            profile = home + "/.config/chromium";
-            makeFile(profile + "/Local State", "{}");
-            touched = {"External Extensions"};
-        } else {
-            profile = home + "/.mozilla/firefox/prøfile with space";
-            makeFile(home + "/.mozilla/firefox/profiles.ini",
-                     "[Profile0]\nName=test\nIsRelative=1\nPath=prøfile with space\nDefault=1\n");
-            makeFile(profile + "/prefs.js", "");
-            // The user's own prefs (quiet first start), which must stay as they are.
-            makeFile(profile + "/user.js",
-                     "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
-                     "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
-                     "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
-                     "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
-                     "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n");
-            touched = {"user.js", "chrome"};
-        }
+        const QString profile = makeProfile(browser, home, touched, false);
+        if (QTest::currentTestFailed()) return;
         const QMap<QString, QByteArray> before = support::treeSnapshot(profile, touched);
         const QString picture = tmp->filePath("position picture.bmp");
         QVERIFY(positionPicture().save(picture, "BMP"));
@@ -430,6 +486,178 @@ private slots:
         runTool({"browser", "send", "--profile", profile, picture});
         QVERIFY(!QFileInfo::exists(profile + "/External Extensions/" + entries[0]));
         look("chromium", profile, Expect::Picture, "chromium new theme");
+    }
+
+    // The preview's picture rows, band by band, are the rows the browser shows:
+    // every row of each band, the same picture row, and no picture just
+    // outside the bands. The picture is lower than the bars, so it repeats.
+    void previewRowsAreTheBrowsersRows_data() {
+        QTest::addColumn<QString>("browser");
+        QTest::newRow("chromium") << "chromium";
+        QTest::newRow("firefox") << "firefox";
+    }
+
+    void previewRowsAreTheBrowsersRows() {
+        QFETCH(QString, browser);
+        if (!prepareScreen(browser)) return;
+        QStringList touched;
+        const QString profile = makeProfile(browser, tmp->filePath("home"), touched, true);
+        const QString picturePath = tmp->filePath("position picture.bmp");
+        QVERIFY(positionPicture().save(picturePath, "BMP"));
+        runTool({"browser", "send", "--browser", browser, "--profile", profile, picturePath});
+        QImage shot;
+        // Chromium opens its New Tab page, which must stay white.
+        look(browser, profile, Expect::Picture, QStringLiteral("preview ") + QTest::currentDataTag(), &shot,
+             browser == "chromium" ? QStringLiteral("chrome://newtab/") : QStringLiteral("about:blank"));
+        if (QTest::currentTestFailed()) return;
+
+        const browsers::Family family = browser == "firefox" ? browsers::Family::Firefox : browsers::Family::Chromium;
+        const QImage preview = browsers::renderPreview(family, positionPicture(), browsers::IconTone::Automatic);
+        const QList<browsers::PreviewBand> bands = browsers::previewBands(family, kPictureHeight);
+        // The bar the picture's top-left corner meets lines up the two images.
+        const int previewOrigin = bands[family == browsers::Family::Firefox ? 1 : 2].top;
+        const int shotOrigin = examine(shot).top;
+        const auto shotRow = [&](int previewY) {
+            const int y = shotOrigin + previewY - previewOrigin;
+            return y >= 0 && y < shot.height() ? pictureRowAt(shot, y, 0, shot.width(), 20) : -2;
+        };
+        int firstRow = -1, lastRow = -1;
+        QStringList wrong;
+        for (const browsers::PreviewBand& band : bands) {
+            if (band.firstPictureRow < 0) continue;
+            if (firstRow < 0) firstRow = band.top;
+            lastRow = band.top + band.height - 1;
+            for (int y = band.top; y < band.top + band.height; ++y) {
+                const int expected = pictureRowAt(preview, y, 0, browsers::kPreviewWindowWidth, 20);
+                const int seen = shotRow(y);
+                if (expected < 0 || seen != expected)
+                    wrong << QStringLiteral("%1 row %2: preview %3, browser %4")
+                                 .arg(band.name)
+                                 .arg(y - band.top)
+                                 .arg(expected)
+                                 .arg(seen);
+            }
+        }
+        if (browser == "chromium" && (shot.pixel(500, 500) & 0xffffff) != 0xffffff)
+            wrong << QStringLiteral("the New Tab page is %1, not white").arg(QColor(shot.pixel(500, 500)).name());
+        if (shotRow(firstRow - 1) >= 0) wrong << QStringLiteral("the browser shows the picture above the bands");
+        if (shotRow(lastRow + 1) >= 0) wrong << QStringLiteral("the browser shows the picture below the bands");
+        if (!wrong.isEmpty()) {
+            const QString saved = QDir::current().filePath(QStringLiteral("real-browser-preview-%1.png").arg(browser));
+            shot.save(saved);
+            preview.save(QDir::current().filePath(QStringLiteral("real-browser-preview-%1-drawn.png").arg(browser)));
+            QFAIL(qPrintable(wrong.mid(0, 12).join('\n') + "\nscreenshot " + saved));
+        }
+    }
+
+    // Over dark, light and busy pictures, the enabled back button's pixels
+    // stand out from the picture behind them by at least 3:1. In Chromium the
+    // frame and what lies below the toolbar (an infobar, the page) keep the
+    // default light look.
+    void buttonsStandOut_data() {
+        QTest::addColumn<QString>("browser");
+        QTest::addColumn<QString>("kind");
+        for (const QString browser : {"chromium", "firefox"})
+            for (const QString kind : {"dark", "light", "busy"})
+                QTest::newRow(qPrintable(browser + ", " + kind + " picture")) << browser << kind;
+    }
+
+    void buttonsStandOut() {
+        QFETCH(QString, browser);
+        QFETCH(QString, kind);
+        if (!prepareScreen(browser, {QStringLiteral("xdotool")})) return;
+        // 173 x 50: repeats in both directions at no round number.
+        QImage picture(173, 50, QImage::Format_RGB888);
+        quint32 seed = 12345;
+        for (int y = 0; y < picture.height(); ++y) {
+            uchar* row = picture.scanLine(y);
+            for (int x = 0; x < picture.width(); ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const int t = (x * 2 + y * 3 + c * 20) % 120;  // a two-way gradient
+                    row[3 * x + c] = uchar(kind == "dark" ? 10 + t / 2 : kind == "light" ? 250 - t / 3 : seed >> 24);
+                }
+            }
+        }
+        const QString picturePath = tmp->filePath("picture.bmp");
+        QVERIFY(picture.save(picturePath, "BMP"));
+        // A page with a link over all of it: one click, and "back" has somewhere to go.
+        makeFile(tmp->filePath("pages/a.html"),
+                 "<html><body style='margin:0'><a href='b.html' style='display:block;height:100vh;background:#fff'>"
+                 "next</a></body></html>");
+        makeFile(tmp->filePath("pages/b.html"), "<html><body style='background:#fff'>b</body></html>");
+        QStringList touched;
+        const QString profile = makeProfile(browser, tmp->filePath("home"), touched, false);
+        runTool({"browser", "send", "--browser", browser, "--profile", profile, picturePath});
+
+        const bool firefox = browser == "firefox";
+        const int origin =
+            firefox ? browsers::geometry::firefox::kTabStripRows : browsers::geometry::chromium::kTabStripRows;
+        const browsers::geometry::Area glyph =
+            firefox ? browsers::geometry::firefox::kButtonGlyphs : browsers::geometry::chromium::kButtonGlyphs;
+        const browsers::geometry::Area back{glyph.left, glyph.top, glyph.height, glyph.height};
+        const QRgb behind = browsers::meanColour(picture, back);
+        const auto picturePixel = [&](int x, int y) {
+            const uchar* p = picture.constScanLine(((y - origin) % 50 + 50) % 50) + 3 * (x % 173);
+            return qRgb(p[0], p[1], p[2]);
+        };
+        const auto near = [](QRgb a, QRgb b, int by) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <= by;
+        };
+
+        BrowserRun run(
+            program(browser),
+            browserArguments(browser, profile, QUrl::fromLocalFile(tmp->filePath("pages/a.html")).toString()),
+            browserEnvironment());
+        QElapsedTimer t;
+        t.start();
+        QImage shot;
+        double best = 0;
+        int polls = 0;
+        while (t.elapsed() < kPollLimitMs && run.running()) {
+            QTest::qWait(500);
+            shot = screen->shot().convertToFormat(QImage::Format_RGB32);
+            if (shot.isNull()) continue;
+            // The picture is there: the bar's second row, right of the buttons, is the picture's.
+            int same = 0;
+            for (int x = 200; x < 800; x += 10) same += near(shot.pixel(x, origin + 1), picturePixel(x, origin + 1), 6);
+            if (same < 54) continue;
+            // The back button's ink: of the pixels that differ from the
+            // picture, the one that stands out most from the picture's mean there.
+            double ink = 0;
+            for (int y = origin + back.top; y < origin + back.top + back.height; ++y)
+                for (int x = back.left; x < back.left + back.width; ++x)
+                    if (!near(shot.pixel(x, y), picturePixel(x, y), 30))
+                        ink = std::max(ink, browsers::contrastRatio(shot.pixel(x, y), behind));
+            best = ink;
+            if (ink >= 3.0) break;
+            // Not yet enabled: follow the link (again, if the page was not ready).
+            if (++polls % 3 == 1) {
+                QProcess xdo;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert("DISPLAY", screen->display());
+                xdo.setProcessEnvironment(env);
+                xdo.start("xdotool", {"mousemove", "500", "450", "click", "1", "mousemove", "990", "690"});
+                xdo.waitForFinished(10000);
+            }
+        }
+        const QString saved =
+            QDir::current().filePath(QStringLiteral("real-browser-buttons-%1-%2.png").arg(browser, kind));
+        if (best < 3.0) shot.save(saved);
+        QVERIFY2(best >= 3.0, qPrintable(QStringLiteral("the back button stands out by %1:1 only (screenshot %2)")
+                                             .arg(best, 0, 'f', 2)
+                                             .arg(saved)));
+        if (!firefox) {
+            // Chromium's frame and the row below the bars as without a theme.
+            const QRgb frame = shot.pixel(600, 20), below = shot.pixel(500, origin + 46 + 20);
+            if (!near(frame, qRgb(211, 227, 253), 9) || !near(below, qRgb(255, 255, 255), 9)) shot.save(saved);
+            QVERIFY2(near(frame, qRgb(211, 227, 253), 9),
+                     qPrintable(QStringLiteral("frame %1 (screenshot %2)").arg(browsers::colourName(frame), saved)));
+            QVERIFY2(
+                near(below, qRgb(255, 255, 255), 9),
+                qPrintable(
+                    QStringLiteral("below the toolbar %1 (screenshot %2)").arg(browsers::colourName(below), saved)));
+        }
     }
 };
 

@@ -13,12 +13,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QJsonArray>
+
 #include "browsers/chromium_theme.h"
+#include "browsers/icon_colours.h"
 #include "browsers/toolbar_delivery.h"
 #include "core/error.h"
 #include "tests/support/files.h"
 
 using namespace varnel::browsers;
+
+Q_DECLARE_METATYPE(IconTone)
 
 namespace {
 
@@ -200,6 +205,8 @@ private slots:
     void exports();
     void exportsOfExtremeShapes_data();
     void exportsOfExtremeShapes();
+    void themeNamesItsColours_data();
+    void themeNamesItsColours();
     void loadsJpegAsBrowseDoes();
     void uninstalledThemeComesBackAsNewTheme_data();
     void uninstalledThemeComesBackAsNewTheme();
@@ -848,6 +855,68 @@ void TestToolbarDelivery::concurrentWorkSerialised() {
         remove(profile, f.root.filePath("Varnel"));
         QCOMPARE(fullSnapshot(p), before);
     }
+}
+
+// Outside the toolbar the theme names Chromium's default light look (as
+// measured in chromium 156 without a theme), so that the browser works out
+// nothing from the picture; the icons and labels get the colours chosen for
+// the picture and tone. Firefox's block gets its colour too.
+void TestToolbarDelivery::themeNamesItsColours_data() {
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<IconTone>("tone");
+    QTest::addColumn<bool>("lightIcons");
+    QTest::newRow("dark picture") << QColor(20, 30, 60) << IconTone::Automatic << true;
+    QTest::newRow("light picture") << QColor(230, 235, 240) << IconTone::Automatic << false;
+    QTest::newRow("dark picture, dark forced") << QColor(20, 30, 60) << IconTone::Dark << false;
+    QTest::newRow("light picture, light forced") << QColor(230, 235, 240) << IconTone::Light << true;
+    // Mid tones, where a tone of the picture only just reaches the aim or does not.
+    QTest::newRow("mid blue") << QColor(70, 110, 170) << IconTone::Automatic << true;
+    QTest::newRow("mid grey") << QColor(128, 128, 128) << IconTone::Automatic << false;
+    QTest::newRow("mid orange") << QColor(200, 120, 40) << IconTone::Automatic << false;
+}
+
+void TestToolbarDelivery::themeNamesItsColours() {
+    QFETCH(QColor, fill);
+    QFETCH(IconTone, tone);
+    QFETCH(bool, lightIcons);
+    QTemporaryDir root;
+    QImage picture(12, 20, QImage::Format_RGB888);
+    picture.fill(fill);
+    exportChromiumTheme(picture, root.filePath("theme"), tone);
+    const QJsonObject colours =
+        QJsonDocument::fromJson(support::readFile(root.filePath("theme/manifest.json")))["theme"]["colors"].toObject();
+    const auto rgb = [&](const char* key) {
+        const QJsonArray a = colours.value(key).toArray();
+        return a.size() == 3 ? qRgb(a[0].toInt(), a[1].toInt(), a[2].toInt()) : qRgba(0, 0, 0, 0);
+    };
+    const QRgb frame = qRgb(211, 227, 253), white = qRgb(255, 255, 255), ink = qRgb(31, 31, 31);
+    for (const char* key : {"frame", "frame_inactive", "background_tab", "background_tab_inactive"})
+        QCOMPARE(rgb(key), frame);
+    for (const char* key : {"toolbar", "ntp_background"}) QCOMPARE(rgb(key), white);
+    for (const char* key : {"tab_background_text", "tab_background_text_inactive", "ntp_text", "omnibox_text"})
+        QCOMPARE(rgb(key), ink);
+    QCOMPARE(rgb("omnibox_background"), qRgb(237, 242, 250));
+    const ChromiumColours chosen = chromiumColours(picture, tone);
+    QCOMPARE(rgb("toolbar_button_icon"), chosen.buttonIcons);
+    QCOMPARE(rgb("toolbar_text"), chosen.toolbarText);
+    QCOMPARE(rgb("tab_text"), chosen.tabText);
+    QCOMPARE(rgb("bookmark_text"), chosen.bookmarkText);
+    QCOMPARE(relativeLuminance(chosen.buttonIcons) > 0.5, lightIcons);
+    QCOMPARE(colours.size(), 15);
+    if (tone == IconTone::Automatic) {
+        // The aims: 4.5:1 for text, 3:1 for icons, over a picture of one colour.
+        const QRgb behind = fill.rgb();
+        QVERIFY(contrastRatio(chosen.buttonIcons, behind) >= 3.0);
+        for (const QRgb text : {chosen.toolbarText, chosen.tabText, chosen.bookmarkText, firefoxColour(picture, tone)})
+            QVERIFY2(contrastRatio(text, behind) >= 4.5, qPrintable(colourName(text)));
+    }
+
+    exportFirefoxFiles(picture, root.filePath("ff"), tone);
+    const QByteArray css = support::readFile(root.filePath("ff/userChrome.css"));
+    const QByteArray name = colourName(firefoxColour(picture, tone)).toLatin1();
+    QVERIFY2(css.contains("  color: " + name + " !important;\n"), css.constData());
+    QVERIFY(css.contains("  --toolbarbutton-icon-fill: " + name + " !important;\n"));
+    QCOMPARE(relativeLuminance(firefoxColour(picture, tone)) > 0.5, lightIcons);
 }
 
 QTEST_GUILESS_MAIN(TestToolbarDelivery)

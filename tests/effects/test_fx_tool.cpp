@@ -297,9 +297,10 @@ private slots:
                                          << "varnel-fx flip: Cannot create file " + readOnly + ": " + kPermissionDenied;
         QTest::newRow("a folder as OUT") << QStringList{"flip", in, dir.path()} << 1
                                          << "varnel-fx flip: Cannot create file " + dir.path() + ": " + kIsAFolder;
+        const QString browserUsage =
+            " (usage: varnel-fx browser list|send|remove|export|preview [OPTIONS] [ARGUMENTS])";
         QTest::newRow("help for an unknown command") << QStringList{"help", "flop"} << 2
                                                      << "varnel-fx help: unknown command 'flop' (try varnel-fx --help)";
-        const QString browserUsage = " (usage: varnel-fx browser list|send|remove|export [OPTIONS] [ARGUMENTS])";
         QTest::newRow("browser send, empty --profile")
             << QStringList{"browser", "send", "--profile", "", in} << 2
             << "varnel-fx browser: --profile needs a profile folder, not an empty name" + browserUsage;
@@ -309,6 +310,18 @@ private slots:
         QTest::newRow("browser send, --browser twice")
             << QStringList{"browser", "send", "--browser", "firefox", "--browser", "chromium", in} << 2
             << "varnel-fx browser: --browser given more than once" + browserUsage;
+        QTest::newRow("browser: an unknown tone")
+            << QStringList{"browser", "send", "--icons", "grey", in} << 2
+            << "varnel-fx browser: --icons takes auto, light or dark, not 'grey'" + browserUsage;
+        QTest::newRow("browser: list takes no tone")
+            << QStringList{"browser", "list", "--icons", "dark"} << 2
+            << "varnel-fx browser: browser list takes no option --icons" + browserUsage;
+        QTest::newRow("browser: preview of another browser")
+            << QStringList{"browser", "preview", "opera", in, dir.filePath("never.png")} << 2
+            << "varnel-fx browser: preview shows 'chromium' or 'firefox', not 'opera'" + browserUsage;
+        QTest::newRow("browser: preview into a bitmap")
+            << QStringList{"browser", "preview", "firefox", in, out} << 2
+            << "varnel-fx browser: preview writes a PNG file (OUT.png)" + browserUsage;
         QTest::newRow("resample beyond the pixel budget")
             << QStringList{"resample", "Box", "16384", "8193", in, out} << 1
             << "varnel-fx resample: Not enough memory for a bitmap of 16384 x 8193 pixels";
@@ -332,6 +345,7 @@ private slots:
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(r.err, message + "\n");
         QVERIFY(!QFile::exists(dir.filePath("never.bmp")));
+        QVERIFY(!QFile::exists(dir.filePath("never.png")));
         QCOMPARE(support::readFile(readOnly), QByteArray("kept"));
         QVERIFY(QFileInfo(dir.path()).isDir());
     }
@@ -661,6 +675,30 @@ private slots:
         for (int y = 0; y < want.height(); ++y)
             for (int i = 0; i < 3 * want.width(); ++i) difference += std::abs(got.scanLine(y)[i] - want.scanLine(y)[i]);
         QVERIFY2(difference < 3 * want.width() * want.height() * 4, qPrintable(QString::number(difference)));
+    }
+
+    // browser preview writes the window's top as the browser will show the
+    // picture, with the labels beside it; --icons changes the buttons' colour.
+    void browserPreview_data() {
+        QTest::addColumn<QString>("browser");
+        QTest::addColumn<int>("height");  // the bars' rows and a strip of the page
+        QTest::newRow("firefox") << "firefox" << 44 + 40 + 24;
+        QTest::newRow("chromium") << "chromium" << 40 + 46 + 34 + 24;
+    }
+    void browserPreview() {
+        QFETCH(QString, browser);
+        QFETCH(int, height);
+        const QString in = write("preview.bmp", file24(smoothPicture(23, 6), false));
+        QImage tones[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString out = dir.filePath(QStringLiteral("preview-%1.png").arg(i));
+            const Run r = fx({"browser", "preview", "--icons", i ? "dark" : "light", browser, in, out});
+            QCOMPARE(r.err, QString());
+            QCOMPARE(r.exitCode, 0);
+            tones[i] = QImage(out);
+            QCOMPARE(tones[i].size(), QSize(800 + 320, height));
+        }
+        QVERIFY(tones[0] != tones[1]);
     }
 
     // A zero-byte file is an empty bitmap, as the help says: the effects that

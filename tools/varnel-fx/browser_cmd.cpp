@@ -10,18 +10,21 @@
 
 #if VARNEL_FX_FULL_PROGRAM
 #include <QDir>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 
 #include "browsers/browser_profiles.h"
 #include "browsers/toolbar_delivery.h"
+#include "browsers/toolbar_preview.h"
 #include "core/error.h"
+#include "tools/varnel-fx/image_output.h"
 #endif
 
 namespace varnel::fx {
 
 const std::vector<Option>& browserOptions() {
-    static const std::vector<Option> options = {{"--browser", true}, {"--profile", true}};
+    static const std::vector<Option> options = {{"--browser", true}, {"--profile", true}, {"--icons", true}};
     return options;
 }
 
@@ -41,20 +44,29 @@ constexpr char kGoesAfterRestart[] = "The picture goes once the browser is close
 struct Choice {
     const Browser* browser = nullptr;
     QString profileFolder;
+    IconTone tone = IconTone::Automatic;
 };
 
 Choice readChoice(const ParsedArgs& args, const std::string& action) {
     Choice c;
-    bool browserGiven = false, profileGiven = false;
+    bool browserGiven = false, profileGiven = false, toneGiven = false;
     for (const auto& [name, value] : args.options) {
-        if (action == "list" || action == "export") throw UsageError("browser " + action + " takes no option " + name);
-        // One browser and one profile at most: a second value would silently
-        // replace the first, and an empty folder would mean every profile.
-        bool& given = name == "--browser" ? browserGiven : profileGiven;
+        // --icons goes with what writes colours; --browser and --profile with what picks profiles.
+        const bool picksProfiles = action == "send" || action == "remove";
+        const bool writesColours = action == "send" || action == "export" || action == "preview";
+        if (name == "--icons" ? !writesColours : !picksProfiles)
+            throw UsageError("browser " + action + " takes no option " + name);
+        // One browser, one profile and one tone at most: a second value would
+        // silently replace the first, and an empty folder would mean every profile.
+        bool& given = name == "--browser" ? browserGiven : name == "--profile" ? profileGiven : toneGiven;
         if (given) throw UsageError(name + " given more than once");
         given = true;
         if (name == "--profile" && value.empty()) throw UsageError("--profile needs a profile folder, not an empty name");
-        if (name == "--browser") {
+        if (name == "--icons") {
+            const auto tone = iconToneFromKey(QString::fromStdString(value));
+            if (!tone) throw UsageError("--icons takes auto, light or dark, not '" + value + "'");
+            c.tone = *tone;
+        } else if (name == "--browser") {
             c.browser = findBrowser(QString::fromStdString(value));
             if (!c.browser)
                 throw UsageError("unknown browser '" + value + "' (one of " + browserKeys().toStdString() + ")");
@@ -139,7 +151,7 @@ int send(const ParsedArgs& args) {
     int status = kExitSuccess;
     const QList<Profile> profiles = targets(c, status);
     const int done = onEach(profiles, "sent to", status,
-                            [&](const Profile& p) { return browsers::send(p, picture, data).notes; });
+                            [&](const Profile& p) { return browsers::send(p, picture, data, c.tone).notes; });
     if (done > 0) std::printf("%s\n", kShowsAfterRestart);
     return status;
 }
@@ -158,7 +170,7 @@ int remove(const ParsedArgs& args) {
 }
 
 int exportFiles(const ParsedArgs& args) {
-    readChoice(args, "export");
+    const Choice c = readChoice(args, "export");
     expectOperands(args, 3);
     const std::string& kind = args.operands[1];
     if (kind != "chromium" && kind != "firefox")
@@ -175,9 +187,9 @@ int exportFiles(const ParsedArgs& args) {
     }
 #endif
     if (kind == "chromium")
-        exportChromiumTheme(picture, folder);
+        exportChromiumTheme(picture, folder, c.tone);
     else
-        exportFirefoxFiles(picture, folder);
+        exportFirefoxFiles(picture, folder, c.tone);
 #ifndef _WIN32
     if (folder == QStringLiteral(".")) {
         std::printf("%s\n", sys::currentFolder().c_str());
@@ -188,16 +200,36 @@ int exportFiles(const ParsedArgs& args) {
     return kExitSuccess;
 }
 
+int preview(const ParsedArgs& args) {
+    const Choice c = readChoice(args, "preview");
+    expectOperands(args, 3);
+    const std::string& kind = args.operands[1];
+    if (kind != "chromium" && kind != "firefox")
+        throw UsageError("preview shows 'chromium' or 'firefox', not '" + kind + "'");
+    const std::string& out = args.operands[3];
+    if (outputFormatOf(out) != OutputFormat::Png) throw UsageError("preview writes a PNG file (OUT.png)");
+    const QImage picture = loadPicture(QString::fromStdString(args.operands[2]));
+    // The labels need fonts, and fonts an application object; no window is shown.
+    static int argc = 3;
+    static char name[] = "varnel-fx", platform[] = "-platform", offscreen[] = "offscreen";
+    static char* argv[] = {name, platform, offscreen, nullptr};
+    QGuiApplication app(argc, argv);
+    const QImage image = renderPreview(kind == "firefox" ? Family::Firefox : Family::Chromium, picture, c.tone);
+    writeImageFile(out, image, OutputFormat::Png);
+    return kExitSuccess;
+}
+
 }  // namespace
 
 int runBrowser(const ParsedArgs& args) {
-    if (args.operands.empty()) throw UsageError("expected an action: list, send, remove or export");
+    if (args.operands.empty()) throw UsageError("expected an action: list, send, remove, export or preview");
     const std::string& action = args.operands[0];
     if (action == "list") return list(args);
     if (action == "send") return send(args);
     if (action == "remove") return remove(args);
     if (action == "export") return exportFiles(args);
-    throw UsageError("unknown action '" + action + "' (list, send, remove or export)");
+    if (action == "preview") return preview(args);
+    throw UsageError("unknown action '" + action + "' (list, send, remove, export or preview)");
 }
 
 #endif

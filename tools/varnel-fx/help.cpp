@@ -177,11 +177,12 @@ const std::vector<CommandDoc>& commandDocs() {
           "standard error, and the exit status is 3. Errors (unreadable files, impossible sizes, messages that "
           "could not be printed) give exit status 1 and no file."}},
         {"browser",
-         "list|send|remove|export [OPTIONS] [ARGUMENTS]",
+         "list|send|remove|export|preview [OPTIONS] [ARGUMENTS]",
          "put the picture on the toolbar of Firefox and Chromium-family browsers, or take it off",
-         {"varnel-fx browser list\nvarnel-fx browser send [--browser NAME] [--profile DIR] PICTURE\n"
+         {"varnel-fx browser list\nvarnel-fx browser send [--browser NAME] [--profile DIR] [--icons TONE] PICTURE\n"
           "varnel-fx browser remove [--browser NAME] [--profile DIR]\n"
-          "varnel-fx browser export chromium|firefox PICTURE OUTDIR",
+          "varnel-fx browser export [--icons TONE] chromium|firefox PICTURE OUTDIR\n"
+          "varnel-fx browser preview [--icons TONE] firefox|chromium PICTURE OUT.png",
           "Puts the picture on the toolbar of today's browsers as the main window's Browsers menu does: 1:1, its "
           "top-left corner at the toolbar's top-left corner, repeated to the right and downwards. Firefox gets "
           "it through the profile's chrome/userChrome.css (a marked block) and a line of user.js; Chromium, "
@@ -197,14 +198,28 @@ const std::vector<CommandDoc>& commandDocs() {
           "--browser, or the one --profile names. remove takes Varnel's picture out again and leaves every file "
           "as it was before. export writes the files for loading by hand into OUTDIR: the unpacked Chromium "
           "theme (load it on the browser's extensions page with \"Load unpacked\"), or Firefox's "
-          "userChrome.css, user.js and picture."},
+          "userChrome.css, user.js and picture.",
+          "Only the toolbar changes: the Chromium theme names the browser's default light colours for the frame, "
+          "the tabs behind, the address field, infobars and the New Tab page, and Firefox's rule stays on the "
+          "navigation bar. The icons and labels over the picture get a colour that stands out from the mean of "
+          "the picture's pixels behind them, by the WCAG contrast ratio (aiming at 4.5:1 for text, 3:1 for "
+          "icons): a dark or light tone of the picture where it reaches the aim, black or white otherwise.",
+          "preview writes OUT.png: the top of the browser's window as it will show PICTURE, the bars 1:1 with "
+          "the picture's rows that land in each (for Firefox the navigation bar; for the Chromium family the "
+          "active tab, the toolbar and the bookmark bar), dashed lines and ticks where the picture starts again, the "
+          "back, "
+          "forward and reload buttons in the chosen colours, and a label per bar naming its picture rows."},
          {{"--browser NAME", "only this browser: firefox, chromium, chrome, edge, brave or vivaldi"},
           {"--profile DIR",
            "only this Firefox profile folder (listed in a profiles.ini, or holding prefs.js and times.json) or "
            "Chromium-family user data folder (holding \"Local State\"), also one that no list names; any other "
            "folder is refused and nothing is written (once at most, and not empty)"},
+          {"--icons TONE",
+           "the colour of icons and text over the picture: auto (the default: whichever stands out more), light "
+           "or dark"},
           {"PICTURE", "the picture (a BMP or JPEG file)"},
-          {"OUTDIR", "the folder for export (made when missing)"}},
+          {"OUTDIR", "the folder for export (made when missing)"},
+          {"OUT.png", "the preview picture (PNG)"}},
          {"A profile that cannot be changed (a missing folder, a file Varnel cannot read the way it needs) is "
           "reported with its reason and left as it was; the others are still done, and the exit status is 1, as "
           "it is when a list of profiles could not be read and its profiles were skipped. The reminder that the "
