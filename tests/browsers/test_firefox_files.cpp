@@ -58,6 +58,10 @@ void TestFirefoxFiles::stylesheetRoundTrip() {
     QVERIFY(!hasPictureRule(css));
     QVERIFY(with.contains("url(\"" + kUrl.toUtf8() + "\") !important;" + lineBreak));
     QVERIFY(with.contains("#nav-bar#nav-bar#nav-bar {"));
+    // 1:1 from the bar's top-left corner, repeated both ways, as in Varnel's cool bar.
+    for (const char* rule : {"background-repeat: repeat !important;", "background-position: left top !important;",
+                             "background-size: auto !important;"})
+        QVERIFY2(with.contains(QByteArray("  ") + rule + lineBreak), rule);
     // The navigation bar's text and icons in the chosen colour.
     QVERIFY(with.contains("  color: #0a0bc0 !important;" + lineBreak));
     QVERIFY(with.contains("  --toolbarbutton-icon-fill: #0a0bc0 !important;" + lineBreak));

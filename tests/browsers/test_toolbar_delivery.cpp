@@ -199,6 +199,8 @@ private slots:
     void sendAndRemoveKeepEveryByte();
     void firefoxFiles();
     void chromiumPackage();
+    void versionsAndIds_data();
+    void versionsAndIds();
     void chromiumThemeImage();
     void refusedSendChangesNothing_data();
     void refusedSendChangesNothing();
@@ -303,6 +305,26 @@ void TestToolbarDelivery::firefoxFiles() {
                 .startsWith("user_pref(\"toolkit.legacyUserProfileCustomizations.stylesheets\", true);"));
 }
 
+// Version texts count in parts below 65536, as Chromium requires; an id is
+// the first half of the key's SHA-256, a letter a-p for each half byte, high
+// one first (worked out here for the key bytes "abc").
+void TestToolbarDelivery::versionsAndIds_data() {
+    QTest::addColumn<quint32>("n");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("first") << quint32(1) << "1.0.1";
+    QTest::newRow("last of the low part") << quint32(65535) << "1.0.65535";
+    QTest::newRow("carried into the middle part") << quint32(65536) << "1.1.0";
+    QTest::newRow("both parts") << quint32(3 * 65536 + 7) << "1.3.7";
+}
+
+void TestToolbarDelivery::versionsAndIds() {
+    QFETCH(quint32, n);
+    QFETCH(QString, text);
+    QCOMPARE(chromium::versionText(n), text);
+    QCOMPARE(chromium::versionNumber(text), n);
+    QCOMPARE(chromium::extensionId("abc"), QStringLiteral("lkhibglpipabmpokebebeanofnkocccd"));
+}
+
 void TestToolbarDelivery::chromiumPackage() {
 #if !VARNEL_CRX_PACKAGES
     QSKIP("no installed Chromium themes here");
@@ -365,8 +387,12 @@ void TestToolbarDelivery::refusedSendChangesNothing_data() {
                                                   << "inside a comment";
     QTest::newRow("chrome a file") << "chrome file"
                                    << "not a folder";
-    if (kChromiumThemes) QTest::newRow("External Extensions a file") << "extensions file" << "not a folder";
-    if (kChromiumThemes) QTest::newRow("key.pem a folder") << "key folder" << "Cannot open file";
+    if (kChromiumThemes)
+        QTest::newRow("External Extensions a file") << "extensions file"
+                                                    << "not a folder";
+    if (kChromiumThemes)
+        QTest::newRow("key.pem a folder") << "key folder"
+                                          << "Cannot open file";
     QTest::newRow("stylesheet ends in a bare selector") << "bare selector"
                                                         << "rule without its { } block";
     QTest::newRow("user.js ends inside a call") << "open call"
@@ -512,9 +538,9 @@ void TestToolbarDelivery::uninstalledThemeComesBackAsNewTheme() {
 
     // The user removed the theme in the browser: the browser keeps the entry
     // but never installs that id again, so nothing of Varnel's shows.
-    makeFile(userData + "/" + settingsFile,
-             R"({"extensions":{"external_uninstalls":["abcdefghijklmnopabcdefghijklmnop",")" + oldId.toLatin1() +
-                 R"("]}})");
+    makeFile(
+        userData + "/" + settingsFile,
+        R"({"extensions":{"external_uninstalls":["abcdefghijklmnopabcdefghijklmnop",")" + oldId.toLatin1() + R"("]}})");
     QVERIFY(!isSent(p));
     QCOMPARE(holding(p, pictureDigest(testPicture(8, 3))), Holding::None);
 

@@ -289,6 +289,11 @@ private slots:
                                              kNoSuchFile;
         QTest::newRow("not a bitmap") << QStringList{"mirror-blend", text, out} << 1
                                       << "varnel-fx mirror-blend: Bitmap image is not valid";
+        // A plain 24-bit file whose last row is cut short: no row is read past its end.
+        const QByteArray whole = file24(colourPicture(5, 4), false);
+        const QString cut = write("cut.bmp", whole.left(whole.size() - 3));
+        QTest::newRow("a bitmap cut short")
+            << QStringList{"flip", cut, out} << 1 << "varnel-fx flip: Bitmap image is not valid";
         QTest::newRow("scale 0") << QStringList{"resample", "Hermite", "1", "3", in, out} << 1
                                  << "varnel-fx resample: Floating point division by zero";
         QTest::newRow("divisor 0") << QStringList{"blend-edges", "0", in, out} << 1
@@ -299,8 +304,8 @@ private slots:
                                          << "varnel-fx flip: Cannot create file " + dir.path() + ": " + kIsAFolder;
         const QString browserUsage =
             " (usage: varnel-fx browser list|send|remove|export|preview [OPTIONS] [ARGUMENTS])";
-        QTest::newRow("help for an unknown command") << QStringList{"help", "flop"} << 2
-                                                     << "varnel-fx help: unknown command 'flop' (try varnel-fx --help)";
+        QTest::newRow("help for an unknown command")
+            << QStringList{"help", "flop"} << 2 << "varnel-fx help: unknown command 'flop' (try varnel-fx --help)";
         QTest::newRow("browser send, empty --profile")
             << QStringList{"browser", "send", "--profile", "", in} << 2
             << "varnel-fx browser: --profile needs a profile folder, not an empty name" + browserUsage;
@@ -452,8 +457,8 @@ private slots:
         const QString photo = write("sides.bmp", file24(colourPicture(7, 5), false));
         const QString strip = write("strip.bmp", file24(colourPicture(65501, 1), false));
         const QString row = write("sides-row.bmp", file24(colourPicture(7, 1), false));
-        QTest::newRow("PNG at the limit") << QStringList{"resample", "Box", "1000000", "1", row, "wide.png"}
-                                          << QString();
+        QTest::newRow("PNG at the limit")
+            << QStringList{"resample", "Box", "1000000", "1", row, "wide.png"} << QString();
         QTest::newRow("PNG beyond, wide")
             << QStringList{"resample", "Box", "1000001", "1", photo, "wide.png"}
             << "varnel-fx resample: Cannot create file wide.png: a PNG picture holds at most 1000000 pixels a side, "
@@ -462,8 +467,8 @@ private slots:
             << QStringList{"resample", "Triangle", "2", "4000000", photo, "tall.PNG"}
             << "varnel-fx resample: Cannot create file tall.PNG: a PNG picture holds at most 1000000 pixels a side, "
                "not 2 x 4000000";
-        QTest::newRow("JPEG at the limit") << QStringList{"resample", "Box", "2", "65500", photo, "tall.jpg"}
-                                           << QString();
+        QTest::newRow("JPEG at the limit")
+            << QStringList{"resample", "Box", "2", "65500", photo, "tall.jpg"} << QString();
         QTest::newRow("JPEG beyond, from a picture that wide")
             << QStringList{"flip", strip, "strip.jpeg"}
             << "varnel-fx flip: Cannot create file strip.jpeg: a JPEG picture holds at most 65500 pixels a side, not "
@@ -514,8 +519,11 @@ private slots:
         QVERIFY(support::writeFile(folder.filePath("grey.bmp"), greyFile8(greyPicture(13, 7))));
         QVERIFY(smoothPicture(30, 20).image().save(folder.filePath("photo.jpg"), "JPEG"));
         // The fixtures take their Latin-1 names, which are no UTF-8.
-        QCOMPARE(shellIn(folder.path(), "mv grey.bmp \"$(printf 'gr\\351y.bmp')\" && "
-                                        "mv photo.jpg \"$(printf 'ph\\351to.jpg')\"").exitCode, 0);
+        QCOMPARE(shellIn(folder.path(),
+                         "mv grey.bmp \"$(printf 'gr\\351y.bmp')\" && "
+                         "mv photo.jpg \"$(printf 'ph\\351to.jpg')\"")
+                     .exitCode,
+                 0);
         QString line = "exec varnel-fx";
         for (const QString& a : args) line += " \"$(printf '" + a + "')\"";
         const Run r = shellIn(folder.path(), line);

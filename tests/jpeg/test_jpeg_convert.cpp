@@ -241,6 +241,8 @@ class TestJpegConvert : public QObject {
 private slots:
     // Large pictures below are decoded in two parts whatever the machine's load.
     void initTestCase() { setSplitDecoding(SplitDecoding::Always); }
+    void inkToRgb_data();
+    void inkToRgb();
     void extensionRule_data();
     void extensionRule();
     void corpusConverts_data();
@@ -269,6 +271,30 @@ private slots:
     void previewOfUnreadableFile();
     void previewOfInkPicture();
 };
+
+// Ink to light: each colour is (255 - ink) * (255 - black) / 255, rounded to
+// the nearest byte; a picture with an Adobe marker stores the inks inverted.
+void TestJpegConvert::inkToRgb_data() {
+    QTest::addColumn<bool>("adobe");
+    QTest::addColumn<QList<int>>("ink");  // as stored: C, M, Y, K
+    QTest::addColumn<QList<int>>("rgb");
+    QTest::newRow("no ink") << false << QList<int>{0, 0, 0, 0} << QList<int>{255, 255, 255};
+    QTest::newRow("full black") << false << QList<int>{0, 0, 0, 255} << QList<int>{0, 0, 0};
+    // 128 * 200 / 255 = 100.4 is 100, 127 * 200 / 255 = 99.6 is 100, 200 * 200 / 255 = 156.9 is 157.
+    QTest::newRow("Adobe: rounded to the nearest")
+        << true << QList<int>{128, 127, 200, 200} << QList<int>{100, 100, 157};
+    QTest::newRow("plain: the same inverted") << false << QList<int>{127, 128, 55, 55} << QList<int>{100, 100, 157};
+}
+
+void TestJpegConvert::inkToRgb() {
+    QFETCH(bool, adobe);
+    QFETCH(QList<int>, ink);
+    QFETCH(QList<int>, rgb);
+    const JSAMPLE stored[4] = {JSAMPLE(ink[0]), JSAMPLE(ink[1]), JSAMPLE(ink[2]), JSAMPLE(ink[3])};
+    int r = -1, g = -1, b = -1;
+    jpeg::InkConverter{adobe}.toRgb(stored, r, g, b);
+    QCOMPARE((QList<int>{r, g, b}), rgb);
+}
 
 void TestJpegConvert::extensionRule_data() {
     QTest::addColumn<QString>("path");
