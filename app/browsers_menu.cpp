@@ -36,8 +36,8 @@ BrowsersMenu::BrowsersMenu(Application& app, Sources sources, QWidget* parent)
     exportMenu_->menuAction()->setProperty("hint", QStringLiteral("Files to load into a browser by hand."));
     exportChromium_ = makeAction(QStringLiteral("For Chromium..."),
                                  QStringLiteral("A theme folder for \"Load unpacked\"."), exportMenu_);
-    exportFirefox_ = makeAction(QStringLiteral("For Firefox..."),
-                                QStringLiteral("Stylesheet, picture and user.js."), exportMenu_);
+    exportFirefox_ =
+        makeAction(QStringLiteral("For Firefox..."), QStringLiteral("Stylesheet, picture and user.js."), exportMenu_);
     exportMenu_->addAction(exportChromium_);
     exportMenu_->addAction(exportFirefox_);
     app_.watchMenu(exportMenu_);
@@ -64,12 +64,9 @@ void BrowsersMenu::setSources(Sources sources) {
 
 QString BrowsersMenu::holdingText(Holding holding) {
     switch (holding) {
-    case Holding::Current:
-        return QStringLiteral("current picture");
-    case Holding::Older:
-        return QStringLiteral("older picture");
-    case Holding::None:
-        break;
+    case Holding::Current: return QStringLiteral("current picture");
+    case Holding::Older: return QStringLiteral("older picture");
+    case Holding::None: break;
     }
     return QStringLiteral("no picture");
 }
@@ -92,8 +89,7 @@ void BrowsersMenu::refresh() {
     try {
         const QImage image = picture();
         if (!image.isNull()) currentDigest_ = browsers::pictureDigest(image);
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     fill();
 }
 
@@ -106,8 +102,8 @@ void BrowsersMenu::fill() {
     for (const Profile& p : profiles_) {
         Entry e{p, browsers::holding(p, currentDigest_)};
         // Without a current picture there is nothing to compare with.
-        const QString holds = currentDigest_.isEmpty() && e.holding == Holding::Older ? kSomePicture
-                                                                                        : holdingText(e.holding);
+        const QString holds =
+            currentDigest_.isEmpty() && e.holding == Holding::Older ? kSomePicture : holdingText(e.holding);
         e.menu = new QMenu(p.title() + '\t' + holds, this);
         e.menu->setFont(font());
         e.menu->menuAction()->setProperty("hint", QStringLiteral("It holds %1.").arg(holds));
@@ -118,8 +114,8 @@ void BrowsersMenu::fill() {
         e.menu->addSeparator();
         e.send = makeAction(QStringLiteral("Send picture"), QStringLiteral("Put the current picture on its toolbar."),
                             e.menu);
-        e.remove = makeAction(QStringLiteral("Remove picture"), QStringLiteral("Take the picture off its toolbar."),
-                              e.menu);
+        e.remove =
+            makeAction(QStringLiteral("Remove picture"), QStringLiteral("Take the picture off its toolbar."), e.menu);
         e.remove->setEnabled(e.holding != Holding::None);
         e.menu->addAction(e.send);
         e.menu->addAction(e.remove);

@@ -154,7 +154,8 @@ QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QStrin
         e.name = s.values.value("Name", QFileInfo(e.path).fileName());
         e.isDefault = installDefault.isEmpty() ? s.values.value("Default") == "1" : e.path == installDefault;
         if (s.notUtf8.contains("Path"))
-            e.problem = QStringLiteral("[%1] skipped: its Path is not UTF-8 text, which Varnel cannot follow").arg(s.name);
+            e.problem =
+                QStringLiteral("[%1] skipped: its Path is not UTF-8 text, which Varnel cannot follow").arg(s.name);
         profiles.append(e);
     }
     std::stable_sort(profiles.begin(), profiles.end(), [](const FirefoxProfileEntry& a, const FirefoxProfileEntry& b) {
@@ -310,8 +311,7 @@ Profile profileAt(const QString& folder, const Browser* browser) {
         if (!userDataFolder)
             fail(QStringLiteral("%1: not a user data folder of %2 (it holds no \"Local State\")")
                      .arg(shown, browserName));
-        const std::optional<QByteArray> text =
-            readBrowserFile(dir.filePath("Local State"), BrowserFile::LocalState);
+        const std::optional<QByteArray> text = readBrowserFile(dir.filePath("Local State"), BrowserFile::LocalState);
         try {
             if (text) p.name = parseLocalStateNames(*text).join(", ");
         } catch (const Error& e) {
@@ -321,8 +321,7 @@ Profile profileAt(const QString& folder, const Browser* browser) {
     }
     if (profilesRoot) {
         QStringList names;
-        for (const FirefoxProfileEntry& e : listedProfiles(path))
-            names << QDir::toNativeSeparators(e.path);
+        for (const FirefoxProfileEntry& e : listedProfiles(path)) names << QDir::toNativeSeparators(e.path);
         fail(names.isEmpty()
                  ? QStringLiteral("%1 is the folder of Firefox's profiles, not a profile: name one of them").arg(shown)
                  : QStringLiteral("%1 is the folder of Firefox's profiles, not a profile: name one of them: %2")

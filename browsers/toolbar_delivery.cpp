@@ -178,8 +178,7 @@ bool wakesDormantRules(const QString& profileFolder, const std::optional<QByteAr
         try {
             const auto prefs = readBrowserFile(profileFolder + "/prefs.js", BrowserFile::Preferences);
             value = prefs ? firefox::stylesheetPrefValue(*prefs) : -1;
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
     }
     return value != 1;
 }
@@ -234,8 +233,9 @@ SendReport sendToFirefox(const Profile& profile, const QImage& picture, IconTone
 
     SendReport report;
     if (wakesDormantRules(profile.folder, css, js))
-        report.notes << QStringLiteral("Firefox now reads %1: the rules of your own in it, which Firefox ignored "
-                                       "until now, take effect too.")
+        report.notes << QStringLiteral(
+                            "Firefox now reads %1: the rules of your own in it, which Firefox ignored "
+                            "until now, take effect too.")
                             .arg(shown(cssPath));
     return report;
 }
@@ -407,10 +407,9 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
                             .arg(QString::fromUtf8(profile.browser->name));
     }
     const QString version = chromium::versionText(lastVersion(profile.folder, id) + 1);
-    const QByteArray package =
-        chromium::packCrx3(
-            {{"manifest.json", chromium::manifest(version, chromiumColours(picture, tone))}, {chromium::kImagePath, image}},
-            *key);
+    const QByteArray package = chromium::packCrx3(
+        {{"manifest.json", chromium::manifest(version, chromiumColours(picture, tone))}, {chromium::kImagePath, image}},
+        *key);
     const QString packagePath = packagePathFor(profile, dataFolder);
     const QString digestPath = digestPathOf(packagePath);
     const QJsonObject entry{{"external_crx", shown(packagePath)}, {"external_version", version}};
@@ -453,8 +452,7 @@ void removeFromChromium(const Profile& profile, const QString& dataFolder) {
         removeFile(entry);
         const QFileInfo p(package);
         if (ownFolder && p.fileName().startsWith(kThemePackagePrefix) && !p.isSymLink() &&
-            p.absolutePath() == canonicalFolder)
-        {
+            p.absolutePath() == canonicalFolder) {
             removeFile(package);
             removeFile(digestPathOf(package));
         }
@@ -474,8 +472,7 @@ Holding chromiumHolding(const Profile& profile, const QByteArray& currentDigest)
     std::optional<QByteArray> digest;
     try {
         digest = readBrowserFile(digestPathOf(package), BrowserFile::VarnelFile);
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     const bool current = !currentDigest.isEmpty() && digest && digest->trimmed() == currentDigest;
     return current ? Holding::Current : Holding::Older;
 }

@@ -25,7 +25,8 @@ QString qtCatalogueFolder() {
 // Installs one catalogue; the translator lives as long as the application.
 bool install(QCoreApplication& app, const QLocale& locale, const QString& name, const QString& folder) {
     auto* translator = new QTranslator(&app);
-    if (!translator->load(locale, name, QStringLiteral("_"), folder) || !QCoreApplication::installTranslator(translator)) {
+    if (!translator->load(locale, name, QStringLiteral("_"), folder) ||
+        !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return false;
     }
@@ -49,7 +50,8 @@ QStringList installTranslations(QCoreApplication& app, const QLocale& locale) {
     if (!availableLanguages().contains(language)) return installed;
     if (install(app, locale, QStringLiteral("varnel"), QString::fromLatin1(kCatalogueFolder)))
         installed << QStringLiteral("varnel_") + language;
-    if (install(app, locale, QStringLiteral("qtbase"), qtCatalogueFolder())) installed << QStringLiteral("qtbase_") + language;
+    if (install(app, locale, QStringLiteral("qtbase"), qtCatalogueFolder()))
+        installed << QStringLiteral("qtbase_") + language;
     return installed;
 }
 

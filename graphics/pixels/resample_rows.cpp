@@ -121,7 +121,8 @@ void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, fl
     // rather than left to run for hours.
     const double workPixels = double(tw) * sh;
     const double pixels = double(sw) * sh + double(tw) * th;
-    if (workPixels > kResampleWorkPerPixel * pixels + double(kPixelBudget)) throw Error(resampleTooLong(sw, sh, tw, th));
+    if (workPixels > kResampleWorkPerPixel * pixels + double(kPixelBudget))
+        throw Error(resampleTooLong(sw, sh, tw, th));
 
     // The source is read completely before the first target byte is written
     // (the target is written a part at a time): a source sharing memory with

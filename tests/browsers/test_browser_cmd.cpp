@@ -48,16 +48,28 @@ private slots:
         QTest::addColumn<QString>("make");
         QTest::addColumn<QString>("browser");
         QTest::addColumn<QString>("message");  // "%1": the user data folder, "%2": the Firefox profile
-        QTest::newRow("Chromium profile folder") << "chromium profile" << "chromium"
+        QTest::newRow("Chromium profile folder") << "chromium profile"
+                                                 << "chromium"
                                                  << "is a profile folder inside the user data folder %1: name %1";
-        QTest::newRow("Chromium profile folder, browser not named")
-            << "chromium profile" << "" << "inside the user data folder %1";
+        QTest::newRow("Chromium profile folder, browser not named") << "chromium profile"
+                                                                    << ""
+                                                                    << "inside the user data folder %1";
         QTest::newRow("Firefox's profiles root")
-            << "firefox root" << "firefox" << "is the folder of Firefox's profiles, not a profile: name one of them: %2";
-        QTest::newRow("empty folder") << "empty" << "" << "neither a Firefox profile nor a Chromium user data folder";
-        QTest::newRow("empty folder for Firefox") << "empty" << "firefox" << "not a Firefox profile";
-        QTest::newRow("empty folder for Chrome") << "empty" << "chrome" << "not a user data folder of Google Chrome";
-        QTest::newRow("user data folder for Firefox") << "chromium data" << "firefox" << "not a Firefox profile";
+            << "firefox root"
+            << "firefox"
+            << "is the folder of Firefox's profiles, not a profile: name one of them: %2";
+        QTest::newRow("empty folder") << "empty"
+                                      << ""
+                                      << "neither a Firefox profile nor a Chromium user data folder";
+        QTest::newRow("empty folder for Firefox") << "empty"
+                                                  << "firefox"
+                                                  << "not a Firefox profile";
+        QTest::newRow("empty folder for Chrome") << "empty"
+                                                 << "chrome"
+                                                 << "not a user data folder of Google Chrome";
+        QTest::newRow("user data folder for Firefox") << "chromium data"
+                                                      << "firefox"
+                                                      << "not a Firefox profile";
     }
 
     void refusedFolderChangesNothing() {

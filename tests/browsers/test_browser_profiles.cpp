@@ -177,28 +177,64 @@ void TestBrowserProfiles::folderNamedDirectly_data() {
     QTest::addColumn<QString>("make");  // what is at the name
     QTest::addColumn<QString>("browser");
     QTest::addColumn<QString>("result");  // the browser found, or part of the error ("%1": the name's parent)
-    QTest::newRow("Chromium's by Local State") << "chromium" << "" << "chromium";
-    QTest::newRow("Firefox's by prefs.js and times.json") << "firefox" << "" << "firefox";
-    QTest::newRow("Firefox's listed in profiles.ini") << "listed" << "" << "firefox";
-    QTest::newRow("Firefox's listed from a Profiles folder") << "listed deeper" << "firefox" << "firefox";
-    QTest::newRow("named browser") << "chromium" << "edge" << "edge";
-    QTest::newRow("empty folder") << "empty" << "" << "neither a Firefox profile nor a Chromium user data folder";
-    QTest::newRow("empty folder for Firefox") << "empty" << "firefox" << "not a Firefox profile";
-    QTest::newRow("empty folder for Chromium") << "empty" << "chromium" << "not a user data folder of Chromium";
-    QTest::newRow("prefs.js alone, unlisted") << "prefs only" << "firefox" << "not a Firefox profile";
+    QTest::newRow("Chromium's by Local State") << "chromium"
+                                               << ""
+                                               << "chromium";
+    QTest::newRow("Firefox's by prefs.js and times.json") << "firefox"
+                                                          << ""
+                                                          << "firefox";
+    QTest::newRow("Firefox's listed in profiles.ini") << "listed"
+                                                      << ""
+                                                      << "firefox";
+    QTest::newRow("Firefox's listed from a Profiles folder") << "listed deeper"
+                                                             << "firefox"
+                                                             << "firefox";
+    QTest::newRow("named browser") << "chromium"
+                                   << "edge"
+                                   << "edge";
+    QTest::newRow("empty folder") << "empty"
+                                  << ""
+                                  << "neither a Firefox profile nor a Chromium user data folder";
+    QTest::newRow("empty folder for Firefox") << "empty"
+                                              << "firefox"
+                                              << "not a Firefox profile";
+    QTest::newRow("empty folder for Chromium") << "empty"
+                                               << "chromium"
+                                               << "not a user data folder of Chromium";
+    QTest::newRow("prefs.js alone, unlisted") << "prefs only"
+                                              << "firefox"
+                                              << "not a Firefox profile";
     QTest::newRow("Chromium profile inside its user data folder")
-        << "chromium profile" << "" << "is a profile folder inside the user data folder %1: name %1 instead";
-    QTest::newRow("the same, browser named") << "chromium profile" << "brave" << "inside the user data folder %1";
+        << "chromium profile"
+        << ""
+        << "is a profile folder inside the user data folder %1: name %1 instead";
+    QTest::newRow("the same, browser named") << "chromium profile"
+                                             << "brave"
+                                             << "inside the user data folder %1";
     QTest::newRow("Firefox's profiles root")
-        << "profiles root" << "" << "is the folder of Firefox's profiles, not a profile: name one of them: %2";
-    QTest::newRow("the same, browser named") << "profiles root" << "firefox" << "Firefox's profiles";
-    QTest::newRow("user data folder for Firefox") << "chromium" << "firefox" << "not a Firefox profile";
-    QTest::newRow("missing") << "missing" << "" << "no such profile folder";
-    QTest::newRow("a file") << "file" << "firefox" << "not a folder";
+        << "profiles root"
+        << ""
+        << "is the folder of Firefox's profiles, not a profile: name one of them: %2";
+    QTest::newRow("the same, browser named") << "profiles root"
+                                             << "firefox"
+                                             << "Firefox's profiles";
+    QTest::newRow("user data folder for Firefox") << "chromium"
+                                                  << "firefox"
+                                                  << "not a Firefox profile";
+    QTest::newRow("missing") << "missing"
+                             << ""
+                             << "no such profile folder";
+    QTest::newRow("a file") << "file"
+                            << "firefox"
+                            << "not a folder";
 #ifndef Q_OS_WIN
-    QTest::newRow("dangling link") << "dangling" << "firefox" << "no such profile folder";
+    QTest::newRow("dangling link") << "dangling"
+                                   << "firefox"
+                                   << "no such profile folder";
 #endif
-    QTest::newRow("damaged Local State") << "bad-chromium" << "" << "Local State";
+    QTest::newRow("damaged Local State") << "bad-chromium"
+                                         << ""
+                                         << "Local State";
 }
 
 void TestBrowserProfiles::folderNamedDirectly() {

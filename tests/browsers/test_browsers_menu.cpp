@@ -240,7 +240,9 @@ private slots:
                 QCOMPARE(Application::menuHelpContext(a, m), BrowsersMenu::kHelpContext);
             }
         }
-        QVERIFY(seen >= (kChromiumThemes ? 9 : 6));  // two profiles of two commands and a title each, and the menu's own commands
+        QVERIFY(
+            seen >=
+            (kChromiumThemes ? 9 : 6));  // two profiles of two commands and a title each, and the menu's own commands
     }
 
     // "Icons and text": the choice is kept in Varnel's settings (a new

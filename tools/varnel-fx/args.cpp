@@ -79,7 +79,8 @@ ParsedArgs parseArgs(const Args& args, const std::vector<Option>& options, std::
     }
     if (parsed.help) return parsed;
     if (!mistake.empty()) throw UsageError(mistake);
-    if (operands != kAnyOperands && parsed.operands.size() != operands) throw UsageError(argumentCountMessage(operands, parsed.operands.size()));
+    if (operands != kAnyOperands && parsed.operands.size() != operands)
+        throw UsageError(argumentCountMessage(operands, parsed.operands.size()));
     return parsed;
 }
 

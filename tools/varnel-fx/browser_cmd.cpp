@@ -61,7 +61,8 @@ Choice readChoice(const ParsedArgs& args, const std::string& action) {
         bool& given = name == "--browser" ? browserGiven : name == "--profile" ? profileGiven : toneGiven;
         if (given) throw UsageError(name + " given more than once");
         given = true;
-        if (name == "--profile" && value.empty()) throw UsageError("--profile needs a profile folder, not an empty name");
+        if (name == "--profile" && value.empty())
+            throw UsageError("--profile needs a profile folder, not an empty name");
         if (name == "--icons") {
             const auto tone = iconToneFromKey(QString::fromStdString(value));
             if (!tone) throw UsageError("--icons takes auto, light or dark, not '" + value + "'");

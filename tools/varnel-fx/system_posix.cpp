@@ -64,9 +64,7 @@ Handover runInstead(const std::string& program, const std::vector<std::string>& 
 }
 
 void enterNewFolder(const std::string& name) {
-    const auto failed = [&](int error) {
-        throw Error("Cannot create folder " + name, std::strerror(error));
-    };
+    const auto failed = [&](int error) { throw Error("Cannot create folder " + name, std::strerror(error)); };
     // Each folder on the way, from the top down; those already there are taken as they are.
     for (std::size_t slash = name.find('/', 1);; slash = name.find('/', slash + 1)) {
         const std::string part = name.substr(0, slash);
