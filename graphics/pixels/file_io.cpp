@@ -43,6 +43,16 @@ bool unnamedTemporaryFilesAllowed() { return unnamedFilesAllowed.load(); }
 void setReadFailure(std::string reason) { lastReadFailure = std::move(reason); }
 }  // namespace fileio
 
+// The constructors that only choose the rules are the same on every system.
+OutputFile::OutputFile(const std::string& target) : OutputFile(target, fileio::outputsDurableByDefault()) {}
+
+OutputFile::OutputFile(const std::string& target, bool durable)
+    : OutputFile(target, [durable] {
+          OutputRules rules;
+          rules.durable = durable;
+          return rules;
+      }()) {}
+
 const std::vector<std::uint8_t>* standardInputBytes() {
     StandardInputStore& s = standardInputStore();
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -427,18 +427,6 @@ struct OutputFile::State {
     }
 };
 
-OutputFile::OutputFile(const std::string& target) : OutputFile(target, fileio::outputsDurableByDefault()) {}
-
-namespace {
-OutputRules durableOnly(bool durable) {
-    OutputRules rules;
-    rules.durable = durable;
-    return rules;
-}
-}  // namespace
-
-OutputFile::OutputFile(const std::string& target, bool durable) : OutputFile(target, durableOnly(durable)) {}
-
 OutputFile::OutputFile(const std::string& target, const OutputRules& rules) : s_(std::make_unique<State>()) {
     s_->name = target;
     s_->durable = rules.durable;

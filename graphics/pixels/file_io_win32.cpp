@@ -306,18 +306,6 @@ struct OutputFile::State {
     }
 };
 
-OutputFile::OutputFile(const std::string& target) : OutputFile(target, fileio::outputsDurableByDefault()) {}
-
-namespace {
-OutputRules durableOnly(bool durable) {
-    OutputRules rules;
-    rules.durable = durable;
-    return rules;
-}
-}  // namespace
-
-OutputFile::OutputFile(const std::string& target, bool durable) : OutputFile(target, durableOnly(durable)) {}
-
 // A file's owner is kept by ReplaceFileW with its access rights; a new file
 // takes its folder's rights by inheritance, so OutputRules::newFileOwnedLikeFolder
 // needs nothing here.
