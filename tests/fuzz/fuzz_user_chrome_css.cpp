@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
     fuzz::checkEdits(
         text, "userChrome.css", "a { b: c }",
-        [](const QByteArray* css) { return ff::withPictureRule(css, QStringLiteral("file:///p/t.png"), false); },
+        [](const QByteArray* css) {
+            return ff::withPictureRule(css, QStringLiteral("file:///p/t.png"), false, qRgb(10, 11, 192));
+        },
         [](const QByteArray& css) { return ff::withoutPictureRule(css); },
         [](const QByteArray& css) { return ff::hasPictureRule(css); });
     return 0;
