@@ -298,13 +298,8 @@ QStringList varnelThemeEntries(const QString& userDataFolder) {
     QStringList entries;
     const QDir dir(userDataFolder + "/" + kExternalExtensions);
     for (const QFileInfo& f : dir.entryInfoList({"*.json"}, QDir::Files)) {
-        std::optional<QByteArray> bytes;
-        try {
-            bytes = readBrowserFile(f.filePath(), BrowserFile::ExtensionEntry);
-        } catch (const Error&) {
-            continue;  // not one of Varnel's: Varnel writes none that it cannot read
-        }
-        const QJsonObject o = QJsonDocument::fromJson(bytes.value_or(QByteArray())).object();
+        // One that cannot be read is not Varnel's: Varnel writes none such.
+        const QJsonObject o = readJsonObject(f.filePath(), BrowserFile::ExtensionEntry);
         if (QFileInfo(o.value("external_crx").toString()).fileName().startsWith(kThemePackagePrefix))
             entries << f.filePath();
     }
