@@ -36,7 +36,10 @@ constexpr int kPictureWidth = 300;  // narrower than the window: repeats sideway
 constexpr int kPictureHeight = 32;  // lower than either toolbar: repeats downwards
 constexpr int kScreenWidth = 1000;
 constexpr int kScreenHeight = 700;
-constexpr int kPollLimitMs = 45000;
+// How long a browser may take to start and paint; a passing run takes a few
+// seconds, but a browser starting on a machine busy with a build can take
+// far longer to show its first window.
+constexpr int kPollLimitMs = 120000;
 
 // Red: x's low byte; green: y and x's high bits; blue: a check of both, so
 // that the browser's own colours hardly ever read as a picture pixel.
@@ -614,6 +617,7 @@ private slots:
         QImage shot;
         double best = 0;
         int polls = 0;
+        bool pictureShown = false;
         while (t.elapsed() < kPollLimitMs && run.running()) {
             QTest::qWait(500);
             shot = screen->shot().convertToFormat(QImage::Format_RGB32);
@@ -622,6 +626,7 @@ private slots:
             int same = 0;
             for (int x = 200; x < 800; x += 10) same += near(shot.pixel(x, origin + 1), picturePixel(x, origin + 1), 6);
             if (same < 54) continue;
+            pictureShown = true;
             // The back button's ink: of the pixels that differ from the
             // picture, the one that stands out most from the picture's mean there.
             double ink = 0;
@@ -644,6 +649,9 @@ private slots:
         const QString saved =
             QDir::current().filePath(QStringLiteral("real-browser-buttons-%1-%2.png").arg(browser, kind));
         if (best < 3.0) shot.save(saved);
+        QVERIFY2(pictureShown, qPrintable(QStringLiteral("the picture did not show within %1 s (screenshot %2)")
+                                              .arg(kPollLimitMs / 1000)
+                                              .arg(saved)));
         QVERIFY2(best >= 3.0, qPrintable(QStringLiteral("the back button stands out by %1:1 only (screenshot %2)")
                                              .arg(best, 0, 'f', 2)
                                              .arg(saved)));
