@@ -90,8 +90,9 @@ QtHelpViewer::~QtHelpViewer() { delete browser_.data(); }
 void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
     QFile f(helpFile);
     if (!QFileInfo(helpFile).isFile() || !f.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Help"),
-                             QStringLiteral("Cannot open the help file %1.").arg(helpFile));
+        QMessageBox::warning(
+            QApplication::activeWindow(), QCoreApplication::translate("varnel::QtHelpViewer", "Help"),
+            QCoreApplication::translate("varnel::QtHelpViewer", "Cannot open the help file %1.").arg(helpFile));
         return;
     }
     if (!browser_) {
@@ -101,7 +102,7 @@ void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
         // the main window still ends the program while help is open.
         browser_->setAttribute(Qt::WA_QuitOnClose, false);
         browser_->setOpenExternalLinks(false);
-        browser_->setWindowTitle(QStringLiteral("Varnel Help"));
+        browser_->setWindowTitle(QCoreApplication::translate("varnel::QtHelpViewer", "Varnel Help"));
         browser_->resize(560, 480);
         loaded_.clear();
     }

@@ -11,6 +11,8 @@ namespace {
 
 // Where the built-in catalogues are (resources/translations).
 constexpr char kCatalogueFolder[] = ":/translations";
+// The context of the toolkit-free code's messages (VARNEL_TRANSLATE_NOOP).
+constexpr char kMessageContext[] = "varnel::msg";
 
 // Qt's catalogues: the system's, or on Windows the folder beside the program
 // (as Qt's deployment lays it out).
@@ -40,6 +42,21 @@ QStringList availableLanguages() {
     for (const QString& file : QDir(QString::fromLatin1(kCatalogueFolder)).entryList({QStringLiteral("varnel_*.qm")}))
         languages << file.mid(7, file.size() - 10);
     return languages;
+}
+
+QString translatedMessage(const Message& message) {
+    const QString source = QCoreApplication::translate(kMessageContext, message.source);
+    return QString::fromStdString(fillIn(source.toStdString(), message.args));
+}
+
+QString translatedMessage(const QString& text) {
+    return QCoreApplication::translate(kMessageContext, text.toUtf8().constData());
+}
+
+QString translatedText(const std::exception& e) {
+    const auto* error = dynamic_cast<const Error*>(&e);
+    if (error && error->message()) return translatedMessage(*error->message());
+    return QCoreApplication::translate(kMessageContext, e.what());
 }
 
 QStringList installTranslations(QCoreApplication& app, const QLocale& locale) {
