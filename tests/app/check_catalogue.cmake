@@ -24,7 +24,7 @@ endif()
 set(found ${CMAKE_MATCH_1})
 set(new ${CMAKE_MATCH_2})
 if(NOT new EQUAL 0)
-  message(SEND_ERROR "${new} marked text(s) missing from ${name}: run the target varnel_lupdate and translate them")
+  message(SEND_ERROR "${new} marked text(s) missing from ${name}: build the target update_translations and translate them")
 endif()
 
 file(READ "${copy}" catalogue)
