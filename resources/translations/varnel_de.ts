@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Suggestions, Bugs, tired of living? Mail me or visit Keltmoor for Tools, Themes and more!</source>
-        <translation>Vorschläge, Fehler, lebensmüde? Schreiben Sie mir oder besuchen Sie Keltmoor für Werkzeuge, Themes und mehr!</translation>
+        <translation>Ideen, Fehler, lebensmüde? Mailen Sie mir oder besuchen Sie Keltmoor: Tools, Themes und mehr!</translation>
     </message>
     <message>
         <source>Left mouse click on text to drag window!</source>
@@ -121,8 +121,8 @@
     <message>
         <source>Position visible after
 creating Background.</source>
-        <translation>Position sichtbar nach
-Erstellen des Hintergrunds.</translation>
+        <translation>Position sichtbar
+nach „Erstellen“.</translation>
     </message>
     <message>
         <source>Vertical</source>
@@ -134,7 +134,7 @@ Erstellen des Hintergrunds.</translation>
     </message>
     <message>
         <source>Keep Aspect Ratio</source>
-        <translation>Seitenverhältnis beibehalten</translation>
+        <translation>Seitenverhältnis</translation>
     </message>
     <message>
         <source>Keep Aspect Ratio|You maintain the aspect ratio of the base image depending on the reference value. </source>
@@ -186,11 +186,11 @@ Erstellen des Hintergrunds.</translation>
     </message>
     <message>
         <source>Tiled Background</source>
-        <translation>Gekachelter Hintergrund</translation>
+        <translation>Kachelhintergrund</translation>
     </message>
     <message>
         <source>Tiled Background|You can also put another tile image as Background behind the chosen display image.</source>
-        <translation>Gekachelter Hintergrund|Sie können auch ein anderes Kachelbild als Hintergrund hinter das gewählte Bild legen.</translation>
+        <translation>Kachelhintergrund|Sie können auch ein anderes Kachelbild als Hintergrund hinter das gewählte Bild legen.</translation>
     </message>
     <message>
         <source>Tile Image|Preview of the Tile Image. The size of the preview is not similar to the final background size.</source>
@@ -218,7 +218,7 @@ Erstellen des Hintergrunds.</translation>
     </message>
     <message>
         <source>Merge Borders (Grad)</source>
-        <translation>Ränder verbinden (Verlauf)</translation>
+        <translation>Ränder mit Verlauf</translation>
     </message>
     <message>
         <source>Merge Borders</source>
@@ -262,7 +262,7 @@ Erstellen des Hintergrunds.</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Speichern</translation>
+        <translation>Sichern</translation>
     </message>
     <message>
         <source>Save|Save Backgnd.bmp as seperate File. Choose a filename with the Save Dialog.</source>
@@ -620,7 +620,7 @@ To use it, open the browser&apos;s extensions page (chrome://extensions), switch
     </message>
     <message>
         <source>&quot;Merge Borders (Grad)&quot; needs a picture: load a picture first</source>
-        <translation>„Ränder verbinden (Verlauf)“ braucht ein Bild: Laden Sie zuerst ein Bild</translation>
+        <translation>„Ränder mit Verlauf“ braucht ein Bild: Laden Sie zuerst ein Bild</translation>
     </message>
     <message>
         <source>&quot;Mirror&quot; needs a picture: load a picture first</source>
