@@ -186,11 +186,11 @@ nach „Erstellen“.</translation>
     </message>
     <message>
         <source>Tiled Background</source>
-        <translation>Kachelhintergrund</translation>
+        <translation>Kachelbild</translation>
     </message>
     <message>
         <source>Tiled Background|You can also put another tile image as Background behind the chosen display image.</source>
-        <translation>Kachelhintergrund|Sie können auch ein anderes Kachelbild als Hintergrund hinter das gewählte Bild legen.</translation>
+        <translation>Kachelbild|Sie können auch ein anderes Kachelbild als Hintergrund hinter das gewählte Bild legen.</translation>
     </message>
     <message>
         <source>Tile Image|Preview of the Tile Image. The size of the preview is not similar to the final background size.</source>

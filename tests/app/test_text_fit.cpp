@@ -122,6 +122,7 @@ std::optional<Caption> captionOf(const QWidget* w) {
             if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly) return std::nullopt;
             room.rwidth() -= 4;  // the raised frame, 2 pixels a side
             if (tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) room.rheight() -= tool->iconSize().height();
+            if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) room.rwidth() -= tool->iconSize().width() + 4;
         } else if (qobject_cast<const QPushButton*>(w)) {
             room.rwidth() -= 2 * w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
         }
