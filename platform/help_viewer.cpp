@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/translations.h"
+
 namespace varnel {
 
 namespace {
@@ -87,7 +89,9 @@ QList<int> QtHelpViewer::topicsOf(const QString& helpFile) {
 
 QtHelpViewer::~QtHelpViewer() { delete browser_.data(); }
 
-void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
+void QtHelpViewer::show(const QString& englishHelpFile, const QString& anchor) {
+    // The same topics in the user's language where the help file has them.
+    const QString helpFile = localizedHelpFile(englishHelpFile);
     QFile f(helpFile);
     if (!QFileInfo(helpFile).isFile() || !f.open(QIODevice::ReadOnly)) {
         QMessageBox::warning(

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -24,6 +25,12 @@ QString qtCatalogueFolder() {
 #endif
 }
 
+// The language installed last; empty for English.
+QString& installedLanguage() {
+    static QString language;
+    return language;
+}
+
 // Installs one catalogue; the translator lives as long as the application.
 bool install(QCoreApplication& app, const QLocale& locale, const QString& name, const QString& folder) {
     auto* translator = new QTranslator(&app);
@@ -44,6 +51,17 @@ QStringList availableLanguages() {
     return languages;
 }
 
+QString currentLanguage() { return installedLanguage(); }
+
+QString localizedHelpFile(const QString& helpFile) {
+    const QString language = currentLanguage();
+    if (language.isEmpty()) return helpFile;
+    const QFileInfo info(helpFile);
+    const QString translated =
+        info.dir().filePath(info.completeBaseName() + QLatin1Char('_') + language + QLatin1Char('.') + info.suffix());
+    return QFileInfo(translated).isFile() ? translated : helpFile;
+}
+
 QString translatedMessage(const Message& message) {
     const QString source = QCoreApplication::translate(kMessageContext, message.source);
     return QString::fromStdString(fillIn(source.toStdString(), message.args));
@@ -61,12 +79,15 @@ QString translatedText(const std::exception& e) {
 
 QStringList installTranslations(QCoreApplication& app, const QLocale& locale) {
     QStringList installed;
+    installedLanguage().clear();
     // Only Varnel's languages: Qt's texts in a language the rest of the
     // window does not speak would make a mixed window.
     const QString language = QLocale::languageToCode(locale.language());
     if (!availableLanguages().contains(language)) return installed;
-    if (install(app, locale, QStringLiteral("varnel"), QString::fromLatin1(kCatalogueFolder)))
+    if (install(app, locale, QStringLiteral("varnel"), QString::fromLatin1(kCatalogueFolder))) {
         installed << QStringLiteral("varnel_") + language;
+        installedLanguage() = language;
+    }
     if (install(app, locale, QStringLiteral("qtbase"), qtCatalogueFolder()))
         installed << QStringLiteral("qtbase_") + language;
     return installed;
