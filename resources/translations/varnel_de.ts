@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>Left mouse click on text to drag window!</source>
-        <translation>Mit der linken Maustaste auf den Text klicken, um das Fenster zu ziehen!</translation>
+        <translation>Fenster verschieben: Text mit linker Maustaste ziehen!</translation>
     </message>
     <message>
         <source>Build</source>
@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>Mail me!</source>
-        <translation>Schreiben Sie mir!</translation>
+        <translation>E-Mail!</translation>
     </message>
     <message>
         <source>Show hard disk preferences</source>

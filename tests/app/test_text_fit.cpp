@@ -76,8 +76,21 @@ struct Caption {
     QString cut;  // why the caption does not fit; empty when it does
 };
 
+// The part of a widget its window shows: its rectangle cut by every parent's.
+QRect shownRect(const QWidget* w) {
+    QRect shown = w->rect();
+    for (const QWidget* p = w; !p->isWindow(); p = p->parentWidget()) {
+        const QPoint offset = w->mapTo(p->parentWidget(), QPoint(0, 0));
+        shown &= QRect(QPoint(0, 0), p->parentWidget()->size()).translated(-offset);
+    }
+    return shown;
+}
+
 std::optional<Caption> captionOf(const QWidget* w) {
     const QFontMetrics fm = w->fontMetrics();
+    // Pictures and icon-only buttons have no caption but take room a caption
+    // may run into.
+    const auto picture = [w]() { return Caption{w, QString(), w->geometry(), QString()}; };
     const auto fits = [&](const QString& text, QSize need, QSize room) -> QString {
         if (need.width() <= room.width() && need.height() <= room.height()) return {};
         return QStringLiteral("\"%1\" needs %2 x %3 pixels, has %4 x %5")
@@ -88,10 +101,12 @@ std::optional<Caption> captionOf(const QWidget* w) {
             .arg(room.height());
     };
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
-        if (label->text().isEmpty() || Qt::mightBeRichText(label->text())) return std::nullopt;
+        if (label->text().isEmpty()) return label->pixmap().isNull() ? std::nullopt : std::optional(picture());
+        if (Qt::mightBeRichText(label->text())) return std::nullopt;
         const QString text = label->buddy() ? shownText(label->text()) : label->text();
-        const QRect room =
-            label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        const QRect room = label->contentsRect()
+                               .adjusted(label->margin(), label->margin(), -label->margin(), -label->margin())
+                               .intersected(shownRect(label));
         QSize need;
         if (label->wordWrap()) {
             need = fm.boundingRect(QRect(0, 0, room.width(), 100000), int(label->alignment()) | Qt::TextWordWrap, text)
@@ -104,10 +119,12 @@ std::optional<Caption> captionOf(const QWidget* w) {
         return Caption{w, text, ink.translated(w->pos()), fits(text, need, room.size())};
     }
     if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        const auto* tool = qobject_cast<const QToolButton*>(w);
+        if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly) return picture();
         const QString text = shownText(button->text());
         if (text.isEmpty()) return std::nullopt;
         const QSize need = textSize(fm, text);
-        QSize room = button->size();
+        QSize room = shownRect(button).size();
         if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
             // The box or circle and the gap before the caption.
             const int indicator = w->style()->pixelMetric(
@@ -118,8 +135,7 @@ std::optional<Caption> captionOf(const QWidget* w) {
                                                                           : QStyle::PM_RadioButtonLabelSpacing,
                                         nullptr, w);
             room.rwidth() -= indicator + spacing;
-        } else if (const auto* tool = qobject_cast<const QToolButton*>(w)) {
-            if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly) return std::nullopt;
+        } else if (tool) {
             room.rwidth() -= 4;  // the raised frame, 2 pixels a side
             if (tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) room.rheight() -= tool->iconSize().height();
             if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) room.rwidth() -= tool->iconSize().width() + 4;
