@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -160,6 +162,8 @@ std::optional<Caption> captionOf(const QWidget* w) {
 struct Walk {
     QStringList cuts;
     QStringList overlaps;  // "first / second" by name
+    // What an entry of `overlaps` is; the walk of hints lists the hints that scroll.
+    QString kind = QStringLiteral("overlap");
 };
 
 void walk(const QWidget* parent, Walk& out) {
@@ -243,7 +247,7 @@ void TestTextFit::windows() {
         if (language == QLatin1String("en")) englishOverlaps_[window] = w.overlaps;
         QStringList problems = w.cuts;
         for (const QString& overlap : w.overlaps)
-            if (!englishOverlaps_.value(window).contains(overlap)) problems << QStringLiteral("overlap: ") + overlap;
+            if (!englishOverlaps_.value(window).contains(overlap)) problems << w.kind + QStringLiteral(": ") + overlap;
         if (!problems.isEmpty()) failures << window + ":\n  " + problems.join(QStringLiteral("\n  "));
     };
 
@@ -279,6 +283,23 @@ void TestTextFit::windows() {
         pages->setCurrentIndex(i);
         QApplication::processEvents();
         record(QStringLiteral("composer, page %1").arg(i + 1), walkWindow(composer));
+    }
+    {
+        // The composer's hint box shows a control's long hint whole, without
+        // scrolling, wherever the English one needs none.
+        auto* hintBox = composer.findChild<QPlainTextEdit*>(QStringLiteral("hintBox"));
+        QVERIFY(hintBox);
+        Walk hints;
+        hints.kind = QStringLiteral("hint needs scrolling");
+        for (QObject* o : composer.findChildren<QObject*>()) {
+            const QString hint = Application::longHint(o->property("hint").toString());
+            if (hint.isEmpty()) continue;
+            hintBox->setPlainText(hint);
+            QApplication::processEvents();
+            if (hintBox->verticalScrollBar()->maximum() > 0) hints.overlaps << o->objectName();
+        }
+        // English's own long hints that scroll are the measure (as overlaps are).
+        record(QStringLiteral("composer's hints (scrolling)"), hints);
     }
     composer.hide();
 
