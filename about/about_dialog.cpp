@@ -131,7 +131,7 @@ void configureMainAboutBox(AboutDialog& box) {
     box.setProductName(QStringLiteral("Varnel"));
     box.setVersion(QStringLiteral("1.0"));
     box.setCopyright(QStringLiteral("2024 Keltmoor"));
-    box.setComments(QStringLiteral(
+    box.setComments(AboutDialog::tr(
         "\r\nVarnel, the toolbar picture editor from Keltmoor.\r\n\r\nVisit Keltmoor for Tools, Themes and More."));
     box.setTilesBackground(false);
     box.setShowsCredits(false);

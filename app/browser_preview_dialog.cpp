@@ -24,7 +24,7 @@ QLabel* pictureLabel(const QImage& image, const QString& name, QWidget* parent) 
 BrowserPreviewDialog::BrowserPreviewDialog(const QImage& firefox, const QImage& chromium, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("browserPreviewDialog"));
-    setWindowTitle(kTitle);
+    setWindowTitle(tr(qUtf8Printable(kTitle)));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->addWidget(new QLabel(QStringLiteral("Firefox"), content));

@@ -18,7 +18,8 @@ public:
     QLabel* firefoxView() const { return firefox_; }
     QLabel* chromiumView() const { return chromium_; }
 
-    static inline const QString kTitle = QStringLiteral("Preview in browsers");
+    static inline const QString kTitle =
+        QStringLiteral(QT_TRANSLATE_NOOP("varnel::BrowserPreviewDialog", "Preview in browsers"));
 
 private:
     QLabel* firefox_;

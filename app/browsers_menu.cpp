@@ -24,20 +24,17 @@ QAction* makeAction(const QString& text, const QString& hint, QObject* parent) {
 }  // namespace
 
 BrowsersMenu::BrowsersMenu(Application& app, Sources sources, QWidget* parent)
-    : QMenu(QStringLiteral("Browsers"), parent), app_(app), sources_(std::move(sources)) {
+    : QMenu(tr("Browsers"), parent), app_(app), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("browsersMenu"));
     setProperty("helpContext", kHelpContext);
     menuAction()->setProperty("helpContext", kHelpContext);
-    sendToAll_ = makeAction(QStringLiteral("Send to all browsers"),
-                            QStringLiteral("Put the picture on every browser's toolbar."), this);
-    removeFromAll_ = makeAction(QStringLiteral("Remove from all browsers"),
-                                QStringLiteral("Take the picture off every browser's toolbar."), this);
-    exportMenu_ = new QMenu(QStringLiteral("Export theme"), this);
-    exportMenu_->menuAction()->setProperty("hint", QStringLiteral("Files to load into a browser by hand."));
-    exportChromium_ = makeAction(QStringLiteral("For Chromium..."),
-                                 QStringLiteral("A theme folder for \"Load unpacked\"."), exportMenu_);
-    exportFirefox_ =
-        makeAction(QStringLiteral("For Firefox..."), QStringLiteral("Stylesheet, picture and user.js."), exportMenu_);
+    sendToAll_ = makeAction(tr("Send to all browsers"), tr("Put the picture on every browser's toolbar."), this);
+    removeFromAll_ =
+        makeAction(tr("Remove from all browsers"), tr("Take the picture off every browser's toolbar."), this);
+    exportMenu_ = new QMenu(tr("Export theme"), this);
+    exportMenu_->menuAction()->setProperty("hint", tr("Files to load into a browser by hand."));
+    exportChromium_ = makeAction(tr("For Chromium..."), tr("A theme folder for \"Load unpacked\"."), exportMenu_);
+    exportFirefox_ = makeAction(tr("For Firefox..."), tr("Stylesheet, picture and user.js."), exportMenu_);
     exportMenu_->addAction(exportChromium_);
     exportMenu_->addAction(exportFirefox_);
     app_.watchMenu(exportMenu_);
@@ -64,20 +61,20 @@ void BrowsersMenu::setSources(Sources sources) {
 
 QString BrowsersMenu::holdingText(Holding holding) {
     switch (holding) {
-    case Holding::Current: return QStringLiteral("current picture");
-    case Holding::Older: return QStringLiteral("older picture");
+    case Holding::Current: return tr("current picture");
+    case Holding::Older: return tr("older picture");
     case Holding::None: break;
     }
-    return QStringLiteral("no picture");
+    return tr("no picture");
 }
 
 QString BrowsersMenu::reminder(const QStringList& titles) {
-    return QStringLiteral("Picture will be visible in %1\nafter closing and restarting the browser!")
+    return tr("Picture will be visible in %1\nafter closing and restarting the browser!")
         .arg(titles.join(QStringLiteral(", ")));
 }
 
 QString BrowsersMenu::removalReminder(const QStringList& titles) {
-    return QStringLiteral("Picture will be gone from %1\nafter closing and restarting the browser!")
+    return tr("Picture will be gone from %1\nafter closing and restarting the browser!")
         .arg(titles.join(QStringLiteral(", ")));
 }
 
@@ -102,20 +99,18 @@ void BrowsersMenu::fill() {
     for (const Profile& p : profiles_) {
         Entry e{p, browsers::holding(p, currentDigest_)};
         // Without a current picture there is nothing to compare with.
-        const QString holds =
-            currentDigest_.isEmpty() && e.holding == Holding::Older ? kSomePicture : holdingText(e.holding);
+        const QString holds = currentDigest_.isEmpty() && e.holding == Holding::Older ? tr(qUtf8Printable(kSomePicture))
+                                                                                      : holdingText(e.holding);
         e.menu = new QMenu(p.title() + '\t' + holds, this);
         e.menu->setFont(font());
-        e.menu->menuAction()->setProperty("hint", QStringLiteral("It holds %1.").arg(holds));
+        e.menu->menuAction()->setProperty("hint", tr("It holds %1.").arg(holds));
         e.menu->menuAction()->setData(p.folder);
         // The folder first, for telling profiles of the same name apart.
         QAction* where = e.menu->addAction(QDir::toNativeSeparators(p.folder));
         where->setEnabled(false);
         e.menu->addSeparator();
-        e.send = makeAction(QStringLiteral("Send picture"), QStringLiteral("Put the current picture on its toolbar."),
-                            e.menu);
-        e.remove =
-            makeAction(QStringLiteral("Remove picture"), QStringLiteral("Take the picture off its toolbar."), e.menu);
+        e.send = makeAction(tr("Send picture"), tr("Put the current picture on its toolbar."), e.menu);
+        e.remove = makeAction(tr("Remove picture"), tr("Take the picture off its toolbar."), e.menu);
         e.remove->setEnabled(e.holding != Holding::None);
         e.menu->addAction(e.send);
         e.menu->addAction(e.remove);
@@ -127,7 +122,7 @@ void BrowsersMenu::fill() {
         entries_ << e;
     }
     if (profiles_.isEmpty()) {
-        auto* none = new QAction(kNoBrowser, this);
+        auto* none = new QAction(tr(qUtf8Printable(kNoBrowser)), this);
         none->setEnabled(false);
         made_ << none;
         addAction(none);
@@ -178,7 +173,7 @@ QImage BrowsersMenu::picture() {
 void BrowsersMenu::send(const QList<Profile>& profiles) {
     const QImage image = picture();
     if (image.isNull()) {
-        app_.showMessage(kNoPicture, true);
+        app_.showMessage(tr(qUtf8Printable(kNoPicture)), true);
         return;
     }
     QStringList sent, notes, failed;
@@ -216,7 +211,7 @@ void BrowsersMenu::remove(const QList<Profile>& profiles) {
 void BrowsersMenu::exportFiles(bool firefox) {
     const QImage image = picture();
     if (image.isNull()) {
-        app_.showMessage(kNoPicture, true);
+        app_.showMessage(tr(qUtf8Printable(kNoPicture)), true);
         return;
     }
     const QString parent = sources_.chooseExportFolder ? sources_.chooseExportFolder(parentWidget()) : QString();
@@ -224,19 +219,19 @@ void BrowsersMenu::exportFiles(bool firefox) {
     if (firefox) {
         const QString folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar for Firefox"));
         browsers::exportFirefoxFiles(image, folder, iconTone());
-        app_.showMessage(QStringLiteral("The files are in %1.\nTo use them, put userChrome.css and "
-                                        "varnel-toolbar.png into the \"chrome\" folder of the Firefox profile "
-                                        "(make it where missing) and user.js into the profile folder itself, "
-                                        "then close and start Firefox again.")
+        app_.showMessage(tr("The files are in %1.\nTo use them, put userChrome.css and "
+                            "varnel-toolbar.png into the \"chrome\" folder of the Firefox profile "
+                            "(make it where missing) and user.js into the profile folder itself, "
+                            "then close and start Firefox again.")
                              .arg(QDir::toNativeSeparators(folder)),
                          true);
         return;
     }
     const QString folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar theme"));
     browsers::exportChromiumTheme(image, folder, iconTone());
-    app_.showMessage(QStringLiteral("The theme is in %1.\nTo use it, open the browser's extensions page "
-                                    "(chrome://extensions), switch on \"Developer mode\", choose \"Load "
-                                    "unpacked\" and pick that folder.")
+    app_.showMessage(tr("The theme is in %1.\nTo use it, open the browser's extensions page "
+                        "(chrome://extensions), switch on \"Developer mode\", choose \"Load "
+                        "unpacked\" and pick that folder.")
                          .arg(QDir::toNativeSeparators(folder)),
                      true);
 }
@@ -245,33 +240,33 @@ void BrowsersMenu::exportFiles(bool firefox) {
 
 void BrowsersMenu::makeLookCommands() {
     using browsers::IconTone;
-    iconToneMenu_ = new QMenu(QStringLiteral("Icons and text"), this);
+    iconToneMenu_ = new QMenu(tr("Icons and text"), this);
     iconToneMenu_->setObjectName(QStringLiteral("iconToneMenu"));
-    iconToneMenu_->menuAction()->setProperty("hint", QStringLiteral("Colour of the browsers' buttons and labels."));
+    iconToneMenu_->menuAction()->setProperty("hint", tr("Colour of the browsers' buttons and labels."));
     auto* group = new QActionGroup(iconToneMenu_);
     const struct {
         IconTone tone;
         const char* text;
         const char* hint;
     } choices[] = {
-        {IconTone::Automatic, "Automatic", "Light or dark, whichever stands out more."},
-        {IconTone::Light, "Light", "Light buttons and labels, for dark pictures."},
-        {IconTone::Dark, "Dark", "Dark buttons and labels, for light pictures."},
+        {IconTone::Automatic, QT_TR_NOOP("Automatic"), QT_TR_NOOP("Light or dark, whichever stands out more.")},
+        {IconTone::Light, QT_TR_NOOP("Light"), QT_TR_NOOP("Light buttons and labels, for dark pictures.")},
+        {IconTone::Dark, QT_TR_NOOP("Dark"), QT_TR_NOOP("Dark buttons and labels, for light pictures.")},
     };
     const QString saved = sources_.loadIconTone ? sources_.loadIconTone() : QString();
     const IconTone current = browsers::iconToneFromKey(saved).value_or(IconTone::Automatic);
     for (const auto& c : choices) {
-        QAction* a = iconToneMenu_->addAction(QString::fromLatin1(c.text));
+        QAction* a = iconToneMenu_->addAction(tr(c.text));
         a->setCheckable(true);
         a->setChecked(c.tone == current);
-        a->setProperty("hint", QString::fromLatin1(c.hint));
+        a->setProperty("hint", tr(c.hint));
         a->setActionGroup(group);
         const IconTone tone = c.tone;
         connect(a, &QAction::triggered, a, [this, tone] { app_.guard([&] { chooseIconTone(tone); }); });
         iconToneActions_ << a;
     }
-    preview_ = new QAction(QStringLiteral("Preview in browsers..."), this);
-    preview_->setProperty("hint", QStringLiteral("How the browsers will show the picture."));
+    preview_ = new QAction(tr("Preview in browsers..."), this);
+    preview_->setProperty("hint", tr("How the browsers will show the picture."));
     connect(preview_, &QAction::triggered, preview_, [this] { app_.guard([&] { showPreview(); }); });
 }
 
@@ -301,7 +296,7 @@ void BrowsersMenu::chooseIconTone(browsers::IconTone tone) {
 void BrowsersMenu::showPreview() {
     const QImage image = picture();
     if (image.isNull()) {
-        app_.showMessage(kNoPicture, true);
+        app_.showMessage(tr(qUtf8Printable(kNoPicture)), true);
         return;
     }
     const browsers::IconTone tone = iconTone();

@@ -76,12 +76,15 @@ public:
 
     // The help file's topic of this menu.
     static constexpr int kHelpContext = 15;
-    static inline const QString kNoBrowser = QStringLiteral("No browser found");
-    static inline const QString kNoPicture = QStringLiteral("Choose a picture with \"Browse Image\" first.");
+    static inline const QString kNoBrowser =
+        QStringLiteral(QT_TRANSLATE_NOOP("varnel::BrowsersMenu", "No browser found"));
+    static inline const QString kNoPicture =
+        QStringLiteral(QT_TRANSLATE_NOOP("varnel::BrowsersMenu", "Choose a picture with \"Browse Image\" first."));
     // What a profile's title says it holds; kSomePicture while there is no
     // current picture to compare with.
     static QString holdingText(browsers::Holding holding);
-    static inline const QString kSomePicture = QStringLiteral("Varnel's picture");
+    static inline const QString kSomePicture =
+        QStringLiteral(QT_TRANSLATE_NOOP("varnel::BrowsersMenu", "Varnel's picture"));
     // After a send, as the reminder of "Image > IE", and after a removal.
     static QString reminder(const QStringList& titles);
     static QString removalReminder(const QStringList& titles);

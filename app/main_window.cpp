@@ -114,7 +114,7 @@ void MainWindow::addBrowsersMenu() {
     sources.currentPicture = [this] { return currentPicture_; };
     sources.dataFolder = browsers::defaultDataFolder();
     sources.chooseExportFolder = [](QWidget* parent) {
-        return QFileDialog::getExistingDirectory(parent, QStringLiteral("Export theme"));
+        return QFileDialog::getExistingDirectory(parent, tr("Export theme"));
     };
     sources.loadIconTone = [this] {
         std::unique_ptr<registry::Key> key =
@@ -269,7 +269,7 @@ void MainWindow::writeToolbarPicture() {
     if (!store_) return;
     std::unique_ptr<registry::Key> key = store_->createKey(registry::Root::CurrentUser, kToolbarKey);
     key->writeString(kBackBitmap, toolbarPicture_.toStdString());
-    setWindowTitle(QStringLiteral("IE Pic <= ") + fileNamePart(toolbarPicture_));
+    setWindowTitle(tr("IE Pic <= ") + fileNamePart(toolbarPicture_));
 }
 
 void MainWindow::deletePicture() {
@@ -303,14 +303,14 @@ QString MainWindow::choosePicture(QObject* requester) {
     const bool tileButton = requester && requester == composerTileButton_;
     const bool composerButton = tileButton || (requester && requester == composerLoadButton_);
     IFileDialog& dlg = openPictureDialog();
-    dlg.setFilter(tileButton ? kBitmapFilter : kPictureFilter);
+    dlg.setFilter(tr(qUtf8Printable(tileButton ? kBitmapFilter : kPictureFilter)));
     if (!dlg.execute(this)) return path;
     const QString chosen = dlg.fileName();
     QString prepared;
     preparePicture(chosen, prepared);
     currentPicture_ = prepared;
     if (!composerButton) showPicture(currentPicture_);
-    setWindowTitle(QStringLiteral("Varnel: Current IE Image = ") + fileNamePart(toolbarPicture_));
+    setWindowTitle(tr("Varnel: Current IE Image = ") + fileNamePart(toolbarPicture_));
     path = currentPicture_;
     dlg.setInitialDir(folderPart(chosen));
     return path;
@@ -323,7 +323,7 @@ void MainWindow::sendToBrowser() {
     preparePicture(currentPicture_, result);
     toolbarPicture_ = result;
     writeToolbarPicture();
-    app_.showMessage(kSendReminder, true);
+    app_.showMessage(tr(qUtf8Printable(kSendReminder)), true);
 }
 
 }  // namespace varnel

@@ -28,16 +28,20 @@ class MainWindow : public QMainWindow, public IPictureHost, public Ui::MainWindo
     Q_OBJECT
 public:
     // The browser's setting: the current user's key, its value and the filters
-    // of the picture open dialog.
+    // of the picture open dialog. The texts are English, as written; the window
+    // shows them through tr().
     static inline const char* const kToolbarKey = "Software\\Microsoft\\Internet Explorer\\Toolbar";
     // Varnel's own settings: the Browsers menu's "Icons and text" choice.
     static inline const char* const kSettingsKey = "Software\\Varnel";
     static inline const char* const kBrowserIcons = "BrowserIcons";
     static inline const char* const kBackBitmap = "BackBitmap";
-    static inline const QString kPictureFilter = QStringLiteral("Windows Bitmaps and Jpegs |*.bmp;*.jpg;*.jpeg");
-    static inline const QString kBitmapFilter = QStringLiteral("Windows Bitmap |*.bmp;");
-    static inline const QString kSendReminder = QStringLiteral(
-        "Picture will be visible in Explorer and Outlook Express\n\rafter closing and restarting Explorer!");
+    static inline const QString kPictureFilter =
+        QStringLiteral(QT_TRANSLATE_NOOP("varnel::MainWindow", "Windows Bitmaps and Jpegs |*.bmp;*.jpg;*.jpeg"));
+    static inline const QString kBitmapFilter =
+        QStringLiteral(QT_TRANSLATE_NOOP("varnel::MainWindow", "Windows Bitmap |*.bmp;"));
+    static inline const QString kSendReminder = QStringLiteral(QT_TRANSLATE_NOOP(
+        "varnel::MainWindow",
+        "Picture will be visible in Explorer and Outlook Express\n\rafter closing and restarting Explorer!"));
     static inline const QString kConversionFile = QStringLiteral("ImgFromJpg.bmp");
     static inline const QString kDefaultWebAddress = QString::fromUtf8(maker::webAddress);
 

@@ -88,9 +88,9 @@ constexpr bool gradientOffsetBeyond(int offset, int backgroundWidth) { return ba
 
 // The plain messages "Create" may show.
 namespace composeMsg {
-inline constexpr const char* openBmpFirst = "Open BMP first";
+inline constexpr const char* openBmpFirst = VARNEL_TRANSLATE_NOOP("varnel::msg", "Open BMP first");
 inline constexpr const char* backgroundTooSmall =
-    "The background must be bigger then the image to perform this operation";
+    VARNEL_TRANSLATE_NOOP("varnel::msg", "The background must be bigger then the image to perform this operation");
 }  // namespace composeMsg
 
 // A composition refused before anything is painted: the settings cannot give a
@@ -110,8 +110,6 @@ inline int clampCoord(long long v) { return static_cast<int>(std::clamp(v, -kCoo
 
 // 32-bit arithmetic as the number boxes do it: sums that leave the int range wrap.
 inline int wrap32(long long v) { return static_cast<int>(static_cast<std::uint32_t>(v)); }
-
-inline std::string sizeText(long long w, long long h) { return std::to_string(w) + " x " + std::to_string(h); }
 
 // Fills the columns [a, b) over the background's whole height with the canvas brush.
 template <class B>
@@ -205,8 +203,10 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
     // (Mirror takes its width from the picture, so a width box of 0 does for it.)
     const bool mirror = in.mode == BackgroundMode::Mirror;
     if (H < 1 || W < (mirror ? 0 : 1))
-        throw ComposeRefused("The background size " + sizeText(W, H) +
-                             " is not possible: width and height must be at least 1");
+        throw ComposeRefused(Message{
+            VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                  "The background size %1 x %2 is not possible: width and height must be at least 1"),
+            {std::to_string(W), std::to_string(H)}});
     B background(W, H);
     auto& canvas = background.canvas();
     canvas.setBrushPattern(nullptr);
@@ -254,7 +254,9 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
             result.messages.emplace_back(composeMsg::backgroundTooSmall);
             break;
         }
-        if (picture.empty()) throw ComposeRefused("\"Merge Borders (Grad)\" needs a picture: load a picture first");
+        if (picture.empty())
+            throw ComposeRefused(Message{VARNEL_TRANSLATE_NOOP(
+                "varnel::msg", "\"Merge Borders (Grad)\" needs a picture: load a picture first")});
         if (O > 0) fillColumns(background, 0, O);
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
@@ -272,7 +274,9 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
         break;
 
     case BackgroundMode::Mirror:
-        if (picture.empty()) throw ComposeRefused("\"Mirror\" needs a picture: load a picture first");
+        if (picture.empty())
+            throw ComposeRefused(
+                Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "\"Mirror\" needs a picture: load a picture first")});
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
         work.assign(picture);
@@ -293,7 +297,8 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
             break;
         }
         if (W < picW)
-            throw ComposeRefused("The background must be at least as wide as the image to perform this operation");
+            throw ComposeRefused(Message{VARNEL_TRANSLATE_NOOP(
+                "varnel::msg", "The background must be at least as wide as the image to perform this operation")});
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
         work.setSize(W - picW, picH);

@@ -28,6 +28,7 @@
 #include "platform/radio_group.h"
 #include "platform/services.h"
 #include "platform/spin_edit.h"
+#include "platform/translations.h"
 #include "ui_composer_dialog.h"
 
 // The button pictures live in the library's resources.
@@ -362,17 +363,21 @@ void ComposerDialog::resamplePicture() {
     const long long w = stretchWidth_, h = stretchHeight_;
     // A size without pixels would leave an empty working file, and the picture lost.
     if (w < 1 || h < 1)
-        throw Error("The picture cannot be stretched to " + std::to_string(w) + " x " + std::to_string(h) +
-                    " pixels: width and height must be at least 1");
+        throw Error(
+            Message{VARNEL_TRANSLATE_NOOP(
+                        "varnel::msg",
+                        "The picture cannot be stretched to %1 x %2 pixels: width and height must be at least 1"),
+                    {std::to_string(w), std::to_string(h)}});
     if (w * h > kMaxResamplePixels)
-        throw Error("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+        throw Error(Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "Not enough memory for a bitmap of %1 x %2 pixels"),
+                            {std::to_string(w), std::to_string(h)}});
     Bitmap target(static_cast<int>(w), static_cast<int>(h));
     Bitmap source;
     source.loadFromFile(pictureFile_);
     // The resampler's work picture is the target's width by the source's height.
     if (w * source.height() > kMaxResamplePixels)
-        throw Error("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(source.height()) +
-                    " pixels");
+        throw Error(Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "Not enough memory for a bitmap of %1 x %2 pixels"),
+                            {std::to_string(w), std::to_string(source.height())}});
     ResampleBitmap(source, target, kResampleFilter.Kernel, kResampleFilter.Support);
     target.saveToFile(pictureFile_);
     loadPreview(pictureFile_);
@@ -390,7 +395,7 @@ void ComposerDialog::createImage() {
         WaitCursor wait;
         result = composeBackground(std::move(in));
     }
-    for (const QString& text : result.messages) app_.showMessage(text);
+    for (const QString& text : result.messages) app_.showMessage(translatedMessage(text));
     WaitCursor wait;
     if (result.save) result.background.saveToFile(backgroundFile_);
     // The preview shows the result file, also when the command left it as it was.
@@ -444,7 +449,7 @@ void ComposerDialog::savePreview() {
         saveDialog_->setDefaultExt(QStringLiteral("*.bmp"));
     }
     // The first save offers the documents folder, later ones the folder of the last save.
-    saveDialog_->setFilter(QStringLiteral("Windows Bitmap |*.bmp;"));
+    saveDialog_->setFilter(tr("Windows Bitmap |*.bmp;"));
     if (saveDialog_->initialDir().isEmpty()) saveDialog_->setInitialDir(GetSpecialFolderPath(shellFolder::documents));
     if (!saveDialog_->execute(this)) return;
     // The preview is written as a bitmap whatever extension was typed, replacing

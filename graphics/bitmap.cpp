@@ -194,7 +194,9 @@ void Bitmap::setHeight(int h) { resize(width_, h); }
 void Bitmap::setSize(int w, int h) { resize(w, h); }
 
 void Bitmap::resize(int w, int h) {
-    if (w < 0 || h < 0) throw Error("Invalid bitmap size " + std::to_string(w) + " x " + std::to_string(h));
+    if (w < 0 || h < 0)
+        throw Error(Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "Invalid bitmap size %1 x %2"),
+                            {std::to_string(w), std::to_string(h)}});
     if (w == width_ && h == height_) return;
     if (w == 0 || h == 0) {
         // An 8-bit picture that grows again from nothing starts with a grey palette.

@@ -1,4 +1,5 @@
 #include "platform/application.h"
+#include "platform/translations.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -271,7 +272,7 @@ QString Application::errorBoxText(const QString& text) {
     return text;
 }
 
-void Application::showException(const std::exception& e) { showErrorText(QString::fromUtf8(e.what())); }
+void Application::showException(const std::exception& e) { showErrorText(translatedText(e)); }
 
 void Application::showErrorText(const QString& text) {
     try {
@@ -325,7 +326,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& e) {
         if (Application* a = Application::instance()) a->showException(e);
     } catch (...) {
-        if (Application* a = Application::instance()) a->showErrorText(QStringLiteral("Unknown error"));
+        if (Application* a = Application::instance()) a->showErrorText(Application::tr("Unknown error"));
     }
     return false;
 }

@@ -139,7 +139,7 @@ public:
         } catch (const std::exception& e) {
             showException(e);
         } catch (...) {
-            showErrorText(QStringLiteral("Unknown error"));
+            showErrorText(tr("Unknown error"));
         }
         return false;
     }

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/translations.h"
+
 namespace varnel {
 
 namespace {
@@ -87,11 +89,14 @@ QList<int> QtHelpViewer::topicsOf(const QString& helpFile) {
 
 QtHelpViewer::~QtHelpViewer() { delete browser_.data(); }
 
-void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
+void QtHelpViewer::show(const QString& englishHelpFile, const QString& anchor) {
+    // The same topics in the user's language where the help file has them.
+    const QString helpFile = localizedHelpFile(englishHelpFile);
     QFile f(helpFile);
     if (!QFileInfo(helpFile).isFile() || !f.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Help"),
-                             QStringLiteral("Cannot open the help file %1.").arg(helpFile));
+        QMessageBox::warning(
+            QApplication::activeWindow(), QCoreApplication::translate("varnel::QtHelpViewer", "Help"),
+            QCoreApplication::translate("varnel::QtHelpViewer", "Cannot open the help file %1.").arg(helpFile));
         return;
     }
     if (!browser_) {
@@ -101,7 +106,7 @@ void QtHelpViewer::show(const QString& helpFile, const QString& anchor) {
         // the main window still ends the program while help is open.
         browser_->setAttribute(Qt::WA_QuitOnClose, false);
         browser_->setOpenExternalLinks(false);
-        browser_->setWindowTitle(QStringLiteral("Varnel Help"));
+        browser_->setWindowTitle(QCoreApplication::translate("varnel::QtHelpViewer", "Varnel Help"));
         browser_->resize(560, 480);
         loaded_.clear();
     }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -11,6 +12,8 @@ namespace {
 
 // Where the built-in catalogues are (resources/translations).
 constexpr char kCatalogueFolder[] = ":/translations";
+// The context of the toolkit-free code's messages (VARNEL_TRANSLATE_NOOP).
+constexpr char kMessageContext[] = "varnel::msg";
 
 // Qt's catalogues: the system's, or on Windows the folder beside the program
 // (as Qt's deployment lays it out).
@@ -20,6 +23,12 @@ QString qtCatalogueFolder() {
 #else
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 #endif
+}
+
+// The language installed last; empty for English.
+QString& installedLanguage() {
+    static QString language;
+    return language;
 }
 
 // Installs one catalogue; the translator lives as long as the application.
@@ -42,14 +51,43 @@ QStringList availableLanguages() {
     return languages;
 }
 
+QString currentLanguage() { return installedLanguage(); }
+
+QString localizedHelpFile(const QString& helpFile) {
+    const QString language = currentLanguage();
+    if (language.isEmpty()) return helpFile;
+    const QFileInfo info(helpFile);
+    const QString translated =
+        info.dir().filePath(info.completeBaseName() + QLatin1Char('_') + language + QLatin1Char('.') + info.suffix());
+    return QFileInfo(translated).isFile() ? translated : helpFile;
+}
+
+QString translatedMessage(const Message& message) {
+    const QString source = QCoreApplication::translate(kMessageContext, message.source);
+    return QString::fromStdString(fillIn(source.toStdString(), message.args));
+}
+
+QString translatedMessage(const QString& text) {
+    return QCoreApplication::translate(kMessageContext, text.toUtf8().constData());
+}
+
+QString translatedText(const std::exception& e) {
+    const auto* error = dynamic_cast<const Error*>(&e);
+    if (error && error->message()) return translatedMessage(*error->message());
+    return QCoreApplication::translate(kMessageContext, e.what());
+}
+
 QStringList installTranslations(QCoreApplication& app, const QLocale& locale) {
     QStringList installed;
+    installedLanguage().clear();
     // Only Varnel's languages: Qt's texts in a language the rest of the
     // window does not speak would make a mixed window.
     const QString language = QLocale::languageToCode(locale.language());
     if (!availableLanguages().contains(language)) return installed;
-    if (install(app, locale, QStringLiteral("varnel"), QString::fromLatin1(kCatalogueFolder)))
+    if (install(app, locale, QStringLiteral("varnel"), QString::fromLatin1(kCatalogueFolder))) {
         installed << QStringLiteral("varnel_") + language;
+        installedLanguage() = language;
+    }
     if (install(app, locale, QStringLiteral("qtbase"), qtCatalogueFolder()))
         installed << QStringLiteral("qtbase_") + language;
     return installed;

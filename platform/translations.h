@@ -13,6 +13,10 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <exception>
+
+#include "core/error.h"
+
 class QCoreApplication;
 
 namespace varnel {
@@ -24,5 +28,22 @@ QStringList installTranslations(QCoreApplication& app, const QLocale& locale = Q
 
 // The languages Varnel has a catalogue of, besides English ("de", ...).
 QStringList availableLanguages();
+
+// The language installTranslations() installed last ("de"); empty for English.
+QString currentLanguage();
+
+// The help file in the current language: "Varnel_de.hlp" beside "Varnel.hlp"
+// where that file exists, else `helpFile` itself. Its topics' ids are the same.
+QString localizedHelpFile(const QString& helpFile);
+
+// The texts of the toolkit-free code (core/error.h), which are written and
+// printed in English, in the user's language: a message's source looked up in
+// the context "varnel::msg" with its arguments filled in; a plain text looked
+// up as a message without arguments (unchanged when it is none).
+QString translatedMessage(const Message& message);
+QString translatedMessage(const QString& text);
+// The text of an error box for `e`: its message in the user's language. The
+// detail stays out, as the window has always shown it.
+QString translatedText(const std::exception& e);
 
 }  // namespace varnel

@@ -178,7 +178,7 @@ int guardedFinish(Session* s) {
         break;
     default: break;
     }
-    throw Error("JPEG error #" + std::to_string(code), s.err.message);
+    throw Error(Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "JPEG error #%1"), {std::to_string(code)}}, s.err.message);
 }
 
 void check(const Session& s, int code) {

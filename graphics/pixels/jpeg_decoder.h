@@ -21,16 +21,20 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "core/error.h"
+
 namespace varnel::jpeg {
 
 inline constexpr int kScanLimit = 100;
 inline constexpr long kWarningLimit = 100000;
 
-inline std::string tooManyScans() {
-    return "Too many scans in the JPEG picture (more than " + std::to_string(kScanLimit) + ")";
+inline Message tooManyScans() {
+    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "Too many scans in the JPEG picture (more than %1)"),
+            {std::to_string(kScanLimit)}};
 }
-inline std::string tooManyWarnings() {
-    return "Too many damaged parts in the JPEG picture (more than " + std::to_string(kWarningLimit) + ")";
+inline Message tooManyWarnings() {
+    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "Too many damaged parts in the JPEG picture (more than %1)"),
+            {std::to_string(kWarningLimit)}};
 }
 
 struct FileCloser {

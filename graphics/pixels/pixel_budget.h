@@ -33,8 +33,9 @@ constexpr bool fitsPixelBudget(std::int64_t width, std::int64_t height) {
 
 // "Not enough memory for a bitmap of W x H pixels": the text for a picture
 // beyond the budget or one whose memory cannot be had.
-inline std::string notEnoughMemoryFor(std::int64_t width, std::int64_t height) {
-    return "Not enough memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+inline Message notEnoughMemoryFor(std::int64_t width, std::int64_t height) {
+    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "Not enough memory for a bitmap of %1 x %2 pixels"),
+            {std::to_string(width), std::to_string(height)}};
 }
 
 // The largest picture file the budget admits, with room to spare: every pixel
@@ -44,8 +45,9 @@ inline std::string notEnoughMemoryFor(std::int64_t width, std::int64_t height) {
 inline constexpr std::uint64_t kLargestPictureFile = kPixelBudget * 4 + (std::uint64_t(1) << 20);
 
 // The text for standard input beyond that size.
-inline std::string notEnoughMemoryForStandardInput() {
-    return "Not enough memory for more than " + std::to_string(kLargestPictureFile) + " bytes of standard input";
+inline Message notEnoughMemoryForStandardInput() {
+    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "Not enough memory for more than %1 bytes of standard input"),
+            {std::to_string(kLargestPictureFile)}};
 }
 
 // Raises that error for a picture beyond the budget.

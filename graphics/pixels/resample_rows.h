@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/error.h"
 #include "graphics/pixels/resample_kernels.h"
 #include "graphics/pixels/resample_weights.h"
 #include "graphics/rows.h"
@@ -72,10 +73,11 @@ constexpr const FilterEntry* findFilter(std::string_view name) {
 inline constexpr double kResampleWorkPerPixel = 256;
 
 // "Resampling W x H pixels to W x H would take too long (...)".
-inline std::string resampleTooLong(int sw, int sh, int tw, int th) {
-    const auto size = [](int w, int h) { return std::to_string(w) + " x " + std::to_string(h); };
-    return "Resampling " + size(sw, sh) + " pixels to " + size(tw, th) +
-           " would take too long (it stretches one side and shrinks the other too far)";
+inline Message resampleTooLong(int sw, int sh, int tw, int th) {
+    return {VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                  "Resampling %1 x %2 pixels to %3 x %4 would take too long (it "
+                                  "stretches one side and shrinks the other too far)"),
+            {std::to_string(sw), std::to_string(sh), std::to_string(tw), std::to_string(th)}};
 }
 
 // Scales 24-bit source rows to the target view's width and height. Strides may

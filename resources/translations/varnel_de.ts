@@ -21,11 +21,11 @@
     </message>
     <message>
         <source>Suggestions, Bugs, tired of living? Mail me or visit Keltmoor for Tools, Themes and more!</source>
-        <translation>Vorschläge, Fehler, lebensmüde? Schreiben Sie mir oder besuchen Sie Keltmoor für Werkzeuge, Themes und mehr!</translation>
+        <translation>Ideen, Fehler, lebensmüde? Mailen Sie mir oder besuchen Sie Keltmoor: Tools, Themes und mehr!</translation>
     </message>
     <message>
         <source>Left mouse click on text to drag window!</source>
-        <translation>Mit der linken Maustaste auf den Text klicken, um das Fenster zu ziehen!</translation>
+        <translation>Fenster verschieben: Text mit linker Maustaste ziehen!</translation>
     </message>
     <message>
         <source>Build</source>
@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>Mail me!</source>
-        <translation>Schreiben Sie mir!</translation>
+        <translation>E-Mail!</translation>
     </message>
     <message>
         <source>Show hard disk preferences</source>
@@ -58,30 +58,6 @@
     <message>
         <source>Comments</source>
         <translation>Kommentare</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>An Error occurred with Mail!</source>
-        <translation>Beim Senden der Mail ist ein Fehler aufgetreten!</translation>
-    </message>
-    <message>
-        <source>You are probably Running </source>
-        <translation>Sie verwenden wahrscheinlich </translation>
-    </message>
-    <message>
-        <source>Version Info: </source>
-        <translation>Versionsinfo: </translation>
-    </message>
-    <message>
-        <source>Free Memory: </source>
-        <translation>Freier Speicher: </translation>
-    </message>
-    <message>
-        <source>Free Hard disk Space: </source>
-        <translation>Freier Festplattenplatz: </translation>
     </message>
     <message>
         <source>Tot: %1 KB     Avl: %2 KB</source>
@@ -140,13 +116,13 @@
     </message>
     <message>
         <source>Base Image Offset|Move Picture to the right and left. Enter value in Edit Box and  Press create to fix it at this position. The value also can be negativ. </source>
-        <translation>Versatz des Bildes|Verschiebt das Bild nach rechts und links. Geben Sie den Wert in das Eingabefeld ein und klicken Sie auf „Erstellen“, um es an dieser Stelle festzulegen. Der Wert darf auch negativ sein.</translation>
+        <translation>Versatz des Bildes|Verschiebt das Bild nach rechts und links. Geben Sie den Wert in das Eingabefeld ein und klicken Sie auf „Erstellen“, um es an dieser Stelle festzulegen. Der Wert darf auch negativ sein. </translation>
     </message>
     <message>
         <source>Position visible after
 creating Background.</source>
-        <translation>Position sichtbar nach
-Erstellen des Hintergrunds.</translation>
+        <translation>Position sichtbar
+nach „Erstellen“.</translation>
     </message>
     <message>
         <source>Vertical</source>
@@ -158,11 +134,11 @@ Erstellen des Hintergrunds.</translation>
     </message>
     <message>
         <source>Keep Aspect Ratio</source>
-        <translation>Seitenverhältnis beibehalten</translation>
+        <translation>Seitenverhältnis</translation>
     </message>
     <message>
         <source>Keep Aspect Ratio|You maintain the aspect ratio of the base image depending on the reference value. </source>
-        <translation>Seitenverhältnis beibehalten|Behält das Seitenverhältnis des Bildes abhängig vom Bezugswert bei.</translation>
+        <translation>Seitenverhältnis beibehalten|Behält das Seitenverhältnis des Bildes abhängig vom Bezugswert bei. </translation>
     </message>
     <message>
         <source>None</source>
@@ -210,11 +186,11 @@ Erstellen des Hintergrunds.</translation>
     </message>
     <message>
         <source>Tiled Background</source>
-        <translation>Gekachelter Hintergrund</translation>
+        <translation>Kachelbild</translation>
     </message>
     <message>
         <source>Tiled Background|You can also put another tile image as Background behind the chosen display image.</source>
-        <translation>Gekachelter Hintergrund|Sie können auch ein anderes Kachelbild als Hintergrund hinter das gewählte Bild legen.</translation>
+        <translation>Kachelbild|Sie können auch ein anderes Kachelbild als Hintergrund hinter das gewählte Bild legen.</translation>
     </message>
     <message>
         <source>Tile Image|Preview of the Tile Image. The size of the preview is not similar to the final background size.</source>
@@ -242,7 +218,7 @@ Erstellen des Hintergrunds.</translation>
     </message>
     <message>
         <source>Merge Borders (Grad)</source>
-        <translation>Ränder verbinden (Verlauf)</translation>
+        <translation>Ränder mit Verlauf</translation>
     </message>
     <message>
         <source>Merge Borders</source>
@@ -286,7 +262,7 @@ Erstellen des Hintergrunds.</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Speichern</translation>
+        <translation>Sichern</translation>
     </message>
     <message>
         <source>Save|Save Backgnd.bmp as seperate File. Choose a filename with the Save Dialog.</source>
@@ -361,11 +337,374 @@ Erstellen des Hintergrunds.</translation>
     </message>
     <message>
         <source>Help me</source>
-        <translation>Hilfe</translation>
+        <translation>Hilfethemen</translation>
     </message>
     <message>
         <source>Delete Img</source>
         <translation>Bild löschen</translation>
+    </message>
+</context>
+<context>
+    <name>varnel::AboutBox</name>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>An Error occurred with Mail!</source>
+        <translation>Beim Senden der E-Mail ist ein Fehler aufgetreten!</translation>
+    </message>
+    <message>
+        <source>You are probably Running </source>
+        <translation>Sie verwenden wahrscheinlich </translation>
+    </message>
+    <message>
+        <source>Version Info: </source>
+        <translation>Versionsinfo: </translation>
+    </message>
+    <message>
+        <source>Free Memory: </source>
+        <translation>Freier Arbeitsspeicher: </translation>
+    </message>
+    <message>
+        <source>Free Hard disk Space: </source>
+        <translation>Freier Festplattenspeicher: </translation>
+    </message>
+</context>
+<context>
+    <name>varnel::AboutDialog</name>
+    <message>
+        <source><byte value="xd"/>
+Varnel, the toolbar picture editor from Keltmoor.<byte value="xd"/>
+<byte value="xd"/>
+Visit Keltmoor for Tools, Themes and More.</source>
+        <translation><byte value="xd"/>
+Varnel, der Bildeditor für Symbolleisten von Keltmoor.<byte value="xd"/>
+<byte value="xd"/>
+Besuchen Sie Keltmoor für Werkzeuge, Themes und mehr.</translation>
+    </message>
+</context>
+<context>
+    <name>varnel::Application</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>varnel::BrowserPreviewDialog</name>
+    <message>
+        <source>Preview in browsers</source>
+        <translation>Vorschau in den Browsern</translation>
+    </message>
+</context>
+<context>
+    <name>varnel::BrowsersMenu</name>
+    <message>
+        <source>Browsers</source>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>Send to all browsers</source>
+        <translation>An alle Browser senden</translation>
+    </message>
+    <message>
+        <source>Put the picture on every browser&apos;s toolbar.</source>
+        <translation>Legt das Bild auf die Symbolleiste jedes Browsers.</translation>
+    </message>
+    <message>
+        <source>Remove from all browsers</source>
+        <translation>Aus allen Browsern entfernen</translation>
+    </message>
+    <message>
+        <source>Take the picture off every browser&apos;s toolbar.</source>
+        <translation>Nimmt das Bild von der Symbolleiste jedes Browsers.</translation>
+    </message>
+    <message>
+        <source>Export theme</source>
+        <translation>Theme exportieren</translation>
+    </message>
+    <message>
+        <source>Files to load into a browser by hand.</source>
+        <translation>Dateien zum Laden von Hand in einen Browser.</translation>
+    </message>
+    <message>
+        <source>For Chromium...</source>
+        <translation>Für Chromium …</translation>
+    </message>
+    <message>
+        <source>A theme folder for &quot;Load unpacked&quot;.</source>
+        <translation>Ein Theme-Ordner für „Entpackte Erweiterung laden“.</translation>
+    </message>
+    <message>
+        <source>For Firefox...</source>
+        <translation>Für Firefox …</translation>
+    </message>
+    <message>
+        <source>Stylesheet, picture and user.js.</source>
+        <translation>Stylesheet, Bild und user.js.</translation>
+    </message>
+    <message>
+        <source>current picture</source>
+        <translation>aktuelles Bild</translation>
+    </message>
+    <message>
+        <source>older picture</source>
+        <translation>älteres Bild</translation>
+    </message>
+    <message>
+        <source>no picture</source>
+        <translation>kein Bild</translation>
+    </message>
+    <message>
+        <source>Picture will be visible in %1
+after closing and restarting the browser!</source>
+        <translation>Das Bild ist in %1
+nach dem Schließen und Neustarten des Browsers sichtbar!</translation>
+    </message>
+    <message>
+        <source>Picture will be gone from %1
+after closing and restarting the browser!</source>
+        <translation>Das Bild verschwindet aus %1
+nach dem Schließen und Neustarten des Browsers!</translation>
+    </message>
+    <message>
+        <source>It holds %1.</source>
+        <translation>Enthält: %1.</translation>
+    </message>
+    <message>
+        <source>Send picture</source>
+        <translation>Bild senden</translation>
+    </message>
+    <message>
+        <source>Put the current picture on its toolbar.</source>
+        <translation>Legt das aktuelle Bild auf seine Symbolleiste.</translation>
+    </message>
+    <message>
+        <source>Remove picture</source>
+        <translation>Bild entfernen</translation>
+    </message>
+    <message>
+        <source>Take the picture off its toolbar.</source>
+        <translation>Nimmt das Bild von seiner Symbolleiste.</translation>
+    </message>
+    <message>
+        <source>The files are in %1.
+To use them, put userChrome.css and varnel-toolbar.png into the &quot;chrome&quot; folder of the Firefox profile (make it where missing) and user.js into the profile folder itself, then close and start Firefox again.</source>
+        <translation>Die Dateien liegen in %1.
+Legen Sie userChrome.css und varnel-toolbar.png in den Ordner „chrome“ des Firefox-Profils (legen Sie ihn an, wo er fehlt) und user.js in den Profilordner selbst; schließen Sie dann Firefox und starten Sie es neu.</translation>
+    </message>
+    <message>
+        <source>The theme is in %1.
+To use it, open the browser&apos;s extensions page (chrome://extensions), switch on &quot;Developer mode&quot;, choose &quot;Load unpacked&quot; and pick that folder.</source>
+        <translation>Das Theme liegt in %1.
+Öffnen Sie dazu die Erweiterungsseite des Browsers (chrome://extensions), schalten Sie den „Entwicklermodus“ ein, wählen Sie „Entpackte Erweiterung laden“ und dann diesen Ordner.</translation>
+    </message>
+    <message>
+        <source>Icons and text</source>
+        <translation>Symbole und Text</translation>
+    </message>
+    <message>
+        <source>Colour of the browsers&apos; buttons and labels.</source>
+        <translation>Farbe der Schaltflächen und Beschriftungen der Browser.</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Light or dark, whichever stands out more.</source>
+        <translation>Hell oder dunkel, je nachdem, was sich besser abhebt.</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
+        <source>Light buttons and labels, for dark pictures.</source>
+        <translation>Helle Schaltflächen und Beschriftungen, für dunkle Bilder.</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Dark buttons and labels, for light pictures.</source>
+        <translation>Dunkle Schaltflächen und Beschriftungen, für helle Bilder.</translation>
+    </message>
+    <message>
+        <source>Preview in browsers...</source>
+        <translation>Vorschau in den Browsern …</translation>
+    </message>
+    <message>
+        <source>How the browsers will show the picture.</source>
+        <translation>So zeigen die Browser das Bild.</translation>
+    </message>
+    <message>
+        <source>No browser found</source>
+        <translation>Kein Browser gefunden</translation>
+    </message>
+    <message>
+        <source>Choose a picture with &quot;Browse Image&quot; first.</source>
+        <translation>Wählen Sie zuerst mit „Bild suchen“ ein Bild.</translation>
+    </message>
+    <message>
+        <source>Varnel&apos;s picture</source>
+        <translation>Bild von Varnel</translation>
+    </message>
+</context>
+<context>
+    <name>varnel::ComposerDialog</name>
+    <message>
+        <source>Windows Bitmap |*.bmp;</source>
+        <translation>Windows-Bitmap |*.bmp;</translation>
+    </message>
+</context>
+<context>
+    <name>varnel::MainWindow</name>
+    <message>
+        <source>Export theme</source>
+        <translation>Theme exportieren</translation>
+    </message>
+    <message>
+        <source>IE Pic &lt;= </source>
+        <translation>IE-Bild &lt;= </translation>
+    </message>
+    <message>
+        <source>Varnel: Current IE Image = </source>
+        <translation>Varnel: Aktuelles IE-Bild = </translation>
+    </message>
+    <message>
+        <source>Windows Bitmaps and Jpegs |*.bmp;*.jpg;*.jpeg</source>
+        <translation>Windows-Bitmaps und JPEGs |*.bmp;*.jpg;*.jpeg</translation>
+    </message>
+    <message>
+        <source>Windows Bitmap |*.bmp;</source>
+        <translation>Windows-Bitmap |*.bmp;</translation>
+    </message>
+    <message>
+        <source>Picture will be visible in Explorer and Outlook Express
+<byte value="xd"/>after closing and restarting Explorer!</source>
+        <translation>Das Bild ist im Explorer und in Outlook Express
+<byte value="xd"/>nach dem Schließen und Neustarten des Explorers sichtbar!</translation>
+    </message>
+</context>
+<context>
+    <name>varnel::QtHelpViewer</name>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Cannot open the help file %1.</source>
+        <translation>Die Hilfedatei %1 kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Varnel Help</source>
+        <translation>Varnel-Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>varnel::msg</name>
+    <message>
+        <source>Open BMP first</source>
+        <translation>Öffnen Sie zuerst ein BMP</translation>
+    </message>
+    <message>
+        <source>The background must be bigger then the image to perform this operation</source>
+        <translation>Für diesen Vorgang muss der Hintergrund größer als das Bild sein</translation>
+    </message>
+    <message>
+        <source>The background size %1 x %2 is not possible: width and height must be at least 1</source>
+        <translation>Die Hintergrundgröße %1 x %2 ist nicht möglich: Breite und Höhe müssen mindestens 1 sein</translation>
+    </message>
+    <message>
+        <source>&quot;Merge Borders (Grad)&quot; needs a picture: load a picture first</source>
+        <translation>„Ränder mit Verlauf“ braucht ein Bild: Laden Sie zuerst ein Bild</translation>
+    </message>
+    <message>
+        <source>&quot;Mirror&quot; needs a picture: load a picture first</source>
+        <translation>„Spiegeln“ braucht ein Bild: Laden Sie zuerst ein Bild</translation>
+    </message>
+    <message>
+        <source>The background must be at least as wide as the image to perform this operation</source>
+        <translation>Für diesen Vorgang muss der Hintergrund mindestens so breit wie das Bild sein</translation>
+    </message>
+    <message>
+        <source>The picture cannot be stretched to %1 x %2 pixels: width and height must be at least 1</source>
+        <translation>Das Bild kann nicht auf %1 x %2 Pixel gestreckt werden: Breite und Höhe müssen mindestens 1 sein</translation>
+    </message>
+    <message>
+        <source>Not enough memory for a bitmap of %1 x %2 pixels</source>
+        <translation>Nicht genügend Speicher für ein Bild von %1 x %2 Pixeln</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation>Die Datei %1 kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Bitmap image is not valid</source>
+        <translation>Das Bitmap-Bild ist ungültig</translation>
+    </message>
+    <message>
+        <source>Division by zero</source>
+        <translation>Division durch null</translation>
+    </message>
+    <message>
+        <source>Floating point division by zero</source>
+        <translation>Gleitkommadivision durch null</translation>
+    </message>
+    <message>
+        <source>Source bitmap too small</source>
+        <translation>Quellbild zu klein</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist keine gültige Ganzzahl</translation>
+    </message>
+    <message>
+        <source>Invalid data type for &apos;%1&apos;</source>
+        <translation>Ungültiger Datentyp für „%1“</translation>
+    </message>
+    <message>
+        <source>Failed to set data for &apos;%1&apos;</source>
+        <translation>Die Daten für „%1“ konnten nicht gesetzt werden</translation>
+    </message>
+    <message>
+        <source>Cannot open the registry key &apos;%1&apos;: %2</source>
+        <translation>Der Registrierungsschlüssel „%1“ kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot open the registry key &apos;%1&apos; in %2: %3</source>
+        <translation>Der Registrierungsschlüssel „%1“ in %2 kann nicht geöffnet werden: %3</translation>
+    </message>
+    <message>
+        <source>Invalid bitmap size %1 x %2</source>
+        <translation>Ungültige Bildgröße %1 x %2</translation>
+    </message>
+    <message>
+        <source>JPEG error #%1</source>
+        <translation>JPEG-Fehler Nr. %1</translation>
+    </message>
+    <message>
+        <source>Too many scans in the JPEG picture (more than %1)</source>
+        <translation>Zu viele Scans im JPEG-Bild (mehr als %1)</translation>
+    </message>
+    <message>
+        <source>Too many damaged parts in the JPEG picture (more than %1)</source>
+        <translation>Zu viele beschädigte Stellen im JPEG-Bild (mehr als %1)</translation>
+    </message>
+    <message>
+        <source>Not enough memory for more than %1 bytes of standard input</source>
+        <translation>Nicht genügend Speicher für mehr als %1 Byte der Standardeingabe</translation>
+    </message>
+    <message>
+        <source>Resampling %1 x %2 pixels to %3 x %4 would take too long (it stretches one side and shrinks the other too far)</source>
+        <translation>Das Umrechnen von %1 x %2 Pixeln auf %3 x %4 würde zu lange dauern (eine Seite wird zu weit gestreckt und die andere zu weit gestaucht)</translation>
     </message>
 </context>
 </TS>

@@ -17,6 +17,10 @@
 ;   ICON        the program icon (.ico)
 ;   PANEL       the side picture of the first and last pages (164x314 bitmap)
 ;   OUTFILE     the setup program to write
+;
+; The setup speaks English and German: it asks which at start (preselecting
+; the system's language), and the uninstaller speaks the language chosen at
+; setup. Varnel itself follows the user's Windows language, not this choice.
 
 Unicode true
 Target amd64-unicode
@@ -54,8 +58,13 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2024 ${PUBLISHER}"
 !define MUI_UNICON "${ICON}"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${PANEL}"
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "Setup will install ${APP_NAME} ${VERSION} for you alone: no administrator rights are needed, and nothing changes for the other users of this computer.$\r$\n$\r$\nAn installed ${APP_NAME} is replaced by this version; your toolbar picture and working files stay.$\r$\n$\r$\nClose ${APP_NAME} before you go on, then click Next."
+!define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Varnel.exe"
+; The language chosen at setup is kept for the uninstaller.
+!define MUI_LANGDLL_REGISTRY_ROOT HKCU
+!define MUI_LANGDLL_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MUI_LANGDLL_REGISTRY_VALUENAME "InstallerLanguage"
+!define MUI_LANGDLL_ALLLANGUAGES
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
@@ -64,6 +73,24 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2024 ${PUBLISHER}"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "German"
+!insertmacro MUI_RESERVEFILE_LANGDLL
+
+LangString WelcomeText ${LANG_ENGLISH} "Setup will install ${APP_NAME} ${VERSION} for you alone: no administrator rights are needed, and nothing changes for the other users of this computer.$\r$\n$\r$\nAn installed ${APP_NAME} is replaced by this version; your toolbar picture and working files stay.$\r$\n$\r$\nClose ${APP_NAME} before you go on, then click Next."
+LangString WelcomeText ${LANG_GERMAN} "Dieses Setup installiert ${APP_NAME} ${VERSION} nur für Sie: Es sind keine Administratorrechte nötig, und für die anderen Benutzer dieses Computers ändert sich nichts.$\r$\n$\r$\nEin installiertes ${APP_NAME} wird durch diese Version ersetzt; Ihr Symbolleistenbild und Ihre Arbeitsdateien bleiben erhalten.$\r$\n$\r$\nSchließen Sie ${APP_NAME}, bevor Sie fortfahren, und klicken Sie dann auf „Weiter“."
+LangString NewerInstalled ${LANG_ENGLISH} "${APP_NAME} $previousVersion is installed, which is newer than this setup's ${VERSION}.$\r$\nReplace it with ${VERSION}?"
+LangString NewerInstalled ${LANG_GERMAN} "Installiert ist ${APP_NAME} $previousVersion, eine neuere Version als ${VERSION} aus diesem Setup.$\r$\nDurch ${VERSION} ersetzen?"
+LangString Removing ${LANG_ENGLISH} "Removing ${APP_NAME} $previousVersion from $previousFolder"
+LangString Removing ${LANG_GERMAN} "${APP_NAME} $previousVersion wird aus $previousFolder entfernt"
+LangString NotRemoved ${LANG_ENGLISH} "${APP_NAME} $previousVersion could not be removed from $previousFolder (exit status $0)."
+LangString NotRemoved ${LANG_GERMAN} "${APP_NAME} $previousVersion konnte nicht aus $previousFolder entfernt werden (Exit-Status $0)."
+
+VIAddVersionKey /LANG=${LANG_GERMAN} "ProductName" "${APP_NAME}"
+VIAddVersionKey /LANG=${LANG_GERMAN} "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_GERMAN} "FileDescription" "${APP_NAME} Setup"
+VIAddVersionKey /LANG=${LANG_GERMAN} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_GERMAN} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_GERMAN} "LegalCopyright" "Copyright (C) 2024 ${PUBLISHER}"
 
 Var previousFolder
 Var previousVersion
@@ -72,6 +99,8 @@ Var previousVersion
 ; in the uninstaller alike.
 Function .onInit
   SetShellVarContext current
+  ; Asks for the language, unless the setup runs silently (/S).
+  !insertmacro MUI_LANGDLL_DISPLAY
   ReadRegStr $previousFolder HKCU "${UNINSTALL_KEY}" "InstallLocation"
   ReadRegStr $previousVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
   ${If} $previousVersion != ""
@@ -79,9 +108,7 @@ Function .onInit
     ${If} $0 == 1
       ; A newer version is installed: going back is the user's call, and a
       ; silent setup leaves the newer one alone.
-      MessageBox MB_YESNO|MB_ICONQUESTION \
-        "${APP_NAME} $previousVersion is installed, which is newer than this setup's ${VERSION}.$\r$\nReplace it with ${VERSION}?" \
-        /SD IDNO IDYES +2
+      MessageBox MB_YESNO|MB_ICONQUESTION "$(NewerInstalled)" /SD IDNO IDYES +2
       Abort
     ${EndIf}
   ${EndIf}
@@ -95,10 +122,10 @@ Section "Varnel" SecProgram
   ; finishes before the setup goes on; it keeps the user's data as always.
   ${If} $previousFolder != ""
   ${AndIf} ${FileExists} "$previousFolder\${UNINSTALLER}"
-    DetailPrint "Removing ${APP_NAME} $previousVersion from $previousFolder"
+    DetailPrint "$(Removing)"
     ExecWait '"$previousFolder\${UNINSTALLER}" /S _?=$previousFolder' $0
     ${If} $0 != 0
-      MessageBox MB_OK|MB_ICONSTOP "${APP_NAME} $previousVersion could not be removed from $previousFolder (exit status $0)." /SD IDOK
+      MessageBox MB_OK|MB_ICONSTOP "$(NotRemoved)" /SD IDOK
       SetErrorLevel 2
       Abort
     ${EndIf}
@@ -130,6 +157,7 @@ SectionEnd
 
 Function un.onInit
   SetShellVarContext current
+  !insertmacro MUI_UNGETLANGUAGE
 FunctionEnd
 
 Section "Uninstall"

@@ -92,7 +92,7 @@ mkdir -p "$odd"
 unzip -q "$zip" -d "$odd"
 odd_app="$odd/Varnel"
 contents_ok=1
-for f in Varnel.exe varnel-fx.exe varnel-fx-qt.exe Varnel.hlp README.md LICENSE THIRD-PARTY-NOTICES.txt \
+for f in Varnel.exe varnel-fx.exe varnel-fx-qt.exe Varnel.hlp Varnel_de.hlp README.md LICENSE THIRD-PARTY-NOTICES.txt \
          Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libjpeg-62.dll \
          libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
          platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll \

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "platform/application.h"
 #include "platform/help_viewer.h"
 #include "platform/testing/fakes.h"
+#include "platform/translations.h"
 
 using namespace varnel;
 
@@ -77,6 +79,31 @@ private slots:
                                         .arg(it.value())
                                         .arg(it.key())
                                         .arg(helpFile)));
+    }
+
+    // Every language's help file has the topics of the English one, in the
+    // same order, and the viewer takes it in that language only.
+    void everyLanguageHasTheTopics() {
+        const QString helpFile = QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel.hlp");
+        const QList<int> topics = QtHelpViewer::topicsOf(helpFile);
+        QVERIFY(!topics.isEmpty());
+        QVERIFY(!availableLanguages().isEmpty());
+        for (const QString& language : availableLanguages()) {
+            const auto uninstall =
+                qScopeGuard([] { installTranslations(*QCoreApplication::instance(), QLocale::c()); });
+            installTranslations(*QCoreApplication::instance(), QLocale(language));
+            const QString translated = localizedHelpFile(helpFile);
+            QCOMPARE(translated, QStringLiteral(VARNEL_SOURCE_DIR "/resources/help/Varnel_%1.hlp").arg(language));
+            QCOMPARE(QtHelpViewer::topicsOf(translated), topics);
+        }
+        installTranslations(*QCoreApplication::instance(), QLocale(QStringLiteral("en_GB")));
+        QCOMPARE(localizedHelpFile(helpFile), helpFile);
+        // A language whose help file is missing keeps the English one.
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        installTranslations(*QCoreApplication::instance(), QLocale(QStringLiteral("de_DE")));
+        QCOMPARE(localizedHelpFile(tmp.filePath(QStringLiteral("Varnel.hlp"))),
+                 tmp.filePath(QStringLiteral("Varnel.hlp")));
     }
 };
 

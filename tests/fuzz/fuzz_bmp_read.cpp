@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case MappedBmp24::Status::TooLarge:
-        fuzz::expect(full.error == notEnoughMemoryFor(plain.rows().width, plain.rows().height),
+        fuzz::expect(full.error == notEnoughMemoryFor(plain.rows().width, plain.rows().height).english(),
                      "a 24-bit file beyond the pixel budget that the full reader takes as \"" + full.error + "\"");
         break;
     case MappedBmp24::Status::CannotOpen: fuzz::fault("the plain reader cannot open a readable file");

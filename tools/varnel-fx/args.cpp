@@ -124,7 +124,7 @@ void checkOutputHolds(const std::string& name, std::int64_t width, std::int64_t 
     if (format == OutputFormat::Bitmap) return;
     const std::int64_t largest = format == OutputFormat::Png ? kLargestPngSide : kLargestJpegSide;
     if (width <= largest && height <= largest) return;
-    throw Error(msg::cannotCreateFile(name) + ": a " + (format == OutputFormat::Png ? "PNG" : "JPEG") +
+    throw Error(msg::cannotCreateFile(name).english() + ": a " + (format == OutputFormat::Png ? "PNG" : "JPEG") +
                 " picture holds at most " + std::to_string(largest) + " pixels a side, not " + std::to_string(width) +
                 " x " + std::to_string(height));
 }

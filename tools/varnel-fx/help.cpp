@@ -422,6 +422,12 @@ std::string manPage() {
         roffEntries(m, d.arguments);
         for (const std::string& p : d.notes) m << ".PP\n" << roff(p) << "\n";
     }
+    m << ".SH ENVIRONMENT\n"
+      << roff(
+             "varnel-fx speaks English whatever the locale (LANG, LC_ALL, LC_MESSAGES): its messages, reports "
+             "and help are the same in every language, for scripts to read. The Varnel windows speak the "
+             "user's language.")
+      << "\n";
     m << ".SH \"EXIT STATUS\"\n";
     roffEntries(m, exitStatusDocs());
     m << ".SH EXAMPLES\n";

@@ -32,7 +32,8 @@ void writeImageFile(const std::string& name, const QImage& image, OutputFormat f
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, format == OutputFormat::Png ? "png" : "jpeg");
         if (format == OutputFormat::Jpeg) writer.setQuality(kJpegQuality);
-        if (!writer.write(image)) throw Error(msg::cannotCreateFile(name) + ": " + writer.errorString().toStdString());
+        if (!writer.write(image))
+            throw Error(msg::cannotCreateFile(name).english() + ": " + writer.errorString().toStdString());
     }
     OutputFile out(name);
     if (!bytes.isEmpty()) out.write(0, bytes.constData(), static_cast<std::size_t>(bytes.size()));
