@@ -297,6 +297,14 @@ void ComposerDialog::chooseTile() {
 
 // ---- stretch controls --------------------------------------------------------------------------
 
+BackgroundMode ComposerDialog::chosenMode() const {
+    const int index = ui_->backgroundMode->itemIndex();
+    if (index < 0) return kBackgroundModes.front().mode;
+    const QString name = ui_->backgroundMode->item(index)->objectName();
+    if (const BackgroundModeRow* row = backgroundModeOfObject(name.toStdString())) return row->mode;
+    throw Error("The background mode " + name.toStdString() + " is not known");
+}
+
 AspectChoice ComposerDialog::chosenAspect() const { return static_cast<AspectChoice>(ui_->aspectChoice->itemIndex()); }
 
 int ComposerDialog::widthFromHeight() {
@@ -420,7 +428,7 @@ ComposeInputs ComposerDialog::readComposeInputs() {
     if (gradientOffsetBeyond(*offset, W)) ui_->gradientOffsetBox->setText(QStringLiteral("0"));
 
     in.choice = static_cast<PictureChoice>(std::max(0, ui_->pictureChoice->itemIndex()));
-    in.mode = static_cast<BackgroundMode>(std::max(0, ui_->backgroundMode->itemIndex()));
+    in.mode = chosenMode();
     in.color1 = color1_;
     in.color2 = color2_;
     in.width = W;

@@ -94,9 +94,9 @@ private:
 
 // The border effects on these bitmaps, with the program's bitmap effects' sizing
 // and errors (graphics/effects.h).
-void BlendEdges(Bitmap24& picture, int divisor);
-void EdgeGradient(const Bitmap24& source, Bitmap24& strip, int stripWidth);
-void MirrorBlend(const Bitmap24& source, Bitmap24& target);
-void FlipHorizontal(Bitmap24& picture);
+void blendEdges(Bitmap24& picture, int divisor);
+void edgeGradient(const Bitmap24& source, Bitmap24& strip, int stripWidth);
+void mirrorBlend(const Bitmap24& source, Bitmap24& target);
+void flipHorizontal(Bitmap24& picture);
 
 }  // namespace varnel
