@@ -297,14 +297,6 @@ void ComposerDialog::chooseTile() {
 
 // ---- stretch controls --------------------------------------------------------------------------
 
-BackgroundMode ComposerDialog::chosenMode() const {
-    const int index = ui_->backgroundMode->itemIndex();
-    if (index < 0) return kBackgroundModes.front().mode;
-    const QString name = ui_->backgroundMode->item(index)->objectName();
-    if (const BackgroundModeRow* row = backgroundModeOfObject(name.toStdString())) return row->mode;
-    throw Error("The background mode " + name.toStdString() + " is not known");
-}
-
 AspectChoice ComposerDialog::chosenAspect() const { return static_cast<AspectChoice>(ui_->aspectChoice->itemIndex()); }
 
 int ComposerDialog::widthFromHeight() {
@@ -403,6 +395,15 @@ void ComposerDialog::createImage() {
     if (result.save) result.background.saveToFile(backgroundFile_);
     // The preview shows the result file, also when the command left it as it was.
     loadPreview(backgroundFile_);
+}
+
+// The buttons stand for their modes by name, not by their place in the group.
+BackgroundMode ComposerDialog::chosenMode() const {
+    const int index = ui_->backgroundMode->itemIndex();
+    if (index < 0) return kBackgroundModes.front().mode;
+    const QString name = ui_->backgroundMode->item(index)->objectName();
+    if (const BackgroundModeRow* row = backgroundModeOfObject(name.toStdString())) return row->mode;
+    throw Error("The background mode " + name.toStdString() + " is not known");
 }
 
 ComposeInputs ComposerDialog::readComposeInputs() {

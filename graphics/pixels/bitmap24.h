@@ -6,6 +6,8 @@
 // canvas fills with a colour or a pattern tiled from the top-left corner and
 // copies rectangles scaled without filtering. Every pixel format it is asked
 // for is 24 bits: the picture is always blue, green, red.
+// The canvas's work and the effects are the program's Bitmap's own code
+// (canvas_rows.h, bitmap_effects.h), run on this bitmap's buffer.
 
 #include <cstddef>
 #include <cstdint>
