@@ -43,8 +43,10 @@ BrowsersMenu::BrowsersMenu(Application& app, Sources sources, QWidget* parent)
     // commands do each time the entries are made anew.
     connect(sendToAll_, &QAction::triggered, sendToAll_, [this] { app_.guard([&] { send(profiles_); }); });
     connect(removeFromAll_, &QAction::triggered, removeFromAll_, [this] { app_.guard([&] { remove(profiles_); }); });
-    connect(exportChromium_, &QAction::triggered, exportChromium_, [this] { app_.guard([&] { exportFiles(false); }); });
-    connect(exportFirefox_, &QAction::triggered, exportFirefox_, [this] { app_.guard([&] { exportFiles(true); }); });
+    connect(exportChromium_, &QAction::triggered, exportChromium_,
+            [this] { app_.guard([&] { exportFiles(browsers::Family::Chromium); }); });
+    connect(exportFirefox_, &QAction::triggered, exportFirefox_,
+            [this] { app_.guard([&] { exportFiles(browsers::Family::Firefox); }); });
     // The profiles are looked for when the menu opens, not when the program
     // starts; until then the menu holds its commands only.
     connect(this, &QMenu::aboutToShow, this, &BrowsersMenu::refresh);
@@ -208,7 +210,7 @@ void BrowsersMenu::remove(const QList<Profile>& profiles) {
     if (!failed.isEmpty()) app_.showErrorText(failed.join('\n'));
 }
 
-void BrowsersMenu::exportFiles(bool firefox) {
+void BrowsersMenu::exportFiles(browsers::Family family) {
     const QImage image = picture();
     if (image.isNull()) {
         app_.showMessage(tr(qUtf8Printable(kNoPicture)), true);
@@ -216,24 +218,26 @@ void BrowsersMenu::exportFiles(bool firefox) {
     }
     const QString parent = sources_.chooseExportFolder ? sources_.chooseExportFolder(parentWidget()) : QString();
     if (parent.isEmpty()) return;
-    if (firefox) {
-        const QString folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar for Firefox"));
-        browsers::exportFirefoxFiles(image, folder, iconTone());
-        app_.showMessage(tr("The files are in %1.\nTo use them, put userChrome.css and "
-                            "varnel-toolbar.png into the \"chrome\" folder of the Firefox profile "
-                            "(make it where missing) and user.js into the profile folder itself, "
-                            "then close and start Firefox again.")
-                             .arg(QDir::toNativeSeparators(folder)),
-                         true);
-        return;
+    QString folder, howToUse;
+    switch (family) {
+    case browsers::Family::Firefox:
+        folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar for Firefox"));
+        howToUse = tr(
+            "The files are in %1.\nTo use them, put userChrome.css and "
+            "varnel-toolbar.png into the \"chrome\" folder of the Firefox profile "
+            "(make it where missing) and user.js into the profile folder itself, "
+            "then close and start Firefox again.");
+        break;
+    case browsers::Family::Chromium:
+        folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar theme"));
+        howToUse = tr(
+            "The theme is in %1.\nTo use it, open the browser's extensions page "
+            "(chrome://extensions), switch on \"Developer mode\", choose \"Load "
+            "unpacked\" and pick that folder.");
+        break;
     }
-    const QString folder = QDir(parent).filePath(QStringLiteral("Varnel toolbar theme"));
-    browsers::exportChromiumTheme(image, folder, iconTone());
-    app_.showMessage(tr("The theme is in %1.\nTo use it, open the browser's extensions page "
-                        "(chrome://extensions), switch on \"Developer mode\", choose \"Load "
-                        "unpacked\" and pick that folder.")
-                         .arg(QDir::toNativeSeparators(folder)),
-                     true);
+    browsers::exportFiles(family, image, folder, iconTone());
+    app_.showMessage(howToUse.arg(QDir::toNativeSeparators(folder)), true);
 }
 
 // ---- icons and text, preview

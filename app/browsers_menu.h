@@ -102,7 +102,7 @@ private:
     const Entry* find(const QString& folder) const;
     void send(const QList<browsers::Profile>& profiles);
     void remove(const QList<browsers::Profile>& profiles);
-    void exportFiles(bool firefox);
+    void exportFiles(browsers::Family family);
     QImage picture();
     // The icons' and labels' tone and the preview: made once, put back after
     // the commands each time the entries are made anew.

@@ -80,11 +80,7 @@ QStringList firefoxRoots(const Places& p) {
 }  // namespace
 
 const QList<Browser>& knownBrowsers() {
-    static const QList<Browser> list{
-        {"firefox", "Firefox", Family::Firefox},       {"chromium", "Chromium", Family::Chromium},
-        {"chrome", "Google Chrome", Family::Chromium}, {"edge", "Microsoft Edge", Family::Chromium},
-        {"brave", "Brave", Family::Chromium},          {"vivaldi", "Vivaldi", Family::Chromium},
-    };
+    static const QList<Browser> list(kBrowsers.begin(), kBrowsers.end());
     return list;
 }
 
@@ -301,7 +297,9 @@ Profile profileAt(const QString& folder, const Browser* browser) {
     }
     const QString browserName = QString::fromUtf8(browser->name);
     Profile p{browser, {}, path};
-    if (browser->family == Family::Chromium) {
+    switch (browser->family) {
+    case Family::Firefox: break;  // below
+    case Family::Chromium: {
         // A theme is installed for the whole user data folder: the browser
         // never reads the folders of its profiles for one.
         if (!userDataFolder && insideUserData)
@@ -318,6 +316,7 @@ Profile profileAt(const QString& folder, const Browser* browser) {
             fail(QDir::toNativeSeparators(dir.filePath("Local State")) + ": " + QString::fromUtf8(e.what()));
         }
         return p;
+    }
     }
     if (profilesRoot) {
         QStringList names;

@@ -15,17 +15,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "browsers/browser_kinds.h"
+
 namespace varnel::browsers {
 
-enum class Family { Firefox, Chromium };
-
-struct Browser {
-    const char* key;   // the name on the command line: firefox, chromium ...
-    const char* name;  // the name shown to the user
-    Family family;
-};
-
-// Firefox first, then the Chromium family.
+// kBrowsers (browser_kinds.h): Firefox first, then the Chromium family.
 const QList<Browser>& knownBrowsers();
 // The browser of that command-line name, or nullptr.
 const Browser* findBrowser(const QString& key);

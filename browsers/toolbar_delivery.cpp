@@ -459,6 +459,12 @@ void removeFromChromium(const Profile& profile, const QString& dataFolder) {
     QDir().rmdir(profile.folder + "/" + kExternalExtensions);
 }
 
+Holding firefoxHolding(const Profile& profile, const QByteArray& currentDigest) {
+    if (!firefoxHasPicture(profile)) return Holding::None;
+    const QByteArray held = pngDigest(profile.folder + "/chrome/" + kFirefoxPicture);
+    return !currentDigest.isEmpty() && held == currentDigest ? Holding::Current : Holding::Older;
+}
+
 Holding chromiumHolding(const Profile& profile, const QByteArray& currentDigest) {
     const QStringList entries = loadedThemeEntries(profile.folder);
     if (entries.isEmpty()) return Holding::None;
@@ -516,8 +522,11 @@ QByteArray encodePng(const QImage& picture) {
 }
 
 bool isSent(const Profile& profile) {
-    if (profile.browser->family == Family::Firefox) return firefoxHasPicture(profile);
-    return !loadedThemeEntries(profile.folder).isEmpty();
+    switch (profile.browser->family) {
+    case Family::Firefox: return firefoxHasPicture(profile);
+    case Family::Chromium: return !loadedThemeEntries(profile.folder).isEmpty();
+    }
+    return false;
 }
 
 QByteArray pictureDigest(const QImage& picture) {
@@ -533,23 +542,34 @@ QByteArray pictureDigest(const QImage& picture) {
 }
 
 Holding holding(const Profile& profile, const QByteArray& currentDigest) {
-    if (profile.browser->family == Family::Chromium) return chromiumHolding(profile, currentDigest);
-    if (!firefoxHasPicture(profile)) return Holding::None;
-    const QByteArray held = pngDigest(profile.folder + "/chrome/" + kFirefoxPicture);
-    return !currentDigest.isEmpty() && held == currentDigest ? Holding::Current : Holding::Older;
+    switch (profile.browser->family) {
+    case Family::Chromium: return chromiumHolding(profile, currentDigest);
+    case Family::Firefox: return firefoxHolding(profile, currentDigest);
+    }
+    return Holding::None;
 }
 
 SendReport send(const Profile& profile, const QImage& picture, const QString& dataFolder, IconTone tone) {
     if (picture.isNull()) fail(QStringLiteral("There is no picture to send"));
-    if (profile.browser->family == Family::Firefox) return sendToFirefox(profile, picture, tone);
-    return sendToChromium(profile, picture, dataFolder, tone);
+    switch (profile.browser->family) {
+    case Family::Firefox: return sendToFirefox(profile, picture, tone);
+    case Family::Chromium: return sendToChromium(profile, picture, dataFolder, tone);
+    }
+    return {};
 }
 
 void remove(const Profile& profile, const QString& dataFolder) {
-    if (profile.browser->family == Family::Firefox)
-        removeFromFirefox(profile);
-    else
-        removeFromChromium(profile, dataFolder);
+    switch (profile.browser->family) {
+    case Family::Firefox: removeFromFirefox(profile); return;
+    case Family::Chromium: removeFromChromium(profile, dataFolder); return;
+    }
+}
+
+void exportFiles(Family family, const QImage& picture, const QString& folder, IconTone tone) {
+    switch (family) {
+    case Family::Chromium: exportChromiumTheme(picture, folder, tone); return;
+    case Family::Firefox: exportFirefoxFiles(picture, folder, tone); return;
+    }
 }
 
 void exportChromiumTheme(const QImage& picture, const QString& folder, IconTone tone) {

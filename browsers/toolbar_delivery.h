@@ -19,6 +19,10 @@
 // never installs that extension id again: the next send signs with a new key
 // (the old one kept aside as key-<id>.pem) and so installs a new theme.
 //
+// Every operation here that differs by family switches over the family
+// (browser_kinds.h) with no default, so that a new family fails to compile
+// until each of them handles it.
+//
 // Either way the browser shows the new picture once it is closed and started
 // again. Every file is written through the program's file layer (a complete
 // new file renamed into place). A send checks everything it will change before
@@ -83,6 +87,8 @@ void remove(const Profile& profile, const QString& dataFolder = defaultDataFolde
 // folder and the profile folder.
 void exportChromiumTheme(const QImage& picture, const QString& folder, IconTone tone = IconTone::Automatic);
 void exportFirefoxFiles(const QImage& picture, const QString& folder, IconTone tone = IconTone::Automatic);
+// The files of that family's browsers: one of the two above.
+void exportFiles(Family family, const QImage& picture, const QString& folder, IconTone tone = IconTone::Automatic);
 
 // The picture as the PNG file the browsers get: 24 bits a pixel, no gamma,
 // chromaticity, colour profile or text chunks.

@@ -31,7 +31,25 @@ int wrap(int row, int height) { return ((row % height) + height) % height; }
 
 // The row of the window where the picture's top-left corner lies.
 int pictureOrigin(Family family) {
-    return family == Family::Firefox ? g::firefox::kTabStripRows : g::chromium::kTabStripRows;
+    switch (family) {
+    case Family::Firefox: return g::firefox::kTabStripRows;
+    case Family::Chromium: return g::chromium::kTabStripRows;
+    }
+    return 0;
+}
+
+// The colour of the browser's own frame, and the bar whose label names the
+// colours of the icons and text.
+struct Frame {
+    QRgb colour;
+    const char* colourBand;
+};
+Frame frameOf(Family family) {
+    switch (family) {
+    case Family::Firefox: return {kFirefoxTabStrip, "Navigation bar"};
+    case Family::Chromium: return {kChromiumFrame, "Toolbar"};
+    }
+    return {kChromiumFrame, ""};
 }
 
 bool hasFonts() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
@@ -131,12 +149,15 @@ void drawRepeats(QPainter& p, const PreviewBand& band, int pictureWidth, int pic
 QList<PreviewBand> previewBands(Family family, int pictureHeight) {
     const int h = std::max(pictureHeight, 1);
     QList<PreviewBand> bands;
-    if (family == Family::Firefox) {
+    switch (family) {
+    case Family::Firefox: {
         namespace f = g::firefox;
         bands << PreviewBand{QStringLiteral("Tab strip"), 0, f::kTabStripRows}
               << PreviewBand{QStringLiteral("Navigation bar"), f::kTabStripRows, f::kNavBarRows, 0}
               << PreviewBand{QStringLiteral("Page"), f::kTabStripRows + f::kNavBarRows, kPageRows};
         return bands;
+    }
+    case Family::Chromium: break;  // below
     }
     namespace c = g::chromium;
     const int tabTop = c::kTabStripRows - c::kActiveTabRows;
@@ -176,10 +197,10 @@ QImage renderPreview(Family family, const QImage& picture, IconTone tone, int wi
     const QList<PreviewBand> bands = previewBands(family, source.height());
     const int height = bands.last().top + bands.last().height;
     QImage image(windowWidth + kLabelWidth, height, QImage::Format_RGB888);
-    const bool firefox = family == Family::Firefox;
+    const Frame frame = frameOf(family);
     fillRows(image, 0, height, windowWidth, kLabelWidth, kLabelPanel);
     for (const PreviewBand& band : bands) {
-        const QRgb own = band.name == QLatin1String("Page") ? kPage : firefox ? kFirefoxTabStrip : kChromiumFrame;
+        const QRgb own = band.name == QLatin1String("Page") ? kPage : frame.colour;
         fillRows(image, band.top, band.height, 0, windowWidth, own);
         if (band.firstPictureRow >= 0) copyPicture(image, source, band, windowWidth);
     }
@@ -190,13 +211,16 @@ QImage renderPreview(Family family, const QImage& picture, IconTone tone, int wi
     p.setRenderHint(QPainter::Antialiasing);
     const int origin = pictureOrigin(family);
     QStringList colourNotes;
-    if (firefox) {
+    switch (family) {
+    case Family::Firefox: {
         const QRgb colour = firefoxColour(source, tone);
         drawGlyphs(p, g::firefox::kButtonGlyphs, g::firefox::kButtonPitch, origin, colour);
         drawField(p, g::firefox::kAddressField, origin, windowWidth, kFirefoxField,
                   QStringLiteral("Search or enter address"));
         colourNotes << QStringLiteral("icons and text %1").arg(colourName(colour));
-    } else {
+        break;
+    }
+    case Family::Chromium: {
         const ChromiumColours colours = chromiumColours(source, tone);
         drawGlyphs(p, g::chromium::kButtonGlyphs, g::chromium::kButtonPitch, origin, colours.buttonIcons);
         drawField(p, g::chromium::kAddressField, origin, windowWidth, kChromiumField, QStringLiteral("about:blank"));
@@ -205,6 +229,8 @@ QImage renderPreview(Family family, const QImage& picture, IconTone tone, int wi
         colourNotes << QStringLiteral("icons %1").arg(colourName(colours.buttonIcons))
                     << QStringLiteral("tab title %1").arg(colourName(colours.tabText))
                     << QStringLiteral("bookmarks %1").arg(colourName(colours.bookmarkText));
+        break;
+    }
     }
     if (hasFonts()) {
         QFont font = p.font();
@@ -218,8 +244,7 @@ QImage renderPreview(Family family, const QImage& picture, IconTone tone, int wi
                 band.name + ": " +
                 (band.firstPictureRow >= 0 ? QStringLiteral("picture %1").arg(pictureRowsText(band, source.height()))
                                            : QStringLiteral("the browser's own colours"));
-            if (band.name == QLatin1String(firefox ? "Navigation bar" : "Toolbar"))
-                text += "\n" + colourNotes.join(QStringLiteral(", "));
+            if (band.name == QLatin1String(frame.colourBand)) text += "\n" + colourNotes.join(QStringLiteral(", "));
             p.setPen(QColor(kInk));
             p.drawText(QRect(windowWidth + 8, band.top, kLabelWidth - 12, band.height),
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);

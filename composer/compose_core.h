@@ -3,8 +3,8 @@
 // operations it uses: width/height/empty, setWidth/setHeight/setSize (added
 // pixels take the canvas brush colour), setPixelFormat, scanLine/rowStride/
 // bytesPerPixel, assign, and a canvas with setBrushColor, setBrushPattern,
-// hasBrushPattern, fillRect and copyRect; plus the border effects BlendEdges,
-// EdgeGradient, MirrorBlend and FlipHorizontal for that type (found by argument-
+// hasBrushPattern, fillRect and copyRect; plus the border effects blendEdges,
+// edgeGradient, mirrorBlend and flipHorizontal for that type (found by argument-
 // dependent lookup). The program's Bitmap uses it (composer/composition.h), and
 // so does the command-line tool's toolkit-free 24-bit bitmap.
 // Free of the toolkit: nothing here may include Qt.
@@ -17,23 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "composer/background_modes.h"
 #include "core/error.h"
 #include "graphics/pixels/color.h"
 
 namespace varnel {
 
 enum class PictureChoice { FromExplorer = 0, LoadNew = 1, None = 2 };
-
-enum class BackgroundMode {
-    NoGradient = 0,
-    OneWayGradient = 1,
-    TwoWayGradient = 2,
-    Tiled = 3,
-    MergeBordersGrad = 4,
-    MergeBorders = 5,
-    Mirror = 6,
-    SoftMirror = 7,
-};
 
 template <class B>
 struct BasicComposeInputs {
@@ -201,7 +191,7 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
 
     // The background, W x H, white.
     // (Mirror takes its width from the picture, so a width box of 0 does for it.)
-    const bool mirror = in.mode == BackgroundMode::Mirror;
+    const bool mirror = in.mode == BackgroundMode::FlipHorizontal;
     if (H < 1 || W < (mirror ? 0 : 1))
         throw ComposeRefused(Message{
             VARNEL_TRANSLATE_NOOP("varnel::msg",
@@ -247,7 +237,7 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
         result.save = true;
         break;
 
-    case BackgroundMode::MergeBordersGrad: {
+    case BackgroundMode::EdgeGradient: {
         if (!drawPicture) return result;  // nothing painted, nothing saved
         const long long stripWidth = static_cast<long long>(W) - picW;
         if (stripWidth < 2) {
@@ -261,19 +251,19 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
         work.setSize(static_cast<int>(stripWidth), picH);
-        EdgeGradient(picture, work, static_cast<int>(stripWidth));
+        edgeGradient(picture, work, static_cast<int>(stripWidth));
         canvas.copyRect({picW, 0, picW + work.width(), picH}, work, {0, 0, work.width(), work.height()});
         result.save = true;
         break;
     }
 
-    case BackgroundMode::MergeBorders:
+    case BackgroundMode::BlendEdges:
         picture.setPixelFormat(PixelFormat::Bit24);
-        BlendEdges(picture, in.mergeDivisor);
+        blendEdges(picture, in.mergeDivisor);
         result.save = true;
         break;
 
-    case BackgroundMode::Mirror:
+    case BackgroundMode::FlipHorizontal:
         if (picture.empty())
             throw ComposeRefused(
                 Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "\"Mirror\" needs a picture: load a picture first")});
@@ -283,12 +273,12 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
         // The added area takes the brush colour (colour 1); the height stays H.
         background.setWidth(2 * picW);
         placement = pictureRect;
-        FlipHorizontal(work);
+        flipHorizontal(work);
         canvas.copyRect({picW, 0, 2 * picW, picH}, work, {0, 0, picW, picH});
         result.save = true;
         break;
 
-    case BackgroundMode::SoftMirror:
+    case BackgroundMode::MirrorBlend:
         fillColumns(background, 0, O);
         if (!drawPicture) {
             // Without a picture to draw the mirror blend shows nowhere: the painted
@@ -302,7 +292,7 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
         work.setSize(W - picW, picH);
-        MirrorBlend(picture, work);
+        mirrorBlend(picture, work);
         picture.assign(work);
         break;
     }

@@ -402,6 +402,15 @@ void ComposerDialog::createImage() {
     loadPreview(backgroundFile_);
 }
 
+// The buttons stand for their modes by name, not by their place in the group.
+BackgroundMode ComposerDialog::chosenMode() const {
+    const int index = ui_->backgroundMode->itemIndex();
+    if (index < 0) return kBackgroundModes.front().mode;
+    const QString name = ui_->backgroundMode->item(index)->objectName();
+    if (const BackgroundModeRow* row = backgroundModeOfObject(name.toStdString())) return row->mode;
+    throw Error("The background mode " + name.toStdString() + " is not known");
+}
+
 ComposeInputs ComposerDialog::readComposeInputs() {
     ComposeInputs in;
     // The picture counts once a picture has been accepted in this run.
@@ -425,7 +434,7 @@ ComposeInputs ComposerDialog::readComposeInputs() {
     if (gradientOffsetBeyond(*offset, W)) ui_->gradientOffsetBox->setText(QStringLiteral("0"));
 
     in.choice = static_cast<PictureChoice>(std::max(0, ui_->pictureChoice->itemIndex()));
-    in.mode = static_cast<BackgroundMode>(std::max(0, ui_->backgroundMode->itemIndex()));
+    in.mode = chosenMode();
     in.color1 = color1_;
     in.color2 = color2_;
     in.width = W;

@@ -88,6 +88,9 @@ public:
     int aspectRatio() const { return aspectRatio_; }
     int stretchWidth() const { return stretchWidth_; }
     int stretchHeight() const { return stretchHeight_; }
+    // The mode of the checked background radio button, found by the button's
+    // object name in the table of modes (the first mode while none is checked).
+    BackgroundMode chosenMode() const;
     Color color1() const { return color1_; }
     Color color2() const { return color2_; }
     const Bitmap& previewPicture() const { return preview_; }

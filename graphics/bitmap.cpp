@@ -4,24 +4,20 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
 #include "graphics/bmp_io.h"
+#include "graphics/pixels/canvas_rows.h"
 #include "graphics/pixels/pixel_budget.h"
 
 namespace varnel {
 
 namespace {
 
-struct Bgr {
-    std::uint8_t b, g, r;
-};
-
-Bgr bgrOf(Color c) {
-    return {static_cast<std::uint8_t>(colorBlue(c)), static_cast<std::uint8_t>(colorGreen(c)),
-            static_cast<std::uint8_t>(colorRed(c))};
-}
+using canvas_rows::Bgr;
+using canvas_rows::bgrOf;
 
 int pixelBytes(QImage::Format f) {
     switch (f) {
@@ -112,24 +108,6 @@ void readRow(const QImage& img, const std::array<Bgr, 256>& palette, const std::
     }
 }
 
-// Fills pixels x0..x1-1 of a row with one pixel's bytes.
-void fillSpan(std::uint8_t* row, int x0, int x1, const std::uint8_t* pixel, int bpp) {
-    if (x1 <= x0) return;
-    switch (bpp) {
-    case 1: std::memset(row + x0, pixel[0], static_cast<std::size_t>(x1 - x0)); break;
-    case 4: {
-        QRgb v;
-        std::memcpy(&v, pixel, 4);
-        std::fill(reinterpret_cast<QRgb*>(row) + x0, reinterpret_cast<QRgb*>(row) + x1, v);
-        break;
-    }
-    default:
-        for (int x = x0; x < x1; ++x)
-            std::memcpy(row + static_cast<std::ptrdiff_t>(x) * bpp, pixel, static_cast<std::size_t>(bpp));
-        break;
-    }
-}
-
 PixelFormat formatOfImage(QImage::Format f) {
     switch (f) {
     case QImage::Format_BGR888: return PixelFormat::Bit24;
@@ -216,15 +194,8 @@ void Bitmap::resize(int w, int h) {
     PixelStore store(img);
     std::uint8_t brush[4];
     store.put(brush, bgrOf(canvas_.brushColor_));
-    const int keepW = image_.isNull() ? 0 : std::min(w, width_);
-    const int keepH = image_.isNull() ? 0 : std::min(h, height_);
-    const int bpp = store.bytesPerPixel();
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* dst = img.scanLine(y);
-        const int kept = y < keepH ? keepW : 0;
-        if (kept) std::memcpy(dst, image_.constScanLine(y), static_cast<std::size_t>(kept) * bpp);
-        fillSpan(dst, kept, w, brush, bpp);
-    }
+    const RowsView fresh{img.scanLine(0), img.bytesPerLine(), w, h};
+    canvas_rows::keepAndFill(std::as_const(*this).rows(), fresh, brush, store.bytesPerPixel());
     image_ = std::move(img);
     width_ = w;
     height_ = h;
@@ -350,19 +321,18 @@ void Canvas::fillRect(const Rect& r) {
     used_ = true;
     if (owner_->image_.isNull()) return;
     QImage& img = owner_->writableImage();
-    const int x0 = std::max(0, r.left), x1 = std::min(owner_->width_, r.right);
-    const int y0 = std::max(0, r.top), y1 = std::min(owner_->height_, r.bottom);
-    if (x0 >= x1 || y0 >= y1) return;
+    const canvas_rows::Area area = canvas_rows::clip(r, owner_->width_, owner_->height_);
+    if (area.empty()) return;
     PixelStore store(img);
     const int bpp = store.bytesPerPixel();
+    const RowsView rows{img.scanLine(0), img.bytesPerLine(), owner_->width_, owner_->height_};
     if (!pattern_) {
         std::uint8_t pixel[4];
         store.put(pixel, bgrOf(brushColor_));
-        for (int y = y0; y < y1; ++y) fillSpan(img.scanLine(y), x0, x1, pixel, bpp);
+        canvas_rows::fillArea(rows, area, pixel, bpp);
         return;
     }
-    // The pattern in this bitmap's pixel format, then laid in tiles whose grid
-    // starts at the bitmap's top-left corner.
+    // The pattern in this bitmap's pixel format, then laid in tiles.
     const QImage& pat = *pattern_;
     const int pw = pat.width(), ph = pat.height();
     const std::size_t tileRow = static_cast<std::size_t>(pw) * bpp;
@@ -372,42 +342,22 @@ void Canvas::fillRect(const Rect& r) {
         std::uint8_t* out = tile.data() + tileRow * py;
         for (int px = 0; px < pw; ++px) store.put(out + px * bpp, {src[3 * px], src[3 * px + 1], src[3 * px + 2]});
     }
-    for (int y = y0; y < y1; ++y) {
-        std::uint8_t* dst = img.scanLine(y);
-        const std::uint8_t* src = tile.data() + tileRow * static_cast<std::size_t>(y % ph);
-        int x = x0;
-        while (x < x1) {
-            const int px = x % pw;
-            const int n = std::min(pw - px, x1 - x);
-            std::memcpy(dst + static_cast<std::ptrdiff_t>(x) * bpp, src + static_cast<std::ptrdiff_t>(px) * bpp,
-                        static_cast<std::size_t>(n) * bpp);
-            x += n;
-        }
-    }
+    canvas_rows::fillTiled(rows, area, ConstRowsView(tile.data(), static_cast<std::ptrdiff_t>(tileRow), pw, ph), bpp);
 }
 
 void Canvas::copyRect(const Rect& d, const Bitmap& source, const Rect& s) {
     used_ = true;
     if (owner_->image_.isNull() || source.image_.isNull()) return;
-    const long long dw = static_cast<long long>(d.right) - d.left, dh = static_cast<long long>(d.bottom) - d.top;
-    const long long sw = static_cast<long long>(s.right) - s.left, sh = static_cast<long long>(s.bottom) - s.top;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    const int x0 = std::max(0, d.left), x1 = std::min(owner_->width_, d.right);
-    const int y0 = std::max(0, d.top), y1 = std::min(owner_->height_, d.bottom);
-    if (x0 >= x1 || y0 >= y1) return;
+    const canvas_rows::ScaledCopy copy(d, owner_->width_, owner_->height_, s, source.image_.width(),
+                                       source.image_.height());
+    if (copy.empty()) return;
     // Copying within one bitmap reads from a snapshot of it (which shares its
     // pixels until the writes below give this bitmap its own).
     const QImage from = source.image_;
     QImage& img = owner_->writableImage();
-    const int fw = from.width(), fh = from.height();
+    const int fw = from.width();
+    const canvas_rows::Area& area = copy.area();
 
-    // Nearest-pixel scaling: destination pixel x takes source pixel
-    // s.left + (x - d.left) * sw / dw; pixels that fall outside the source stay.
-    std::vector<int> mapX(static_cast<std::size_t>(x1 - x0));
-    for (int x = x0; x < x1; ++x) {
-        const long long sx = s.left + (static_cast<long long>(x) - d.left) * sw / dw;
-        mapX[static_cast<std::size_t>(x - x0)] = sx >= 0 && sx < fw ? static_cast<int>(sx) : -1;
-    }
     PixelStore store(img);
     const int bpp = store.bytesPerPixel();
     const bool sameBytes = from.format() == img.format() &&
@@ -415,27 +365,23 @@ void Canvas::copyRect(const Rect& d, const Bitmap& source, const Rect& s) {
     const std::array<Bgr, 256> palette =
         from.format() == QImage::Format_Indexed8 ? paletteOf(from) : std::array<Bgr, 256>{};
     std::vector<Bgr> colours(sameBytes ? 0 : static_cast<std::size_t>(fw));
-    long long lastSy = -1;
-    for (int y = y0; y < y1; ++y) {
-        const long long sy = s.top + (static_cast<long long>(y) - d.top) * sh / dh;
-        if (sy < 0 || sy >= fh) continue;
-        const std::uint8_t* srow = from.constScanLine(static_cast<int>(sy));
+    int lastSy = -1;
+    for (int y = area.y0; y < area.y1; ++y) {
+        const int sy = copy.sourceRow(y);
+        if (sy < 0) continue;
+        const std::uint8_t* srow = from.constScanLine(sy);
         std::uint8_t* drow = img.scanLine(y);
         if (sameBytes) {
-            for (int x = x0; x < x1; ++x) {
-                const int sx = mapX[static_cast<std::size_t>(x - x0)];
-                if (sx >= 0)
-                    std::memcpy(drow + static_cast<std::ptrdiff_t>(x) * bpp,
-                                srow + static_cast<std::ptrdiff_t>(sx) * bpp, static_cast<std::size_t>(bpp));
-            }
+            copy.copyRow(drow, srow, bpp);
             continue;
         }
+        // Colours converted to this bitmap's format, each source row read once.
         if (sy != lastSy) {
             readRow(from, palette, srow, fw, colours.data());
             lastSy = sy;
         }
-        for (int x = x0; x < x1; ++x) {
-            const int sx = mapX[static_cast<std::size_t>(x - x0)];
+        for (int x = area.x0; x < area.x1; ++x) {
+            const int sx = copy.sourceColumn(x - area.x0);
             if (sx >= 0) store.put(drow + static_cast<std::ptrdiff_t>(x) * bpp, colours[static_cast<std::size_t>(sx)]);
         }
     }

@@ -6,6 +6,9 @@
 // four bytes. A new bitmap is 0 x 0 and empty. Resizing keeps the old picture at
 // the top-left as far as it fits; added pixels take the canvas brush colour
 // (white while the canvas has never been used).
+// The canvas's clipping, fills, tiles and scaled copies are the toolkit-free
+// code of graphics/pixels/canvas_rows.h, which the command-line tool's
+// Bitmap24 runs too.
 //
 // Errors are raised as varnel::Error with the texts the user sees
 // ("Cannot open file %s", "Bitmap image is not valid", "Cannot create file %s").

@@ -17,22 +17,14 @@ void require24(const Bitmap& b, const char* what) {
 
 }  // namespace
 
-void BlendEdges(Bitmap& picture, int divisor) { bitmap_effects::blendEdges(picture, divisor, require24); }
+void blendEdges(Bitmap& picture, int divisor) { bitmap_effects::blendEdges(picture, divisor, require24); }
 
-void EdgeGradient(const Bitmap& source, Bitmap& strip, int stripWidth) {
+void edgeGradient(const Bitmap& source, Bitmap& strip, int stripWidth) {
     bitmap_effects::edgeGradient(source, strip, stripWidth, require24);
 }
 
-void MirrorBlend(const Bitmap& source, Bitmap& target) { bitmap_effects::mirrorBlend(source, target, require24); }
+void mirrorBlend(const Bitmap& source, Bitmap& target) { bitmap_effects::mirrorBlend(source, target, require24); }
 
-// ---- FlipHorizontal ---------------------------------------------------------
-
-void FlipHorizontal(Bitmap& picture) {
-    const int w = picture.width(), h = picture.height();
-    Bitmap flipped(w, h, PixelFormat::Bit24);
-    picture.setPixelFormat(PixelFormat::Bit24);
-    if (w > 0 && h > 0) FlipHorizontal(std::as_const(picture).rows(), flipped.rows());
-    picture.assign(flipped);
-}
+void flipHorizontal(Bitmap& picture) { bitmap_effects::flipHorizontal(picture); }
 
 }  // namespace varnel

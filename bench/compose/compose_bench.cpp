@@ -21,6 +21,7 @@
 
 #include "bench/common/bmp_writer.h"
 #include "bench/common/process_timing.h"
+#include "composer/background_modes.h"
 
 namespace {
 
@@ -138,8 +139,6 @@ int main(int argc, char** argv) {
         return a;
     };
 
-    const char* names[] = {"No gradient",          "One way gradient", "Two way gradient", "Tiled Background",
-                           "Merge Borders (Grad)", "Merge Borders",    "Mirror",           "SoftMirror"};
     std::printf("%d x %d background, %d x %d picture, median of %d runs each, process start to exit\n", kWidth, kHeight,
                 kPicW, kPicH, runs);
     std::printf("(wall: elapsed time; cpu: user + system time, steadier on a busy machine)\n");
@@ -157,8 +156,9 @@ int main(int argc, char** argv) {
         const double mwf = bench::median(wf) * 1000, mcf = bench::median(cf) * 1000;
         const double mwi = bench::median(wi) * 1000, mci = bench::median(ci) * 1000;
         allWithinGoal = allWithinGoal && mwf <= 15.0;
-        std::printf("%d %-22s %6.1f ms %7.1f ms %6.1f ms %7.1f ms %6.2f %7.2f\n", mode, names[mode], mwf, mcf, mwi, mci,
-                    mwf / mwi, mci > 0 ? mcf / mci : 0.0);
+        std::printf("%d %-22s %6.1f ms %7.1f ms %6.1f ms %7.1f ms %6.2f %7.2f\n", mode,
+                    varnel::kBackgroundModes[static_cast<std::size_t>(mode)].caption, mwf, mcf, mwi, mci, mwf / mwi,
+                    mci > 0 ? mcf / mci : 0.0);
     }
     std::printf("goal (every mode within about 15 ms wall): %s\n", allWithinGoal ? "met" : "NOT met");
     unlink(outFx.c_str()), unlink(outIm.c_str());

@@ -6,6 +6,8 @@
 // canvas fills with a colour or a pattern tiled from the top-left corner and
 // copies rectangles scaled without filtering. Every pixel format it is asked
 // for is 24 bits: the picture is always blue, green, red.
+// The canvas's work and the effects are the program's Bitmap's own code
+// (canvas_rows.h, bitmap_effects.h), run on this bitmap's buffer.
 
 #include <cstddef>
 #include <cstdint>
@@ -94,9 +96,9 @@ private:
 
 // The border effects on these bitmaps, with the program's bitmap effects' sizing
 // and errors (graphics/effects.h).
-void BlendEdges(Bitmap24& picture, int divisor);
-void EdgeGradient(const Bitmap24& source, Bitmap24& strip, int stripWidth);
-void MirrorBlend(const Bitmap24& source, Bitmap24& target);
-void FlipHorizontal(Bitmap24& picture);
+void blendEdges(Bitmap24& picture, int divisor);
+void edgeGradient(const Bitmap24& source, Bitmap24& strip, int stripWidth);
+void mirrorBlend(const Bitmap24& source, Bitmap24& target);
+void flipHorizontal(Bitmap24& picture);
 
 }  // namespace varnel

@@ -46,7 +46,7 @@ Plain plainRows(const std::uint8_t* d, std::size_t size) {
     if (height > INT_MAX) return out;
     const std::uint64_t offset = le32(d + 10);
     if (offset < kFileHeader + infoSize || offset > size) return out;
-    const std::size_t stride = Bmp24RowBytes(static_cast<int>(width));
+    const std::size_t stride = bmp24RowBytes(static_cast<int>(width));
     if (static_cast<std::uint64_t>(height) > (size - offset) / stride) return out;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     if (!fitsPixelBudget(w, h)) {
@@ -65,7 +65,7 @@ Plain plainRows(const std::uint8_t* d, std::size_t size) {
 
 }  // namespace
 
-std::size_t Bmp24RowBytes(int width) {
+std::size_t bmp24RowBytes(int width) {
     return (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
 }
 
@@ -82,7 +82,7 @@ MappedBmp24::MappedBmp24(InputBytes bytes) : bytes_(std::move(bytes)) {
 MappedBmp24::~MappedBmp24() = default;
 
 Bmp24Image::Bmp24Image(int width, int height)
-    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), rowBytes_(Bmp24RowBytes(width_)) {
+    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), rowBytes_(bmp24RowBytes(width_)) {
     checkPixelBudget(width_, height_);
     const std::uint64_t pixels = static_cast<std::uint64_t>(rowBytes_) * static_cast<std::uint64_t>(height_);
     size_ = kFileHeader + kInfoHeader + static_cast<std::size_t>(pixels);

@@ -43,7 +43,7 @@ private:
 };
 
 // The bytes one row of a 24-bit bitmap file takes, padding included.
-std::size_t Bmp24RowBytes(int width);
+std::size_t bmp24RowBytes(int width);
 
 // A complete 24-bit bitmap file in memory: header, then the rows bottom-up
 // with zeroed padding. rows() addresses row 0 (the top) with a negative stride.

@@ -57,9 +57,9 @@ private:
 
 }  // namespace
 
-// ---- BlendEdges -------------------------------------------------------------
+// ---- blendEdges -------------------------------------------------------------
 
-void BlendEdges(RowsView picture, int divisor) {
+void blendEdges(RowsView picture, int divisor) {
     if (divisor == 0) throw Error(msg::divisionByZero);
     const int w = picture.width;
     const int d = w / divisor;
@@ -89,9 +89,9 @@ void BlendEdges(RowsView picture, int divisor) {
     }
 }
 
-// ---- EdgeGradient -----------------------------------------------------------
+// ---- edgeGradient -----------------------------------------------------------
 
-void EdgeGradient(ConstRowsView source, RowsView strip) {
+void edgeGradient(ConstRowsView source, RowsView strip) {
     const long long w = source.width;
     if (w == 0) throw Error(msg::divisionByZero);
     const int sw = strip.width;
@@ -147,9 +147,9 @@ void EdgeGradient(ConstRowsView source, RowsView strip) {
     }
 }
 
-// ---- MirrorBlend ------------------------------------------------------------
+// ---- mirrorBlend ------------------------------------------------------------
 
-void MirrorBlend(ConstRowsView source, RowsView target) {
+void mirrorBlend(ConstRowsView source, RowsView target) {
     const int w = std::min(source.width, target.width);
     const int rows = std::min(source.height, target.height);
     for (int y = 0; y < rows; ++y) {
@@ -167,9 +167,9 @@ void MirrorBlend(ConstRowsView source, RowsView target) {
     }
 }
 
-// ---- FlipHorizontal ---------------------------------------------------------
+// ---- flipHorizontal ---------------------------------------------------------
 
-void FlipHorizontal(ConstRowsView source, RowsView target) {
+void flipHorizontal(ConstRowsView source, RowsView target) {
     const int w = std::min(source.width, target.width);
     const int rows = std::min(source.height, target.height);
     for (int y = 0; y < rows; ++y) {

@@ -14,21 +14,21 @@ namespace varnel {
 // W - D), then the left strip from its inner end down to pixel 1, reading the
 // row as it is at each step. D below 2 changes nothing; divisor 0 raises
 // "Division by zero" before anything changes.
-void BlendEdges(RowsView picture, int divisor);
+void blendEdges(RowsView picture, int divisor);
 
 // Fills each row of the strip (which already has its size) with a gradient
 // from the source row's last pixel to its first. The columns the gradient
 // leaves out (a strip wider than the source) are interpolated between their
 // written neighbours, the part after the last written column leading toward
 // the first pixel of the row. A source of width 0 raises "Division by zero".
-void EdgeGradient(ConstRowsView source, RowsView strip);
+void edgeGradient(ConstRowsView source, RowsView strip);
 
 // Sets every target pixel to the average of the source pixel and its
 // left-right mirror (half of an odd sum goes to the even neighbour).
-void MirrorBlend(ConstRowsView source, RowsView target);
+void mirrorBlend(ConstRowsView source, RowsView target);
 
 // Writes the source mirrored left to right into the target. Over the common
 // width and height; the two must not overlap.
-void FlipHorizontal(ConstRowsView source, RowsView target);
+void flipHorizontal(ConstRowsView source, RowsView target);
 
 }  // namespace varnel

@@ -79,6 +79,16 @@ else
   echo "fx-identity.sh: $shared is absent: the generated corpus only"
 fi
 
+# ---- The filters and background modes, as the program lists them: the
+# filters from the message naming them all, the modes from compose --help.
+mapfile -t filters < <("$linux_fx" resample '' 1 1 in/pixel.bmp OUT 2>&1 |
+  sed -n "s/.*(one of \([^)]*\)).*/\1/p" | sed 's/, /\n/g')
+mapfile -t modes < <("$linux_fx" compose --help | sed -n 's/^ \{24\}\([0-9]\{1,\}\) ".*/\1/p')
+if [ ${#filters[@]} -eq 0 ] || [ ${#modes[@]} -eq 0 ]; then
+  echo "fx-identity.sh: $linux_fx names no filters or no background modes" >&2
+  exit 2
+fi
+
 # ---- The commands. Each case: a name, then varnel-fx's arguments, in which
 # "in/NAME" is an input and "OUT" the result file. "<in/NAME" feeds standard
 # input, ">OUT" takes the result from standard output.
@@ -95,7 +105,7 @@ for f in "${effect_bmps[@]}"; do
   add "edge-gradient-0-$f" edge-gradient 0 "in/$f" OUT
   add "resample-down-$f" resample Mitchell 20 9 "in/$f" OUT
 done
-for filter in Box Triangle Hermite Bell B-Spline Lanczos3 Mitchell; do
+for filter in "${filters[@]}"; do
   add "resample-$filter-up" resample "$filter" 151 40 in/wide.bmp OUT
   add "resample-$filter-down" resample "$filter" 31 17 in/tall.bmp OUT
   add "resample-$filter-pixel" resample "$filter" 5 3 in/pixel.bmp OUT
@@ -105,7 +115,7 @@ add blend-edges-1 blend-edges 1 in/wide.bmp OUT
 add blend-edges-0 blend-edges 0 in/wide.bmp OUT
 add edge-gradient-5 edge-gradient 5 in/tall.bmp OUT
 add edge-gradient-wider edge-gradient 500 in/tall.bmp OUT
-for mode in 0 1 2 3 4 5 6 7; do
+for mode in "${modes[@]}"; do
   add "compose-$mode" compose --mode "$mode" --color1 '#203040' --color2 '#F0E0D0' --picture in/wide.bmp --tile in/tile.bmp OUT
   add "compose-$mode-placed" compose --mode "$mode" --color1 '#FF0000' --size 300x60 --gradient-offset 40 --merge 3 \
       --offset 17,-5 --stretch 120x50 --picture in/tall.bmp --tile in/tile.bmp OUT

@@ -90,6 +90,7 @@ private slots:
     void refusedCreateKeepsFileClearsPreview();
     void emptyWorkingPictureLoadsWithoutRatio();
     void choicesSurviveReopening();
+    void everyBackgroundModeHasItsButton();
     void oddTextInEveryBox_data();
     void oddTextInEveryBox();
     void hintMemoTexts_data();
@@ -668,6 +669,23 @@ void TestComposerDialog::choicesSurviveReopening() {
     QCOMPARE(w<QPlainTextEdit>("hintBox")->toPlainText(), QString("back again"));
 }
 
+// The dialog finds the mode of the checked button by the button's name in the
+// table of modes: every mode has its button, showing the mode's caption, and
+// every button of the group stands for a mode.
+void TestComposerDialog::everyBackgroundModeHasItsButton() {
+    open();
+    auto* group = w<RadioGroup>("backgroundMode");
+    for (const BackgroundModeRow& row : kBackgroundModes) {
+        auto* button = group->findChild<QRadioButton*>(row.objectName, Qt::FindDirectChildrenOnly);
+        QVERIFY2(button, row.objectName);
+        QCOMPARE(button->text(), QString(row.caption));
+        button->click();
+        QCOMPARE(dlg->chosenMode(), row.mode);
+    }
+    QCOMPARE(group->count(), int(kBackgroundModes.size()));
+    QVERIFY(errors().empty());
+}
+
 void TestComposerDialog::oddTextInEveryBox_data() {
     QTest::addColumn<QString>("odd");
     QTest::newRow("empty") << "";
@@ -770,7 +788,7 @@ void TestComposerDialog::hintMemoTexts_data() {
                               << "Preview of the Tile Image. The size of the preview is not similar to the final "
                                  "background size.";
     QTest::newRow("backgroundMode") << "backgroundMode" << gradient;
-    QTest::newRow("backgroundMode item") << "modeSoftMirror" << gradient;
+    QTest::newRow("backgroundMode item") << "modeMirrorBlend" << gradient;
     QTest::newRow("colorsGroup") << "colorsGroup"
                                  << "Choose a Color  Background.";
     QTest::newRow("colorButton1") << "colorButton1"
@@ -813,7 +831,7 @@ void TestComposerDialog::f1AsksForTheFocusedControlsTopic_data() {
     QTest::newRow("offset box") << "horizontalOffsetBox" << 7;
     QTest::newRow("aspectChoice item") << "aspectNone" << 9;
     QTest::newRow("stretch box") << "stretchWidthBox" << 6;
-    QTest::newRow("backgroundMode item") << "modeMergeBordersGradient" << 10;
+    QTest::newRow("backgroundMode item") << "modeEdgeGradient" << 10;
     QTest::newRow("background size box: the page control's") << "widthBox" << 4;
     QTest::newRow("memo: the panel's") << "hintBox" << 14;
 }

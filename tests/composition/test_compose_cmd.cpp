@@ -41,6 +41,7 @@ private slots:
     void initTestCase();
     void matchesTheComposition_data();
     void matchesTheComposition();
+    void everyModeByNumberAndCaption();
     void messagesAndNothingSaved();
     void standardStreams();
     void plantedLinksAreNotFollowed();
@@ -117,7 +118,7 @@ void TestComposeCmd::matchesTheComposition_data() {
 
     ComposeInputs mirror;
     mirror.havePicture = true;
-    mirror.mode = BackgroundMode::Mirror;
+    mirror.mode = BackgroundMode::FlipHorizontal;
     mirror.choice = PictureChoice::None;
     mirror.color1 = rgbColor(0, 255, 0);
     mirror.width = 40;
@@ -128,7 +129,7 @@ void TestComposeCmd::matchesTheComposition_data() {
 
     ComposeInputs clamped;
     clamped.havePicture = true;
-    clamped.mode = BackgroundMode::MergeBorders;
+    clamped.mode = BackgroundMode::BlendEdges;
     clamped.mergeDivisor = 3;
     clamped.width = 1400;
     clamped.height = 512;
@@ -160,6 +161,41 @@ void TestComposeCmd::matchesTheComposition() {
     got.loadFromFile(out);
     QVERIFY(samePixels(got, want.background));
     QCOMPARE(QCryptographicHash::hash(support::readFile(out), QCryptographicHash::Sha256).toHex(), sha256);
+}
+
+// --mode takes every mode of the table by its number and by its caption, and
+// both give the picture the composition paints in that mode.
+void TestComposeCmd::everyModeByNumberAndCaption() {
+    const QString byNumber = dir_.filePath("by-number.bmp"), byCaption = dir_.filePath("by-caption.bmp");
+    const QStringList settings{"--size",   "90x30",   "--gradient-offset", "45",      "--merge",   "3",
+                               "--color1", "#102030", "--color2",          "#F0E0D0", "--picture", picturePath_,
+                               "--tile",   tilePath_};
+    ComposeInputs in;
+    in.havePicture = true;
+    in.width = 90;
+    in.height = 30;
+    in.gradientOffset = 45;
+    in.mergeDivisor = 3;
+    in.color1 = rgbColor(0x10, 0x20, 0x30);
+    in.color2 = rgbColor(0xF0, 0xE0, 0xD0);
+    in.picture.loadFromFile(picturePath_);
+    in.tile.loadFromFile(tilePath_);
+    for (const BackgroundModeRow& row : kBackgroundModes) {
+        const QString number = QString::number(modeNumber(row.mode));
+        QFile::remove(byNumber);
+        QFile::remove(byCaption);
+        const Run first = runTool(QStringList{"--mode", number} + settings + QStringList{byNumber});
+        QVERIFY2(first.exitCode == 0, qPrintable(number + ": " + first.err));
+        const Run second = runTool(QStringList{"--mode", row.caption} + settings + QStringList{byCaption});
+        QVERIFY2(second.exitCode == 0, qPrintable(QString(row.caption) + ": " + second.err));
+        QCOMPARE(support::readFile(byCaption), support::readFile(byNumber));
+        ComposeInputs mode = in;
+        mode.mode = row.mode;
+        const ComposeResult want = composeBackground(mode);
+        Bitmap got;
+        got.loadFromFile(byNumber);
+        QVERIFY2(samePixels(got, want.background), row.caption);
+    }
 }
 
 void TestComposeCmd::messagesAndNothingSaved() {

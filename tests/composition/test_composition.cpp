@@ -163,7 +163,7 @@ void TestComposition::modes_data() {
             << Expect([tile](int x, int y) { return pictureAt(x, y, 150, 9).value_or(tile[y % 2][x % 3]); });
     }
     {
-        ComposeInputs in = withPicture(BackgroundMode::MergeBordersGrad, 101, 60);
+        ComposeInputs in = withPicture(BackgroundMode::EdgeGradient, 101, 60);
         in.color1 = kRed;
         in.gradientOffset = 20;
         QTest::newRow("merge (grad) one pixel too narrow: message, picture on white")
@@ -176,7 +176,7 @@ void TestComposition::modes_data() {
         // The strip (300 columns for a 100-wide picture) lies at x 100 to 399 whatever
         // the offsets; its column 0 holds the last picture column, column 3i the run's
         // position i. The columns in between are the effect's own business.
-        ComposeInputs in = withPicture(BackgroundMode::MergeBordersGrad, 400, 80);
+        ComposeInputs in = withPicture(BackgroundMode::EdgeGradient, 400, 80);
         in.color1 = kRed;
         in.gradientOffset = 30;
         in.offsetH = 7;
@@ -197,7 +197,7 @@ void TestComposition::modes_data() {
                });
     }
     {
-        ComposeInputs in = withPicture(BackgroundMode::Mirror, 600, 80);
+        ComposeInputs in = withPicture(BackgroundMode::FlipHorizontal, 600, 80);
         in.color1 = kRed;
         in.offsetH = 30;
         in.offsetV = 20;
@@ -225,7 +225,7 @@ void TestComposition::modes_data() {
                });
     }
     {
-        ComposeInputs in = noPicture(withPicture(BackgroundMode::MergeBorders, 300, 60));
+        ComposeInputs in = noPicture(withPicture(BackgroundMode::BlendEdges, 300, 60));
         in.color1 = kRed;
         in.mergeDivisor = 4;
         QTest::newRow("merge borders, no picture: plain white")
@@ -233,7 +233,7 @@ void TestComposition::modes_data() {
     }
     {
         // Picture and mirror averaged: red (2x+1 + 2(99-x)+1) / 2 = 100, green and blue kept.
-        ComposeInputs in = withPicture(BackgroundMode::SoftMirror, 300, 60);
+        ComposeInputs in = withPicture(BackgroundMode::MirrorBlend, 300, 60);
         in.color1 = kRed;
         in.gradientOffset = 50;
         in.offsetH = 20;
@@ -378,12 +378,12 @@ void TestComposition::mergeDivisorReachesTheEffect_data() {
 
 void TestComposition::mergeDivisorReachesTheEffect() {
     QFETCH(int, divisor);
-    ComposeInputs in = withPicture(BackgroundMode::MergeBorders, 130, 60);
+    ComposeInputs in = withPicture(BackgroundMode::BlendEdges, 130, 60);
     in.mergeDivisor = divisor;
     in.offsetH = 20;
     in.offsetV = 4;
     Bitmap blended = testPicture();
-    BlendEdges(blended, divisor);
+    blendEdges(blended, divisor);
 
     const ComposeResult r = composeBackground(in);
     QVERIFY(r.save);
@@ -407,7 +407,7 @@ void TestComposition::refusals_data() {
         return QStringLiteral("The background size %1 is not possible: width and height must be at least 1").arg(size);
     };
     QTest::newRow("merge divisor 0") << [] {
-        ComposeInputs in = withPicture(BackgroundMode::MergeBorders, 300, 60);
+        ComposeInputs in = withPicture(BackgroundMode::BlendEdges, 300, 60);
         in.mergeDivisor = 0;
         return in;
     }() << "Division by zero" << false;
@@ -417,20 +417,20 @@ void TestComposition::refusals_data() {
     QTest::newRow("zero height") << noPicture(withPicture(BackgroundMode::NoGradient, 300, 0)) << noSize("300 x 0")
                                  << true;
     QTest::newRow("negative height, mirror")
-        << withPicture(BackgroundMode::Mirror, 300, -1) << noSize("300 x -1") << true;
+        << withPicture(BackgroundMode::FlipHorizontal, 300, -1) << noSize("300 x -1") << true;
     QTest::newRow("soft mirror narrower than the picture")
-        << withPicture(BackgroundMode::SoftMirror, 99, 60)
+        << withPicture(BackgroundMode::MirrorBlend, 99, 60)
         << "The background must be at least as wide as the image to perform this operation" << true;
     QTest::newRow("merge (grad) without any picture") <<
         [] {
-            ComposeInputs in = withPicture(BackgroundMode::MergeBordersGrad, 300, 60);
+            ComposeInputs in = withPicture(BackgroundMode::EdgeGradient, 300, 60);
             in.havePicture = false;
             return in;
         }() << "\"Merge Borders (Grad)\" needs a picture: load a picture first"
                                                       << true;
     QTest::newRow("mirror without any picture") <<
         [] {
-            ComposeInputs in = withPicture(BackgroundMode::Mirror, 300, 60);
+            ComposeInputs in = withPicture(BackgroundMode::FlipHorizontal, 300, 60);
             in.havePicture = false;
             return in;
         }() << "\"Mirror\" needs a picture: load a picture first"

@@ -116,7 +116,7 @@ private slots:
         QFETCH(Bytes, expected);
         for (int channel = 0; channel < 3; ++channel) {
             Bitmap b = rowPicture(row, channel);
-            BlendEdges(b, divisor);
+            varnel::blendEdges(b, divisor);
             QCOMPARE(rowValues(b, channel), expected);
         }
     }
@@ -138,16 +138,16 @@ private slots:
             const int divisor = 1 + random.bounded(5);
             const int stripWidth = random.bounded(4) == 0 ? 0 : 1 + random.bounded(3 * w + 2);
             Bitmap blended = src, strip(0, 0, PixelFormat::Bit24);
-            BlendEdges(blended, divisor);
-            EdgeGradient(src, strip, stripWidth);
+            varnel::blendEdges(blended, divisor);
+            varnel::edgeGradient(src, strip, stripWidth);
             for (int y = 0; y < 2; ++y)
                 for (int c = 0; c < 3; ++c) {
                     Bytes expected = channel(src, y, c);
                     blendEdgesPlain(expected, divisor);
                     QVERIFY2(channel(blended, y, c) == expected,
-                             qPrintable(QString("BlendEdges w %1 divisor %2").arg(w).arg(divisor)));
+                             qPrintable(QString("blendEdges w %1 divisor %2").arg(w).arg(divisor)));
                     QVERIFY2(channel(strip, y, c) == edgeGradientPlain(channel(src, y, c), stripWidth),
-                             qPrintable(QString("EdgeGradient w %1 strip %2").arg(w).arg(stripWidth)));
+                             qPrintable(QString("edgeGradient w %1 strip %2").arg(w).arg(stripWidth)));
                 }
         }
     }
@@ -155,7 +155,7 @@ private slots:
     void blendEdgesDivisorZero() {
         Bitmap b = rowPicture({1, 2, 3, 4}, 0);
         const Bitmap before = b;
-        QCOMPARE(errorOf([&] { BlendEdges(b, 0); }), QString("Division by zero"));
+        QCOMPARE(errorOf([&] { varnel::blendEdges(b, 0); }), QString("Division by zero"));
         QVERIFY(b.image() == before.image());
     }
 
@@ -179,7 +179,7 @@ private slots:
         for (int channel = 0; channel < 3; ++channel) {
             const Bitmap src = rowPicture(row, channel);
             Bitmap strip(3, 5, PixelFormat::Bit24);
-            EdgeGradient(src, strip, stripWidth);
+            varnel::edgeGradient(src, strip, stripWidth);
             QCOMPARE(strip.height(), 1);
             QCOMPARE(rowValues(strip, channel), expected);
         }
@@ -188,7 +188,7 @@ private slots:
     void edgeGradientOfEmptySource() {
         Bitmap src(0, 0, PixelFormat::Bit24);
         Bitmap strip(2, 2, PixelFormat::Bit24);
-        QCOMPARE(errorOf([&] { EdgeGradient(src, strip, 6); }), QString("Division by zero"));
+        QCOMPARE(errorOf([&] { varnel::edgeGradient(src, strip, 6); }), QString("Division by zero"));
         QCOMPARE(strip.width(), 0);  // resized before the failure (0 high)
     }
 
@@ -206,7 +206,7 @@ private slots:
         for (int channel = 0; channel < 3; ++channel) {
             const Bitmap src = rowPicture(row, channel);
             Bitmap target(7, 3, PixelFormat::Bit24);
-            MirrorBlend(src, target);
+            varnel::mirrorBlend(src, target);
             QCOMPARE(target.width(), src.width());
             QCOMPARE(target.height(), 1);
             QCOMPARE(rowValues(target, channel), expected);
@@ -216,14 +216,14 @@ private slots:
     void flipHorizontal() {
         const Bitmap original = patterned(7, 4, PixelFormat::Bit32);
         Bitmap b = original;
-        FlipHorizontal(b);
+        varnel::flipHorizontal(b);
         QCOMPARE(b.pixelFormat(), PixelFormat::Bit24);
         Bitmap original24 = original;
         original24.setPixelFormat(PixelFormat::Bit24);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 7; ++x)
                 QVERIFY(std::memcmp(b.scanLine(y) + 3 * x, original24.scanLine(y) + 3 * (6 - x), 3) == 0);
-        FlipHorizontal(b);
+        varnel::flipHorizontal(b);
         QVERIFY(b.image() == original24.image());
     }
 
@@ -231,11 +231,11 @@ private slots:
     void otherFormatsAreRefused_data() {
         QTest::addColumn<Effect>("effect");  // on an 8-bit picture and a 24-bit one
         QTest::addColumn<QString>("error");
-        QTest::newRow("BlendEdges") << Effect([](Bitmap& b8, Bitmap&) { BlendEdges(b8, 1); })
+        QTest::newRow("blendEdges") << Effect([](Bitmap& b8, Bitmap&) { varnel::blendEdges(b8, 1); })
                                     << "The picture must have 24 bits per pixel";
-        QTest::newRow("MirrorBlend") << Effect([](Bitmap& b8, Bitmap& b24) { MirrorBlend(b8, b24); })
+        QTest::newRow("mirrorBlend") << Effect([](Bitmap& b8, Bitmap& b24) { varnel::mirrorBlend(b8, b24); })
                                      << "The source must have 24 bits per pixel";
-        QTest::newRow("EdgeGradient") << Effect([](Bitmap& b8, Bitmap& b24) { EdgeGradient(b8, b24, 0); })
+        QTest::newRow("edgeGradient") << Effect([](Bitmap& b8, Bitmap& b24) { varnel::edgeGradient(b8, b24, 0); })
                                       << "The source must have 24 bits per pixel";
     }
     void otherFormatsAreRefused() {

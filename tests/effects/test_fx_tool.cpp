@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #endif
 
+#include "browsers/browser_kinds.h"
+#include "composer/background_modes.h"
 #include "graphics/bitmap.h"
 #include "graphics/effects.h"
 #include "graphics/resample.h"
@@ -191,22 +193,22 @@ private slots:
         QTest::addColumn<Effect>("effect");
         QTest::newRow("blend-edges") << QStringList{"blend-edges", "3"} << Effect([](const Bitmap& p) {
             Bitmap b = p;
-            BlendEdges(b, 3);
+            blendEdges(b, 3);
             return b;
         });
         QTest::newRow("edge-gradient wide") << QStringList{"edge-gradient", "50"} << Effect([](const Bitmap& p) {
             Bitmap strip(0, 0, PixelFormat::Bit24);
-            EdgeGradient(p, strip, 50);
+            edgeGradient(p, strip, 50);
             return strip;
         });
         QTest::newRow("mirror-blend") << QStringList{"mirror-blend"} << Effect([](const Bitmap& p) {
             Bitmap target(0, 0, PixelFormat::Bit24);
-            MirrorBlend(p, target);
+            mirrorBlend(p, target);
             return target;
         });
         QTest::newRow("flip") << QStringList{"flip"} << Effect([](const Bitmap& p) {
             Bitmap b = p;
-            FlipHorizontal(b);
+            flipHorizontal(b);
             return b;
         });
     }
@@ -777,6 +779,41 @@ private slots:
             QVERIFY2(r.err.startsWith(error), qPrintable(r.err));
             QCOMPARE(r.exitCode, 1);
         }
+    }
+
+    // The help is made from the program's lists: it names every filter, every
+    // background mode (by the number and the caption --mode takes) and every
+    // browser, and resample takes each filter by the name the help gives.
+    void helpNamesEveryKind() {
+        const QString program = fx({"--help"}).out.simplified();
+        const QString resample = fx({"resample", "--help"}).out.simplified();
+        const QString compose = fx({"compose", "--help"}).out;
+        const QString browser = fx({"browser", "--help"}).out.simplified();
+        const QString in = write("in.bmp", file24(colourPicture(9, 5), false)), out = dir.filePath("out.bmp");
+        for (const FilterEntry& f : FilterTable) {
+            QVERIFY2(resample.contains(f.DisplayName) && program.contains(f.DisplayName), f.DisplayName);
+            QCOMPARE(fx({"resample", f.DisplayName, "4", "3", in, out}).exitCode, 0);
+        }
+        for (const BackgroundModeRow& row : kBackgroundModes)
+            QVERIFY2(compose.contains(QStringLiteral("%1 \"%2\"\n").arg(modeNumber(row.mode)).arg(row.caption)),
+                     row.caption);
+        for (const browsers::Browser& b : browsers::kBrowsers) {
+            QVERIFY2(browser.contains(QString(b.key)), b.key);
+            if (b.family == browsers::Family::Chromium) QVERIFY2(browser.contains(QString(b.name)), b.name);
+        }
+        // export and preview take every family by the name their usage lines give.
+        const QStringList exportKinds =
+            browser.section(QStringLiteral("export [--icons TONE] "), 1).section(' ', 0, 0).split('|');
+        const QStringList previewKinds =
+            browser.section(QStringLiteral("preview [--icons TONE] "), 1).section(' ', 0, 0).split('|');
+        for (const browsers::FamilyRow& f : browsers::kFamilies) {
+            QVERIFY2(exportKinds.contains(f.key) && previewKinds.contains(f.key), f.key);
+            const QString folder = dir.filePath(QStringLiteral("export-%1").arg(f.key));
+            const QString png = dir.filePath(QStringLiteral("preview-%1.png").arg(f.key));
+            QCOMPARE(fx({"browser", "export", f.key, in, folder}).exitCode, 0);
+            QCOMPARE(fx({"browser", "preview", f.key, in, png}).exitCode, 0);
+        }
+        QCOMPARE(exportKinds.size(), int(browsers::kFamilies.size()));
     }
 
     void noArguments() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
@@ -173,31 +174,33 @@ private slots:
     }
 
     void kernelValues_data() {
-        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("filter");
         QTest::addColumn<float>("x");
         QTest::addColumn<float>("expected");
-        QTest::newRow("Hermite(0.5)") << 2 << 0.5f << 0.5f;
-        QTest::newRow("Bell(1)") << 3 << 1.0f << 0.125f;
-        QTest::newRow("B-Spline(0)") << 4 << 0.0f << static_cast<float>(2.0L / 3.0L);
-        QTest::newRow("Mitchell(0)") << 6 << 0.0f << static_cast<float>(8.0L / 9.0L);
-        QTest::newRow("Lanczos3(0)") << 5 << 0.0f << 1.0f;
-        QTest::newRow("Box(0.5)") << 0 << 0.5f << 1.0f;
-        QTest::newRow("Box(-0.5)") << 0 << -0.5f << 0.0f;
-        QTest::newRow("Triangle(-0.25)") << 1 << -0.25f << 0.75f;
-        QTest::newRow("B-Spline(1.5)") << 4 << 1.5f << static_cast<float>(0.125L / 6.0L);
-        // Every kernel but Box is 0 at its support and beyond.
-        for (int f = 1; f < 7; ++f) {
-            const float s = FilterTable[f].Support;
-            QTest::addRow("%s at support", FilterTable[f].DisplayName) << f << s << 0.0f;
-            QTest::addRow("%s at -support", FilterTable[f].DisplayName) << f << -s << 0.0f;
-            QTest::addRow("%s beyond", FilterTable[f].DisplayName) << f << s + 0.25f << 0.0f;
+        QTest::newRow("Hermite(0.5)") << "Hermite" << 0.5f << 0.5f;
+        QTest::newRow("Bell(1)") << "Bell" << 1.0f << 0.125f;
+        QTest::newRow("B-Spline(0)") << "B-Spline" << 0.0f << static_cast<float>(2.0L / 3.0L);
+        QTest::newRow("Mitchell(0)") << "Mitchell" << 0.0f << static_cast<float>(8.0L / 9.0L);
+        QTest::newRow("Lanczos3(0)") << "Lanczos3" << 0.0f << 1.0f;
+        QTest::newRow("Box(0.5)") << "Box" << 0.5f << 1.0f;
+        QTest::newRow("Box(-0.5)") << "Box" << -0.5f << 0.0f;
+        QTest::newRow("Triangle(-0.25)") << "Triangle" << -0.25f << 0.75f;
+        QTest::newRow("B-Spline(1.5)") << "B-Spline" << 1.5f << static_cast<float>(0.125L / 6.0L);
+        // Every kernel but Box (whose half-open window keeps +0.5) is 0 at its support and beyond.
+        for (const FilterEntry& f : FilterTable) {
+            if (std::string_view(f.DisplayName) == "Box") continue;
+            QTest::addRow("%s at support", f.DisplayName) << f.DisplayName << f.Support << 0.0f;
+            QTest::addRow("%s at -support", f.DisplayName) << f.DisplayName << -f.Support << 0.0f;
+            QTest::addRow("%s beyond", f.DisplayName) << f.DisplayName << f.Support + 0.25f << 0.0f;
         }
     }
     void kernelValues() {
-        QFETCH(int, filter);
+        QFETCH(QString, filter);
         QFETCH(float, x);
         QFETCH(float, expected);
-        QCOMPARE(hexFloat(FilterTable[filter].Kernel(x)), hexFloat(expected));
+        const FilterEntry* f = findFilter(filter.toStdString());
+        QVERIFY(f);
+        QCOMPARE(hexFloat(f->Kernel(x)), hexFloat(expected));
     }
 
     // Every kernel between its special points, against its closed form worked
@@ -209,8 +212,9 @@ private slots:
         QTest::addColumn<double>("x");
         const double points[] = {0.05, 0.2,  0.37, 0.49, 0.51, 0.66, 0.8, 0.99, 1.01,
                                  1.2,  1.45, 1.55, 1.75, 1.98, 2.1,  2.5, 2.77, 2.99};
-        for (const char* name : {"Box", "Triangle", "Hermite", "Bell", "B-Spline", "Lanczos3", "Mitchell"}) {
-            const float support = findFilter(name)->Support;
+        for (const FilterEntry& f : FilterTable) {
+            const char* name = f.DisplayName;
+            const float support = f.Support;
             for (const double t : points) {
                 if (t >= support) continue;
                 QTest::addRow("%s(%g)", name, t) << QString(name) << t;

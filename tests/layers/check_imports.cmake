@@ -8,10 +8,13 @@
 #   platform/registry core, platform/registry; no Qt
 #   platform          core, platform (no picture and no dialog of ours)
 #   composer          core, graphics, platform, composer
-#   composer/compose_core.h, composer/aspect_ratio.h
-#                     core, graphics/pixels (what varnel-fx shares); no Qt
+#   composer/compose_core.h, composer/aspect_ratio.h, composer/background_modes.h
+#                     core, graphics/pixels, composer/background_modes.h
+#                     (what varnel-fx shares); no Qt
 #   about             core, graphics, platform, about
 #   browsers          core, graphics, browsers (no widget)
+#   browsers/browser_kinds.h
+#                     core (varnel-fx's help reads it); no Qt
 #   app               core, graphics, platform, composer, about, browsers, app
 #
 # Quoted includes without a folder are generated headers (forms, version) and
@@ -43,10 +46,12 @@ rule(platform/registry "core/;platform/registry/" ON)
 rule(platform "core/;platform/" OFF platform/registry)
 rule(composer "core/;graphics/;platform/;composer/" OFF)
 # The composer's rules that varnel-fx shares, without the toolkit.
-rule(composer/compose_core.h "core/;graphics/pixels/" ON)
+rule(composer/compose_core.h "core/;graphics/pixels/;composer/background_modes.h" ON)
 rule(composer/aspect_ratio.h "core/" ON)
+rule(composer/background_modes.h "core/" ON)
 rule(about "core/;graphics/;platform/;about/" OFF)
 rule(browsers "core/;graphics/;browsers/" OFF)
+rule(browsers/browser_kinds.h "core/" ON)
 rule(app "core/;graphics/;platform/;composer/;about/;browsers/;app/" OFF)
 
 set(violations 0)

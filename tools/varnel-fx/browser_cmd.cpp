@@ -3,6 +3,7 @@
 // (browsers/toolbar_delivery.h), so it runs in the full program.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/help.h"
@@ -83,14 +84,24 @@ void expectOperands(const ParsedArgs& args, std::size_t n) {
     if (args.operands.size() != n + 1) throw UsageError(argumentCountMessage(n, args.operands.size() - 1));
 }
 
+// Whether a problem line is of a list of that family's: Firefox's
+// profiles.ini, the Chromium family's "Local State".
+bool isProblemOf(Family family, const QString& problem) {
+    const bool firefoxList = problem.contains(QStringLiteral("profiles.ini: "));
+    switch (family) {
+    case Family::Firefox: return firefoxList;
+    case Family::Chromium: return !firefoxList;
+    }
+    return false;
+}
+
 // Every profile found; files that could not be read are reported and
 // skipped, and make the exit status 1. With a browser named, only its own
-// lists count: Firefox's profiles.ini, the Chromium family's "Local State".
+// lists count.
 QList<Profile> foundProfiles(int& status, const Browser* browser = nullptr) {
     const Discovery found = findProfiles(systemPlaces());
     for (const QString& problem : found.problems) {
-        const bool firefoxList = problem.contains(QStringLiteral("profiles.ini: "));
-        if (browser && firefoxList != (browser->family == Family::Firefox)) continue;
+        if (browser && !isProblemOf(browser->family, problem)) continue;
         std::fprintf(stderr, "varnel-fx browser: skipped %s\n", problem.toUtf8().constData());
         status = kExitError;
     }
@@ -170,12 +181,18 @@ int remove(const ParsedArgs& args) {
     return status;
 }
 
+// The family named on the command line (export, preview).
+Family familyOperand(const std::string& kind, const char* before, const char* after) {
+    if (const FamilyRow* row = familyNamed(kind)) return row->family;
+    std::vector<std::string> keys;
+    for (const FamilyRow& row : kFamilies) keys.push_back("'" + std::string(row.key) + "'");
+    throw UsageError(before + listOf(keys, ", ", " or ") + after + ", not '" + kind + "'");
+}
+
 int exportFiles(const ParsedArgs& args) {
     const Choice c = readChoice(args, "export");
     expectOperands(args, 3);
-    const std::string& kind = args.operands[1];
-    if (kind != "chromium" && kind != "firefox")
-        throw UsageError("export makes 'chromium' or 'firefox' files, not '" + kind + "'");
+    const Family family = familyOperand(args.operands[1], "export makes ", " files");
     const QImage picture = loadPicture(args.operands[2]);
     const std::string& name = args.operands[3];
     QString folder = QString::fromStdString(name);
@@ -187,10 +204,7 @@ int exportFiles(const ParsedArgs& args) {
         folder = QStringLiteral(".");
     }
 #endif
-    if (kind == "chromium")
-        exportChromiumTheme(picture, folder, c.tone);
-    else
-        exportFirefoxFiles(picture, folder, c.tone);
+    browsers::exportFiles(family, picture, folder, c.tone);
 #ifndef _WIN32
     if (folder == QStringLiteral(".")) {
         std::printf("%s\n", sys::currentFolder().c_str());
@@ -204,9 +218,7 @@ int exportFiles(const ParsedArgs& args) {
 int preview(const ParsedArgs& args) {
     const Choice c = readChoice(args, "preview");
     expectOperands(args, 3);
-    const std::string& kind = args.operands[1];
-    if (kind != "chromium" && kind != "firefox")
-        throw UsageError("preview shows 'chromium' or 'firefox', not '" + kind + "'");
+    const Family family = familyOperand(args.operands[1], "preview shows ", "");
     const std::string& out = args.operands[3];
     if (outputFormatOf(out) != OutputFormat::Png) throw UsageError("preview writes a PNG file (OUT.png)");
     const QImage picture = loadPicture(QString::fromStdString(args.operands[2]));
@@ -215,7 +227,7 @@ int preview(const ParsedArgs& args) {
     static char name[] = "varnel-fx", platform[] = "-platform", offscreen[] = "offscreen";
     static char* argv[] = {name, platform, offscreen, nullptr};
     QGuiApplication app(argc, argv);
-    const QImage image = renderPreview(kind == "firefox" ? Family::Firefox : Family::Chromium, picture, c.tone);
+    const QImage image = renderPreview(family, picture, c.tone);
     writeImageFile(out, image, OutputFormat::Png);
     return kExitSuccess;
 }

@@ -92,14 +92,14 @@ inline constexpr std::size_t kAnyOperands = static_cast<std::size_t>(-1);
 // The message for a wrong number of operands, the same for every command.
 std::string argumentCountMessage(std::size_t expected, std::size_t got);
 
-int runConvert(const ParsedArgs& args);       // convert IN OUT
-int runResample(const ParsedArgs& args);      // resample FILTER WIDTH HEIGHT IN OUT
-int runBlendEdges(const ParsedArgs& args);    // blend-edges DIVISOR IN OUT
-int runEdgeGradient(const ParsedArgs& args);  // edge-gradient STRIPWIDTH IN OUT
-int runMirrorBlend(const ParsedArgs& args);   // mirror-blend IN OUT
-int runFlip(const ParsedArgs& args);          // flip IN OUT
-int runCompose(const ParsedArgs& args);       // compose [options] OUT
-int runBrowser(const ParsedArgs& args);       // browser list|send|remove|export ...
+int runConvert(const ParsedArgs& args);         // convert IN OUT
+int runResample(const ParsedArgs& args);        // resample FILTER WIDTH HEIGHT IN OUT
+int runBlendEdges(const ParsedArgs& args);      // blend-edges DIVISOR IN OUT
+int runEdgeGradient(const ParsedArgs& args);    // edge-gradient STRIPWIDTH IN OUT
+int runMirrorBlend(const ParsedArgs& args);     // mirror-blend IN OUT
+int runFlipHorizontal(const ParsedArgs& args);  // flip IN OUT
+int runCompose(const ParsedArgs& args);         // compose [options] OUT
+int runBrowser(const ParsedArgs& args);         // browser list|send|remove|export ...
 
 // compose's options.
 const std::vector<Option>& composeOptions();

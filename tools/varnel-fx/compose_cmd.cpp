@@ -30,25 +30,15 @@ namespace varnel::fx {
 
 namespace {
 
-const char* const kModeItems[] = {"No gradient",          "One way gradient", "Two way gradient", "Tiled Background",
-                                  "Merge Borders (Grad)", "Merge Borders",    "Mirror",           "SoftMirror"};
-
-std::string alnumLower(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s)
-        if (std::isalnum(c)) out.push_back(static_cast<char>(std::tolower(c)));
-    return out;
-}
-
+// A number (the row of the table of modes) or a mode's caption.
 BackgroundMode parseMode(const std::string& text) {
     if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
         const int n = parseIntArg(text, "--mode");
-        if (n < 0 || n > 7) throw UsageError("--mode must be 0 to 7, not '" + text + "'");
-        return static_cast<BackgroundMode>(n);
+        const int last = static_cast<int>(kBackgroundModes.size()) - 1;
+        if (n < 0 || n > last) throw UsageError("--mode must be 0 to " + std::to_string(last) + ", not '" + text + "'");
+        return kBackgroundModes[static_cast<std::size_t>(n)].mode;
     }
-    const std::string key = alnumLower(text);
-    for (int i = 0; i < 8; ++i)
-        if (!key.empty() && key == alnumLower(kModeItems[i])) return static_cast<BackgroundMode>(i);
+    if (const BackgroundModeRow* row = backgroundModeNamed(text)) return row->mode;
     throw UsageError("unknown mode '" + text + "'");
 }
 

@@ -38,7 +38,7 @@ int runBlendEdges(const ParsedArgs& parsed) {
     if (divisor == 0) throw Error(msg::divisionByZero);
     checkOutputHolds(args[2], in.width(), in.height());
     Bmp24Image out = Bmp24Image::copyOf(in.rows());
-    if (!in.empty()) BlendEdges(out.rows(), divisor);
+    if (!in.empty()) blendEdges(out.rows(), divisor);
     writeOutput(args[2], out);
     return 0;
 }
@@ -50,7 +50,7 @@ int runEdgeGradient(const ParsedArgs& parsed) {
     checkOutputHolds(args[2], stripWidth == 0 ? in.width() : stripWidth, in.height());
     Bmp24Image out(stripWidth == 0 ? in.width() : stripWidth, in.height());
     if (in.width() == 0) throw Error(msg::divisionByZero);
-    if (!in.empty()) EdgeGradient(in.rows(), out.rows());
+    if (!in.empty()) edgeGradient(in.rows(), out.rows());
     writeOutput(args[2], out);
     return 0;
 }
@@ -60,17 +60,17 @@ int runMirrorBlend(const ParsedArgs& parsed) {
     const InputPicture in(args[0]);
     checkOutputHolds(args[1], in.width(), in.height());
     Bmp24Image out(in.width(), in.height());
-    if (!in.empty()) MirrorBlend(in.rows(), out.rows());
+    if (!in.empty()) mirrorBlend(in.rows(), out.rows());
     writeOutput(args[1], out);
     return 0;
 }
 
-int runFlip(const ParsedArgs& parsed) {
+int runFlipHorizontal(const ParsedArgs& parsed) {
     const Args& args = parsed.operands;
     const InputPicture in(args[0]);
     checkOutputHolds(args[1], in.width(), in.height());
     Bmp24Image out(in.width(), in.height());
-    if (!in.empty()) FlipHorizontal(in.rows(), out.rows());
+    if (!in.empty()) flipHorizontal(in.rows(), out.rows());
     writeOutput(args[1], out);
     return 0;
 }

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <sstream>
 
+#include "browsers/browser_kinds.h"
+#include "composer/background_modes.h"
 #include "graphics/pixels/pixel_budget.h"
+#include "graphics/pixels/resample_rows.h"
 
 #ifndef VARNEL_VERSION
 #define VARNEL_VERSION "unknown"
@@ -17,6 +20,49 @@ namespace varnel::fx {
 namespace {
 
 const char kProgramSummary[] = "Varnel's picture operations from the command line";
+
+// The names the lists of the program give, for the texts that name them all.
+
+std::string filterNames(const char* last) {
+    std::vector<std::string> names;
+    for (const FilterEntry& f : FilterTable) names.emplace_back(f.DisplayName);
+    return listOf(names, ", ", last);
+}
+
+// A background mode as the composer's radio button names it, in quotes.
+std::string quoted(BackgroundMode mode) { return std::string("\"") + backgroundModeRow(mode).caption + "\""; }
+
+// --mode's numbers and captions, one a line.
+std::string modeChoices() {
+    std::string text = "background mode: a number 0-" + std::to_string(kBackgroundModes.size() - 1) +
+                       " or the item's name (case, spaces and punctuation ignored), default " +
+                       std::to_string(modeNumber(kBackgroundModes.front().mode)) + ":";
+    for (const BackgroundModeRow& row : kBackgroundModes)
+        text += "\n" + std::to_string(modeNumber(row.mode)) + " " + quoted(row.mode);
+    return text;
+}
+
+std::string browserKeys() {
+    std::vector<std::string> keys;
+    for (const browsers::Browser& b : browsers::kBrowsers) keys.emplace_back(b.key);
+    return listOf(keys, ", ", " or ");
+}
+
+std::string browserNames(browsers::Family family) {
+    std::vector<std::string> names;
+    for (const browsers::Browser& b : browsers::kBrowsers)
+        if (b.family == family) names.emplace_back(b.name);
+    return listOf(names, ", ", " and ");
+}
+
+// "chromium|firefox"; backwards for the preview, whose picture shows Firefox's
+// bar above the Chromium family's.
+std::string familyKeys(bool backwards = false) {
+    std::vector<std::string> keys;
+    for (const browsers::FamilyRow& row : browsers::kFamilies) keys.emplace_back(row.key);
+    if (backwards) std::reverse(keys.begin(), keys.end());
+    return listOf(keys, "|", "|");
+}
 
 // What the program's help and the manual page say beyond the commands.
 const std::vector<std::string>& programDescription() {
@@ -103,10 +149,10 @@ const std::vector<CommandDoc>& commandDocs() {
          {}},
         {"resample",
          "FILTER WIDTH HEIGHT IN OUT",
-         "resample to WIDTH x HEIGHT (FILTER: Box, Triangle, Hermite, Bell, B-Spline, Lanczos3, Mitchell)",
+         "resample to WIDTH x HEIGHT (FILTER: " + filterNames(", ") + ")",
          {"Resamples the picture to WIDTH x HEIGHT pixels with one of Varnel's filters, as the composer's "
           "resample button does (which uses Hermite)."},
-         {{"FILTER", "Box, Triangle, Hermite, Bell, B-Spline, Lanczos3 or Mitchell, in any case"},
+         {{"FILTER", filterNames(" or ") + ", in any case"},
           {"WIDTH, HEIGHT", "the size of the result, in pixels"},
           {"IN", "the picture"},
           {"OUT", "the result, 24 bits per pixel"}},
@@ -116,8 +162,8 @@ const std::vector<CommandDoc>& commandDocs() {
          "DIVISOR IN OUT",
          "blend the left and right borders of every row",
          {"Replaces a strip of (width div DIVISOR) pixels at each end of every row by a linear ramp between "
-          "the row's borders, as the composer's \"Merge Borders\" mode does. Strips narrower than 2 pixels "
-          "change nothing."},
+          "the row's borders, as the composer's " +
+          quoted(BackgroundMode::BlendEdges) + " mode does. Strips narrower than 2 pixels change nothing."},
          {{"DIVISOR", "the divisor of the picture's width; 0 fails with \"Division by zero\""},
           {"IN", "the picture"},
           {"OUT", "the result, 24 bits per pixel"}},
@@ -126,7 +172,8 @@ const std::vector<CommandDoc>& commandDocs() {
          "STRIPWIDTH IN OUT",
          "build the strip leading from the last column to the first (0: the picture's width)",
          {"Builds a strip as high as the picture whose every row is a gradient from the picture row's last "
-          "pixel to its first, as the composer's \"Merge Borders (Grad)\" mode does."},
+          "pixel to its first, as the composer's " +
+          quoted(BackgroundMode::EdgeGradient) + " mode does."},
          {{"STRIPWIDTH", "the strip's width in pixels; 0 for the picture's width"},
           {"IN", "the picture"},
           {"OUT", "the strip, 24 bits per pixel"}},
@@ -135,13 +182,15 @@ const std::vector<CommandDoc>& commandDocs() {
          "IN OUT",
          "average every pixel with its left-right mirror",
          {"Sets every pixel to the average of the picture's pixel and its left-right mirror, as the "
-          "composer's \"SoftMirror\" mode does."},
+          "composer's " +
+          quoted(BackgroundMode::MirrorBlend) + " mode does."},
          {{"IN", "the picture"}, {"OUT", "the result, 24 bits per pixel"}},
          {}},
         {"flip",
          "IN OUT",
          "mirror the picture left to right",
-         {"Mirrors the picture left to right, as the composer's \"Mirror\" mode does."},
+         {"Mirrors the picture left to right, as the composer's " + quoted(BackgroundMode::FlipHorizontal) +
+          " mode does."},
          {{"IN", "the picture"}, {"OUT", "the result, 24 bits per pixel"}},
          {}},
         {"compose",
@@ -149,22 +198,19 @@ const std::vector<CommandDoc>& commandDocs() {
          "compose a toolbar background as the composer's \"Create\" does (see compose --help)",
          {"Paints a toolbar background as the composer's \"Create\" does, draws the picture on it and writes "
           "the result to OUT as a Windows bitmap (or as a PNG or JPEG file, by OUT's name)."},
-         {{"--mode MODE",
-           "background mode: a number 0-7 or the item's name (case, spaces and punctuation ignored), "
-           "default 0:\n0 \"No gradient\"\n1 \"One way gradient\"\n2 \"Two way gradient\"\n3 \"Tiled Background\"\n"
-           "4 \"Merge Borders (Grad)\"\n5 \"Merge Borders\"\n6 \"Mirror\"\n7 \"SoftMirror\""},
+         {{"--mode MODE", modeChoices()},
           {"--color1 #RRGGBB", "colour 1 (default #FFFFFF)"},
           {"--color2 #RRGGBB", "colour 2 (default #FFFFFF)"},
           {"--size WxH",
            "background width and height (default: the picture's size, its height limited to 512; required "
            "without --picture)"},
           {"--gradient-offset N", "x at which the gradients begin (default 0)"},
-          {"--merge N",
-           "divisor of the border width for \"Merge Borders\" (default 1; 0 fails with \"Division by zero\")"},
+          {"--merge N", "divisor of the border width for " + quoted(BackgroundMode::BlendEdges) +
+                            " (default 1; 0 fails with \"Division by zero\")"},
           {"--offset X,Y", "where the picture's top-left corner goes (default 0,0)"},
           {"--stretch WxH", "draw the picture at this size"},
           {"--picture FILE", "the picture (a BMP file)"},
-          {"--tile FILE", "the tile image for \"Tiled Background\" (a BMP file)"},
+          {"--tile FILE", "the tile image for " + quoted(BackgroundMode::Tiled) + " (a BMP file)"},
           {"--no-picture",
            "paint the background only; the picture (if given) still feeds the modes that derive the "
            "background from it"},
@@ -172,23 +218,27 @@ const std::vector<CommandDoc>& commandDocs() {
          {"The sizes are limited as the composer limits its boxes: a width above 1400 becomes 1400, a height "
           "above 1400 becomes 512, a gradient offset beyond the width becomes 0.",
           "The messages the composer would show are printed on standard output, one a line (on standard error "
-          "when OUT is \"-\"). When the command saves nothing (\"Tiled Background\" without a tile and with "
-          "--no-picture, \"Merge Borders (Grad)\" with --no-picture) OUT is left as it was, a note says so on "
-          "standard error, and the exit status is 3. Errors (unreadable files, impossible sizes, messages that "
-          "could not be printed) give exit status 1 and no file."}},
+          "when OUT is \"-\"). When the command saves nothing (" +
+              quoted(BackgroundMode::Tiled) + " without a tile and with --no-picture, " +
+              quoted(BackgroundMode::EdgeGradient) +
+              " with --no-picture) OUT is left as it was, a note says so on "
+              "standard error, and the exit status is 3. Errors (unreadable files, impossible sizes, messages that "
+              "could not be printed) give exit status 1 and no file."}},
         {"browser",
          "list|send|remove|export|preview [OPTIONS] [ARGUMENTS]",
          "put the picture on the toolbar of Firefox and Chromium-family browsers, or take it off",
          {"varnel-fx browser list\nvarnel-fx browser send [--browser NAME] [--profile DIR] [--icons TONE] PICTURE\n"
           "varnel-fx browser remove [--browser NAME] [--profile DIR]\n"
-          "varnel-fx browser export [--icons TONE] chromium|firefox PICTURE OUTDIR\n"
-          "varnel-fx browser preview [--icons TONE] firefox|chromium PICTURE OUT.png",
+          "varnel-fx browser export [--icons TONE] " +
+              familyKeys() + " PICTURE OUTDIR\nvarnel-fx browser preview [--icons TONE] " + familyKeys(true) +
+              " PICTURE OUT.png",
           "Puts the picture on the toolbar of today's browsers as the main window's Browsers menu does: 1:1, its "
           "top-left corner at the toolbar's top-left corner, repeated to the right and downwards. Firefox gets "
-          "it through the profile's chrome/userChrome.css (a marked block) and a line of user.js; Chromium, "
-          "Google Chrome, Microsoft Edge, Brave and Vivaldi get a theme, a signed package in Varnel's data folder "
-          "that the user data folder's \"External Extensions\" names. A browser shows the new picture once it "
-          "has been closed and started again.",
+          "it through the profile's chrome/userChrome.css (a marked block) and a line of user.js; " +
+              browserNames(browsers::Family::Chromium) +
+              " get a theme, a signed package in Varnel's data folder "
+              "that the user data folder's \"External Extensions\" names. A browser shows the new picture once it "
+              "has been closed and started again.",
           "list prints one line per profile found, its fields separated by tabs: browser, profile name, "
           "profile folder, and \"sent\" when Varnel's picture is in it and the browser will show it, \"-\" "
           "otherwise. A Chromium-family entry is a user data folder: the theme reaches all its profiles. A "
@@ -209,7 +259,7 @@ const std::vector<CommandDoc>& commandDocs() {
           "active tab, the toolbar and the bookmark bar), dashed lines and ticks where the picture starts again, the "
           "back, "
           "forward and reload buttons in the chosen colours, and a label per bar naming its picture rows."},
-         {{"--browser NAME", "only this browser: firefox, chromium, chrome, edge, brave or vivaldi"},
+         {{"--browser NAME", "only this browser: " + browserKeys()},
           {"--profile DIR",
            "only this Firefox profile folder (listed in a profiles.ini, or holding prefs.js and times.json) or "
            "Chromium-family user data folder (holding \"Local State\"), also one that no list names; any other "
@@ -226,6 +276,15 @@ const std::vector<CommandDoc>& commandDocs() {
           "browser must be closed and started again comes only when some profile was done."}},
     };
     return docs;
+}
+
+std::string listOf(const std::vector<std::string>& items, const std::string& separator, const std::string& last) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? last : separator;
+        text += items[i];
+    }
+    return text;
 }
 
 const CommandDoc* commandDoc(const std::string& name) {

@@ -39,6 +39,9 @@ const std::vector<CommandDoc>& commandDocs();
 // The entry of that command; nullptr for an unknown name.
 const CommandDoc* commandDoc(const std::string& name);
 
+// The items joined by `separator`, the last two by `last`: "a, b or c".
+std::string listOf(const std::vector<std::string>& items, const std::string& separator, const std::string& last);
+
 // The program's version (the project's).
 const char* programVersion();
 

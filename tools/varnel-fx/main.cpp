@@ -43,7 +43,7 @@ const Command kCommands[] = {
     {"blend-edges", kNoOptions, 3, varnel::fx::runBlendEdges},
     {"edge-gradient", kNoOptions, 3, varnel::fx::runEdgeGradient},
     {"mirror-blend", kNoOptions, 2, varnel::fx::runMirrorBlend},
-    {"flip", kNoOptions, 2, varnel::fx::runFlip},
+    {"flip", kNoOptions, 2, varnel::fx::runFlipHorizontal},
     {"compose", varnel::fx::composeOptions(), 1, varnel::fx::runCompose},
     {"browser", varnel::fx::browserOptions(), varnel::fx::kAnyOperands, varnel::fx::runBrowser},
 };
