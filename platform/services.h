@@ -48,6 +48,9 @@ public:
 // showings. Filters are written as "Description |pattern;pattern".
 class IFileDialog {
 public:
+    // The filter of the dialogs that take or save bitmap files only.
+    static inline const QString kBitmapFilter = QStringLiteral("Windows Bitmap |*.bmp;");
+
     virtual ~IFileDialog() = default;
     QString filter() const { return filter_; }
     void setFilter(const QString& f) { filter_ = f; }

@@ -17,7 +17,7 @@
 // Failures carry their reason in the same words as on other systems where
 // there are such words ("No such file or directory", "Permission denied"),
 // the system's own text otherwise.
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,7 +42,7 @@
 
 #include "core/error.h"
 #include "core/win32_text.h"
-#include "graphics/pixels/file_io_system.h"
+#include "files/file_io_system.h"
 
 namespace varnel {
 
@@ -245,6 +245,7 @@ struct OutputFile::State {
     bool durable = true;
     std::atomic<bool> failed{false};
     std::atomic<Failure> failure{0};  // the first one, 0 for none known
+    OutputStep step = OutputStep::Target, failedStep = OutputStep::Target;
     HANDLE handle = INVALID_HANDLE_VALUE;
 
     // Replacing: the temporary file, the file it becomes, and whether that one exists.
@@ -261,7 +262,7 @@ struct OutputFile::State {
     void fail(Failure why) {
         Failure none = 0;
         failure.compare_exchange_strong(none, why);
-        failed.store(true, std::memory_order_relaxed);
+        if (!failed.exchange(true)) failedStep = step;
     }
     void fail() { fail(static_cast<Failure>(GetLastError())); }
 
@@ -273,6 +274,7 @@ struct OutputFile::State {
     }
 
     void openTemporaryBeside(const std::wstring& target, bool exists) {
+        step = OutputStep::Temporary;
         const std::wstring folder = folderOf(target);
         for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
             temp = folder + temporaryName();
@@ -283,6 +285,7 @@ struct OutputFile::State {
             if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
         }
         if (handle == INVALID_HANDLE_VALUE) return fail();
+        step = OutputStep::Writing;
         pendingAt = rememberPending(temp);
         pending = true;
         final = target;
@@ -399,6 +402,8 @@ OutputFile::~OutputFile() {
 
 const std::string& OutputFile::name() const { return s_->name; }
 
+OutputStep OutputFile::failedStep() const { return s_->failedStep; }
+
 bool OutputFile::ok() const { return s_->ready && !s_->failed.load(std::memory_order_relaxed); }
 
 std::string OutputFile::failure() const {
@@ -447,6 +452,7 @@ bool OutputFile::commit() {
     if (!CloseHandle(s.handle) && good) good = false, s.fail();
     s.handle = INVALID_HANDLE_VALUE;
     s.ready = false;
+    s.step = OutputStep::Placing;
     if (good && !putInPlace(s.temp, s.final, s.targetExists, s.durable)) good = false, s.fail();
     if (good) {
         forgetPending(s.pendingAt);
@@ -584,6 +590,45 @@ FolderLock::~FolderLock() {
     if (!handle_) return;
     if (locked_) ReleaseMutex(handle_);
     CloseHandle(handle_);
+}
+
+// A byte range of the file locked: Windows locks files by ranges, and one byte
+// is the whole lock.
+FileLock::FileLock(const std::string& path) {
+    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        failure_ = "cannot create the lock file " + path + ": " + win32::systemMessage(GetLastError());
+        return;
+    }
+    handle_ = h;
+    OVERLAPPED at{};
+    locked_ = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+    if (!locked_) failure_ = "cannot lock the file " + path + ": " + win32::systemMessage(GetLastError());
+}
+
+FileLock::~FileLock() {
+    if (!handle_) return;
+    if (locked_) {
+        OVERLAPPED at{};
+        UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &at);
+    }
+    CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+std::string resolvedName(const std::string& path) {
+    Handle h(openToInspect(wide(path.empty() ? std::string(".") : path)));
+    std::wstring name = h.valid() ? finalName(h.h) : std::wstring();
+    if (name.empty()) {
+        readFailed(static_cast<Failure>(GetLastError()));
+        return {};
+    }
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to the usual forms.
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        name = L"\\\\" + name.substr(8);
+    else if (name.rfind(L"\\\\?\\", 0) == 0)
+        name = name.substr(4);
+    return win32::utf8(name);
 }
 
 InputBytes::InputBytes(const std::string& path) {

@@ -13,7 +13,7 @@
 // digits, ".tmp"), and every name is used relative to the folder, which is
 // opened once: a target whose own name is as long as a name may be, or whose
 // path is as long as a path may be, is written like any other.
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,7 +38,7 @@
 #include <unistd.h>
 
 #include "core/error.h"
-#include "graphics/pixels/file_io_system.h"
+#include "files/file_io_system.h"
 
 namespace varnel {
 
@@ -296,6 +296,7 @@ struct OutputFile::State {
     std::string reason;  // a failure's reason in the program's words, before the system's
     std::atomic<bool> failed{false};
     std::atomic<int> error{0};  // the first failure's system error, 0 for none known
+    OutputStep step = OutputStep::Target, failedStep = OutputStep::Target;
     int fd = -1;
 
     // Replacing: the target's folder (open) and its name in it, and the
@@ -315,7 +316,7 @@ struct OutputFile::State {
     void fail(int e = errno) {
         int none = 0;
         error.compare_exchange_strong(none, e);
-        failed.store(true, std::memory_order_relaxed);
+        if (!failed.exchange(true)) failedStep = step;
     }
 
     void removeTemporary() {
@@ -340,6 +341,7 @@ struct OutputFile::State {
     }
 
     void openTemporaryBeside(const std::string& target, const struct stat* existing) {
+        step = OutputStep::Temporary;
         const std::string dir = folderOf(target);
         leaf = leafOf(target);
         folder = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -357,6 +359,7 @@ struct OutputFile::State {
 #endif
         // No unnamed files here: a named one, whose own failure is the one to report.
         if (fd < 0 && !openNamedTemporary(newMode)) return fail();
+        step = OutputStep::Writing;
         // A replaced file keeps its owner and group (the administrator
         // writing into a user's file leaves it the user's; a user who may not
         // give the file its owner's name is refused rather than made its
@@ -412,6 +415,7 @@ struct OutputFile::State {
             pending = rememberPending(folder, temp);
             if (::linkat(AT_FDCWD, self, folder, temp, AT_SYMLINK_FOLLOW) == 0) {
                 unnamed = false;  // named now: removed like any temporary file on a failure
+                step = OutputStep::Placing;
                 if (::renameat(folder, temp, folder, leaf.c_str()) != 0) return false;
                 temp[0] = '\0';
                 forgetPending(pending);
@@ -520,6 +524,8 @@ OutputFile::~OutputFile() {
 
 const std::string& OutputFile::name() const { return s_->name; }
 
+OutputStep OutputFile::failedStep() const { return s_->failedStep; }
+
 bool OutputFile::ok() const { return s_->ready && !s_->failed.load(std::memory_order_relaxed); }
 
 std::string OutputFile::failure() const {
@@ -565,6 +571,7 @@ bool OutputFile::commit() {
     if (::close(s.fd) != 0 && good) good = false, s.fail();
     s.fd = -1;
     s.ready = false;
+    s.step = OutputStep::Placing;
     if (good && !s.unnamed && s.temp[0] && ::renameat(s.folder, s.temp, s.folder, s.leaf.c_str()) != 0)
         good = false, s.fail();
     if (good) {
@@ -723,6 +730,36 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
 
 FolderLock::~FolderLock() {
     if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+FileLock::FileLock(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        failure_ = "cannot create the lock file " + path + ": " + systemText(errno);
+        return;
+    }
+    // flock locks belong to the open file, so two locks of one process
+    // exclude each other just as two processes do.
+    int rc;
+    do rc = ::flock(fd_, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    locked_ = rc == 0;
+    if (!locked_) failure_ = "cannot lock the file " + path + ": " + systemText(errno);
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+std::string resolvedName(const std::string& path) {
+    char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (!real) {
+        readFailed(errno);
+        return {};
+    }
+    std::string name = real;
+    std::free(real);
+    return name;
 }
 
 InputBytes::InputBytes(const std::string& path) {

@@ -1,6 +1,6 @@
 // The parts of the file layer every system shares (see file_io.h); the system
 // calls are in file_io_posix.cpp and file_io_win32.cpp.
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,8 +9,7 @@
 #include <utility>
 
 #include "core/error.h"
-#include "graphics/pixels/file_io_system.h"
-#include "graphics/pixels/pixel_budget.h"
+#include "files/file_io_system.h"
 
 namespace varnel {
 
@@ -19,6 +18,7 @@ namespace {
 struct StandardInputStore {
     std::mutex mutex;
     bool read = false, good = false, tooLarge = false;
+    std::uint64_t limit = 0;
     std::vector<std::uint8_t> bytes;
 };
 
@@ -53,17 +53,19 @@ OutputFile::OutputFile(const std::string& target, bool durable)
           return rules;
       }()) {}
 
-const std::vector<std::uint8_t>* standardInputBytes() {
+const std::vector<std::uint8_t>* standardInputBytes(std::uint64_t limit) {
     StandardInputStore& s = standardInputStore();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.read) {
         s.read = true;
-        const fileio::ReadResult r = fileio::readAllOfStandardInput(s.bytes, kLargestPictureFile);
+        s.limit = limit;
+        const fileio::ReadResult r = fileio::readAllOfStandardInput(s.bytes, limit);
         s.good = r == fileio::ReadResult::Ok;
         s.tooLarge = r == fileio::ReadResult::TooLarge;
         if (!s.good) s.bytes = {};
     }
-    if (s.tooLarge) throw Error(notEnoughMemoryForStandardInput());
+    if (s.tooLarge)
+        throw Error("Not enough memory for more than " + std::to_string(s.limit) + " bytes of standard input");
     return s.good ? &s.bytes : nullptr;
 }
 
@@ -73,9 +75,9 @@ bool standardInputWasRead() {
     return s.read;
 }
 
-InputBytes InputBytes::standardInput() {
+InputBytes InputBytes::standardInput(std::uint64_t limit) {
     InputBytes in;
-    if (const std::vector<std::uint8_t>* bytes = standardInputBytes()) {
+    if (const std::vector<std::uint8_t>* bytes = standardInputBytes(limit)) {
         in.ok_ = true;
         in.data_ = bytes->data();
         in.size_ = bytes->size();
