@@ -97,9 +97,9 @@ bool replaceFile(const std::string& target, const std::vector<std::uint8_t>& byt
     // A file nobody may write is read-only for us too, even with the rights to
     // replace it (the file layer refuses it as well, in the system's words).
     std::error_code ec;
-    const fs::perms perms = fs::status(pathOf(target), ec).permissions();
+    const fs::file_status status = fs::status(pathOf(target), ec);
     const fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if (!ec && fs::exists(pathOf(target), ec) && (perms & anyWrite) == fs::perms::none) {
+    if (!ec && fs::exists(status) && (status.permissions() & anyWrite) == fs::perms::none) {
         why = "the file is read-only";
         return false;
     }
