@@ -3,7 +3,12 @@
 #include "files/file_io.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -41,6 +46,24 @@ namespace fileio {
 bool outputsDurableByDefault() { return durableByDefault.load(); }
 bool unnamedTemporaryFilesAllowed() { return unnamedFilesAllowed.load(); }
 void setReadFailure(std::string reason) { lastReadFailure = std::move(reason); }
+
+void temporaryName(std::uint32_t processId, char (&name)[kTemporaryNameSize]) {
+    static std::atomic<std::uint64_t> counter{0};
+    const std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    std::snprintf(name, kTemporaryNameSize, ".vx%08x%08x.tmp", static_cast<unsigned>(processId),
+                  static_cast<unsigned>(mix ^ (mix >> 32)));
+}
+
+std::uint32_t writerOf(const char* name) {
+    if (std::strlen(name) != kTemporaryNameSize - 1 || std::strncmp(name, ".vx", 3) != 0 ||
+        std::strcmp(name + 19, ".tmp") != 0)
+        return 0;
+    for (int i = 3; i < 19; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return 0;
+    const std::string digits(name + 3, 8);
+    return static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
+}
 }  // namespace fileio
 
 // The constructors that only choose the rules are the same on every system.

@@ -128,28 +128,10 @@ int openReadable(const std::string& path) {
 
 // ---- temporary names and interruptions --------------------------------------------
 
-constexpr std::size_t kTemporaryNameSize = 24;  // ".vx" + 16 digits + ".tmp", and its end
+using fileio::kTemporaryNameSize;
 
-// The first eight digits are the writer's process id, so that a name left by
-// a writer that was killed can be told from one in use (see removeLeftovers).
 void temporaryName(char (&name)[kTemporaryNameSize]) {
-    static std::atomic<std::uint64_t> counter{0};
-    // A name taken meanwhile only costs a retry.
-    const std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                              (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    std::snprintf(name, sizeof name, ".vx%08x%08x.tmp", static_cast<unsigned>(::getpid()),
-                  static_cast<unsigned>(mix ^ (mix >> 32)));
-}
-
-// The process id a temporary name of ours carries, or 0 for another name.
-pid_t writerOf(const char* name) {
-    if (std::strlen(name) != kTemporaryNameSize - 1 || std::strncmp(name, ".vx", 3) != 0 ||
-        std::strcmp(name + 19, ".tmp") != 0)
-        return 0;
-    for (int i = 3; i < 19; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return 0;
-    const std::string digits(name + 3, 8);
-    return static_cast<pid_t>(std::strtoul(digits.c_str(), nullptr, 16));
+    fileio::temporaryName(static_cast<std::uint32_t>(::getpid()), name);
 }
 
 // Removes the temporary files that writers which no longer run left in the
@@ -165,7 +147,7 @@ void removeLeftovers(int folder) {
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t writer = writerOf(entry->d_name);
+        const pid_t writer = static_cast<pid_t>(fileio::writerOf(entry->d_name));
         if (writer <= 0 || writer == ::getpid()) continue;
         if (::kill(writer, 0) == 0 || errno != ESRCH) continue;  // still running (perhaps as another user)
         struct stat st {};

@@ -16,6 +16,17 @@ namespace varnel::fileio {
 bool outputsDurableByDefault();
 bool unnamedTemporaryFilesAllowed();
 
+// The temporary names of the layer's files and folders: ".vx", 16 hexadecimal
+// digits, ".tmp". Short and of one length, so that they fit beside any name a
+// folder can hold. The first eight digits are the writer's process id, so that
+// a name a killed writer left can be told from one in use (removeLeftovers);
+// the other eight differ from call to call, and a name taken meanwhile only
+// costs a retry. Written into a plain array, which a signal handler may read.
+inline constexpr std::size_t kTemporaryNameSize = 24;  // the name and its end
+void temporaryName(std::uint32_t processId, char (&name)[kTemporaryNameSize]);
+// The process id a temporary name carries, or 0 for another name.
+std::uint32_t writerOf(const char* name);
+
 // Records why an input could not be opened, for lastReadFailureReason().
 void setReadFailure(std::string reason);
 

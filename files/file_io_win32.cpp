@@ -223,16 +223,11 @@ std::wstring folderOf(const std::wstring& name) {
     return end == std::wstring::npos ? std::wstring() : name.substr(0, end + 1);
 }
 
+// Another program's leftover or a name taken meanwhile only costs a retry.
 std::wstring temporaryName() {
-    static std::atomic<unsigned long long> counter{0};
-    // Another program's leftover or a name taken meanwhile only costs a retry.
-    const unsigned long long mix =
-        (static_cast<unsigned long long>(GetCurrentProcessId()) << 40) ^
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    std::wstring name = L".vx";
-    for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(mix >> shift) & 0xF];
-    return name + L".tmp";
+    char name[fileio::kTemporaryNameSize];
+    fileio::temporaryName(static_cast<std::uint32_t>(GetCurrentProcessId()), name);
+    return wide(name);
 }
 
 }  // namespace
