@@ -76,6 +76,10 @@ OutputFile::OutputFile(const std::string& target, bool durable)
           return rules;
       }()) {}
 
+void OutputFile::finish() {
+    if (!commit()) throw Error(msg::cannotCreateFile(name()), failure());
+}
+
 const std::vector<std::uint8_t>* standardInputBytes(std::uint64_t limit) {
     StandardInputStore& s = standardInputStore();
     std::lock_guard<std::mutex> lock(s.mutex);

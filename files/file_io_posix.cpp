@@ -37,7 +37,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/error.h"
 #include "files/file_io_system.h"
 
 namespace varnel {
@@ -565,10 +564,6 @@ bool OutputFile::commit() {
     }
     s.removeTemporary();
     return false;
-}
-
-void OutputFile::finish() {
-    if (!commit()) throw Error(msg::cannotCreateFile(s_->name), failure());
 }
 
 // ---- reading ----------------------------------------------------------------------

@@ -40,7 +40,6 @@
 #endif
 #include <windows.h>
 
-#include "core/error.h"
 #include "core/win32_text.h"
 #include "files/file_io_system.h"
 
@@ -456,10 +455,6 @@ bool OutputFile::commit() {
     }
     s.removeTemporary();
     return false;
-}
-
-void OutputFile::finish() {
-    if (!commit()) throw Error(msg::cannotCreateFile(s_->name), failure());
 }
 
 // ---- reading ----------------------------------------------------------------------
