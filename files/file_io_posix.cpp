@@ -96,6 +96,16 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
     return true;
 }
 
+// Reads what is there, up to n bytes: their number, 0 at the end, -1 (errno
+// set) on a failure.
+std::ptrdiff_t readSome(int fd, std::uint8_t* p, std::size_t n) {
+    for (;;) {
+        const ssize_t got = ::read(fd, p, n);
+        if (got < 0 && errno == EINTR) continue;
+        return got;
+    }
+}
+
 int openReadable(const std::string& path) {
     if (path.empty()) {
         readFailed(ENOENT);
@@ -587,20 +597,7 @@ ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_
             return ReadResult::TooLarge;
         if (at >= 0 && st.st_size >= at) bytes.reserve(static_cast<std::size_t>(st.st_size - at) + 1);
     }
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        // Never more than one byte beyond the limit, which is enough to know.
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
-        const ssize_t n = ::read(STDIN_FILENO, chunk, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return ReadResult::Failed;
-        if (n == 0) return ReadResult::Ok;
-        if (bytes.size() + static_cast<std::size_t>(n) > bytes.capacity())
-            bytes.reserve(nextCapacity(bytes.size(), limit));
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > limit) return ReadResult::TooLarge;
-    }
+    return readBounded([](std::uint8_t* p, std::size_t n) { return readSome(STDIN_FILENO, p, n); }, limit, bytes);
 }
 
 }  // namespace fileio
@@ -620,29 +617,14 @@ WholeFile readWholeFile(const std::string& path, std::uint64_t limit, std::vecto
         ::close(fd);
         return WholeFile::TooLarge;
     }
-    // Never more than one byte beyond the limit: a file that grows meanwhile
-    // (or one of the system's that tells no size) is bounded all the same.
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
-        const ssize_t n = ::read(fd, chunk, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            readFailed(errno);
-            ::close(fd);
-            return WholeFile::Refused;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > limit) {
-            ::close(fd);
-            bytes.clear();
-            return WholeFile::TooLarge;
-        }
-    }
+    bytes.reserve(static_cast<std::size_t>(st.st_size));  // room for what the file says it holds
+    const fileio::ReadResult r =
+        fileio::readBounded([fd](std::uint8_t* p, std::size_t n) { return readSome(fd, p, n); }, limit, bytes);
+    if (r == fileio::ReadResult::Failed) readFailed(errno);
     ::close(fd);
-    return WholeFile::Read;
+    if (r == fileio::ReadResult::Ok) return WholeFile::Read;
+    bytes.clear();
+    return r == fileio::ReadResult::TooLarge ? WholeFile::TooLarge : WholeFile::Refused;
 }
 
 void removeLeftovers(const std::string& folder) {

@@ -45,6 +45,27 @@ inline std::size_t nextCapacity(std::size_t have, std::uint64_t limit) {
     return static_cast<std::size_t>(wanted);
 }
 
+// Reads to the end with `read(buffer, size)` (the number of bytes it got, 0 at
+// the end, negative on a failure), appending to `bytes`, but never more than
+// one byte beyond `limit`, which is enough to know: TooLarge as soon as there
+// is more. A source that grows meanwhile, or one that tells no size, is
+// bounded all the same.
+template <class Read>
+ReadResult readBounded(Read&& read, std::uint64_t limit, std::vector<std::uint8_t>& bytes) {
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
+        const std::ptrdiff_t n = read(chunk, want);
+        if (n < 0) return ReadResult::Failed;
+        if (n == 0) return ReadResult::Ok;
+        if (bytes.size() + static_cast<std::size_t>(n) > bytes.capacity())
+            bytes.reserve(nextCapacity(bytes.size(), limit));
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > limit) return ReadResult::TooLarge;
+    }
+}
+
 // Blocks written at their offsets, possibly out of order (the rows of one
 // picture come from several threads), turned into the forward-only writes a
 // pipe or a device takes: a block ahead of what went out waits until the gap

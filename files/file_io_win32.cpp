@@ -484,20 +484,13 @@ ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_
         SetFilePointerEx(in, zero, &at, FILE_CURRENT) && size.QuadPart >= at.QuadPart &&
         static_cast<std::uint64_t>(size.QuadPart - at.QuadPart) > limit)
         return ReadResult::TooLarge;
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        // Never more than one byte beyond the limit, which is enough to know.
-        const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
-        DWORD n = 0;
-        if (!ReadFile(in, chunk, want, &n, nullptr)) {
-            // A pipe whose writer has gone: its end, as on other systems.
-            return GetLastError() == ERROR_BROKEN_PIPE ? ReadResult::Ok : ReadResult::Failed;
-        }
-        if (n == 0) return ReadResult::Ok;
-        if (bytes.size() + n > bytes.capacity()) bytes.reserve(nextCapacity(bytes.size(), limit));
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > limit) return ReadResult::TooLarge;
-    }
+    const auto read = [in](std::uint8_t* p, std::size_t n) -> std::ptrdiff_t {
+        DWORD got = 0;
+        if (ReadFile(in, p, static_cast<DWORD>(n), &got, nullptr)) return got;
+        // A pipe whose writer has gone: its end, as on other systems.
+        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    };
+    return readBounded(read, limit, bytes);
 }
 
 }  // namespace fileio
@@ -513,21 +506,20 @@ WholeFile readWholeFile(const std::string& path, std::uint64_t limit, std::vecto
     if (!h.valid()) return WholeFile::Refused;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(h.h, &size) && static_cast<unsigned long long>(size.QuadPart) > limit) return WholeFile::TooLarge;
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
-        DWORD n = 0;
-        if (!ReadFile(h.h, chunk, want, &n, nullptr)) {
-            readFailed(static_cast<Failure>(GetLastError()));
-            return WholeFile::Refused;
-        }
-        if (n == 0) return WholeFile::Read;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > limit) {
-            bytes.clear();
-            return WholeFile::TooLarge;
-        }
-    }
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));  // room for what the file says it holds
+    DWORD error = 0;
+    const auto read = [&h, &error](std::uint8_t* p, std::size_t n) -> std::ptrdiff_t {
+        DWORD got = 0;
+        if (ReadFile(h.h, p, static_cast<DWORD>(n), &got, nullptr)) return got;
+        error = GetLastError();
+        return -1;
+    };
+    const fileio::ReadResult r = fileio::readBounded(read, limit, bytes);
+    if (r == fileio::ReadResult::Ok) return WholeFile::Read;
+    bytes.clear();
+    if (r == fileio::ReadResult::TooLarge) return WholeFile::TooLarge;
+    readFailed(static_cast<Failure>(error));
+    return WholeFile::Refused;
 }
 
 bool makeFolderLikeParent(const std::string& path, std::string& why) {
