@@ -127,7 +127,13 @@ public:
         if (info.exists() || info.isSymLink()) fail(QStringLiteral("%1: not a folder").arg(shown(path)));
         const QString parent = info.absolutePath();
         if (parent != info.absoluteFilePath()) makePath(parent);
-        makeFolder(info.absoluteFilePath());
+        try {
+            makeFolder(info.absoluteFilePath());
+        } catch (const Error&) {
+            // Made meanwhile by a send into another profile (they share the
+            // data folder): it is there, and it is not ours to take away.
+            if (!QFileInfo(path).isDir()) throw;
+        }
     }
     // A file or folder that is there now, to be taken away on a failure.
     void made(const QString& path, bool folder) { steps_.push_back({path, std::nullopt, folder, {}}); }
