@@ -26,7 +26,7 @@ namespace {
 
 struct Addresses {
     QString web = QString::fromUtf8(maker::webAddress);
-    QString web2 = QString::fromUtf8(maker::themesAddress);
+    QString themes = QString::fromUtf8(maker::themesAddress);
     QString mail = QString::fromUtf8(maker::mailAddress);
 };
 
@@ -145,7 +145,7 @@ AboutBox::~AboutBox() {
 
 void AboutBox::applyLinkTooltips() {
     const Addresses& a = addresses();
-    contactText->setToolTip(a.web + QLatin1Char('\n') + a.web2);
+    contactText->setToolTip(a.web + QLatin1Char('\n') + a.themes);
     webLink->setToolTip(a.web);
     mailLink->setToolTip(a.mail);
 }
@@ -153,7 +153,7 @@ void AboutBox::applyLinkTooltips() {
 // ---- addresses ---------------------------------------------------------------
 
 QString AboutBox::webAddress() { return addresses().web; }
-QString AboutBox::webAddress2() { return addresses().web2; }
+QString AboutBox::themesAddress() { return addresses().themes; }
 QString AboutBox::mailAddress() { return addresses().mail; }
 
 bool AboutBox::setWebAddress(const QString& address) {
@@ -162,9 +162,9 @@ bool AboutBox::setWebAddress(const QString& address) {
     return true;
 }
 
-bool AboutBox::setWebAddress2(const QString& address) {
+bool AboutBox::setThemesAddress(const QString& address) {
     if (!isWebAddress(address)) return false;
-    addresses().web2 = address;
+    addresses().themes = address;
     return true;
 }
 

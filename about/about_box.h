@@ -4,7 +4,7 @@
 // program file, a copyright line, a box of comments scrolled by dragging the
 // text, a web link, a mail link, a system report button and a close button.
 //
-// The about dialog component (AboutDialog) creates it for one showing, writes
+// Its set-up (AboutBoxSetup) creates it for one showing, writes
 // the system texts into its fields, fills the labels and shows it modally.
 // The layout comes from the form file about_box.ui.
 
@@ -61,7 +61,7 @@ public:
     QFrame* commentsView;   // inside the frame, the window onto the comments
     QLabel* comments;       // the comments text, scrolled by dragging
 
-    // ---- fields written by the about dialog
+    // ---- fields written by its set-up
     int dragStartY = 0;
     bool tileBackground = false;
     QString osName;
@@ -87,14 +87,14 @@ public:
     // ---- the maker's addresses
     // The web page opened by "Keltmoor (Themes)": an https address.
     static QString webAddress();
-    // The second web address shown in the tooltip of the link text.
-    static QString webAddress2();
+    // The themes page's address, shown under the web address in the tooltip of the link text.
+    static QString themesAddress();
     // The mail address (without "mailto:") of "Mail me!".
     static QString mailAddress();
     // Addresses that are not https web addresses or plain mail addresses are
     // refused (the previous one stays) and false is returned.
     static bool setWebAddress(const QString& address);
-    static bool setWebAddress2(const QString& address);
+    static bool setThemesAddress(const QString& address);
     static bool setMailAddress(const QString& address);
 
     // ---- handlers

@@ -49,6 +49,4 @@ std::optional<QFont> fontDrawing(char32_t character, const QList<QFont>& candida
     return std::nullopt;
 }
 
-QColor toQColor(Color c) { return QColor(colorRed(c), colorGreen(c), colorBlue(c)); }
-
 }  // namespace varnel

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "graphics/bitmap.h"
+#include "graphics/qt_color.h"
 
 namespace varnel {
 
@@ -39,8 +40,5 @@ QStringList faceFamilies(const QString& face);
 // they fill with pictures of their own (in the PostScript "Symbol" face the
 // code of the copyright sign is a heart).
 std::optional<QFont> fontDrawing(char32_t character, const QList<QFont>& candidates);
-
-// The toolkit colour of a colour value (only the red, green and blue bytes count).
-QColor toQColor(Color c);
 
 }  // namespace varnel

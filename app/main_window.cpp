@@ -91,8 +91,8 @@ MainWindow::MainWindow(Application& app, std::shared_ptr<registry::Store> store,
     coolBar->attachToBand(addressPanel, 1);
     bindActions();
     addBrowsersMenu();
-    aboutDialog = new AboutDialog(app_, this);
-    configureMainAboutBox(*aboutDialog);
+    aboutBoxSetup = new AboutBoxSetup(app_, this);
+    configureMainAboutBox(*aboutBoxSetup);
 
     // Only the address panel shows tooltips.
     for (QToolButton* b : {browseButton, sendButton, aboutButton, deleteButton, createButton})
@@ -144,7 +144,7 @@ void MainWindow::bindActions() {
         QAction* action;
         void (MainWindow::*handler)();
     } handlers[] = {
-        {browseAction, &MainWindow::browsePicture}, {sendAction, &MainWindow::sendToBrowser},
+        {browseAction, &MainWindow::browsePicture}, {sendAction, &MainWindow::sendToClassicBrowser},
         {aboutAction, &MainWindow::showAbout},      {deleteAction, &MainWindow::deletePicture},
         {createAction, &MainWindow::createImage},   {helpAction, &MainWindow::showHelp},
     };
@@ -213,7 +213,7 @@ void MainWindow::openWebPage() {
     app_.shell().open(this, webAddress_);
 }
 
-void MainWindow::showAbout() { aboutDialog->exec(); }
+void MainWindow::showAbout() { aboutBoxSetup->exec(); }
 
 void MainWindow::createImage() {
     // The composer takes the hint line while it is open; it comes back here
@@ -303,7 +303,8 @@ QString MainWindow::choosePicture(QObject* requester) {
     const bool tileButton = requester && requester == composerTileButton_;
     const bool composerButton = tileButton || (requester && requester == composerLoadButton_);
     IFileDialog& dlg = openPictureDialog();
-    dlg.setFilter(tr(qUtf8Printable(tileButton ? kBitmapFilter : kPictureFilter)));
+    dlg.setFilter(tileButton ? QCoreApplication::translate("varnel::IFileDialog", qUtf8Printable(IFileDialog::kBitmapFilter))
+                             : tr(qUtf8Printable(kPictureFilter)));
     if (!dlg.execute(this)) return path;
     const QString chosen = dlg.fileName();
     QString prepared;
@@ -318,7 +319,7 @@ QString MainWindow::choosePicture(QObject* requester) {
 
 void MainWindow::browsePicture() { choosePicture(nullptr); }
 
-void MainWindow::sendToBrowser() {
+void MainWindow::sendToClassicBrowser() {
     QString result;
     preparePicture(currentPicture_, result);
     toolbarPicture_ = result;

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "about/about_dialog.h"
+#include "about/about_box_setup.h"
 #include "app/browsers_menu.h"
 #include "composer/picture_host.h"
 #include "platform/application.h"
@@ -37,8 +37,6 @@ public:
     static inline const char* const kBackBitmap = "BackBitmap";
     static inline const QString kPictureFilter =
         QStringLiteral(QT_TRANSLATE_NOOP("varnel::MainWindow", "Windows Bitmaps and Jpegs |*.bmp;*.jpg;*.jpeg"));
-    static inline const QString kBitmapFilter =
-        QStringLiteral(QT_TRANSLATE_NOOP("varnel::MainWindow", "Windows Bitmap |*.bmp;"));
     static inline const QString kSendReminder = QStringLiteral(QT_TRANSLATE_NOOP(
         "varnel::MainWindow",
         "Picture will be visible in Explorer and Outlook Express\n\rafter closing and restarting Explorer!"));
@@ -52,12 +50,12 @@ public:
     ~MainWindow() override;
 
     // ---- commands (bound to the actions, each under the application's guard)
-    void browsePicture();  // "Browse Image"
-    void sendToBrowser();  // "Image > IE"
-    void deletePicture();  // "Delete Image"
-    void showAbout();      // "About Varnel"
-    void createImage();    // "Create Image": the composer dialog
-    void showHelp();       // "Help me"
+    void browsePicture();         // "Browse Image"
+    void sendToClassicBrowser();  // "Image > IE": the classic "BackBitmap" setting
+    void deletePicture();         // "Delete Image"
+    void showAbout();             // "About Varnel"
+    void createImage();           // "Create Image": the composer dialog
+    void showHelp();              // "Help me"
 
     // ---- operations
     // Shows the application's hint in the address panel.
@@ -86,9 +84,9 @@ public:
     void setComposer(QDialog* dlg) { composer_ = dlg; }
     // The Browsers menu, between "Create Image" and "Help".
     BrowsersMenu* browsersMenu() const { return browsersMenu_; }
-    // What "About Varnel" runs: the about dialog, configured with the
+    // What "About Varnel" runs: the about box's set-up, configured with the
     // program's texts.
-    AboutDialog* aboutDialog = nullptr;
+    AboutBoxSetup* aboutBoxSetup = nullptr;
     // The maker's web page: the form's and the panel's hint, the panel's caption
     // and tooltip, and the only address the panel opens. The form file
     // leaves them empty; the window sets them from kDefaultWebAddress.

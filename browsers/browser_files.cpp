@@ -6,15 +6,19 @@
 #include <vector>
 
 #include "core/error.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 namespace varnel::browsers {
 
+void fail(const QString& text) { throw Error(text.toStdString()); }
+
 namespace {
 
-[[noreturn]] void fail(const QString& text) { throw Error(text.toStdString()); }
-
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString cannotOpen(const QString& path) {
+    return QString::fromStdString(msg::cannotOpenFile(shown(path).toStdString()));
+}
 
 QString sizeText(qint64 bytes) {
     return bytes >= 1 << 20 ? QStringLiteral("%1 MiB").arg(bytes >> 20) : QStringLiteral("%1 KiB").arg(bytes >> 10);
@@ -75,11 +79,11 @@ std::optional<QByteArray> readBrowserFile(const QString& path, BrowserFile kind)
     case WholeFile::Read: return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     case WholeFile::Missing: return std::nullopt;
     case WholeFile::TooLarge:
-        fail(QStringLiteral("Cannot open file %1: larger than %2, more than Varnel reads of a %3")
-                 .arg(shown(path), sizeText(readLimit(kind)), kindName(kind)));
+        fail(cannotOpen(path) + QStringLiteral(": larger than %1, more than Varnel reads of a %2")
+                                    .arg(sizeText(readLimit(kind)), kindName(kind)));
     case WholeFile::Refused: break;
     }
-    fail(QStringLiteral("Cannot open file %1: %2").arg(shown(path), QString::fromStdString(lastReadFailureReason())));
+    fail(cannotOpen(path) + ": " + QString::fromStdString(lastReadFailureReason()));
 }
 
 void writeBrowserFile(const QString& path, const QByteArray& bytes, const QString& within) {
@@ -93,7 +97,8 @@ void writeBrowserFile(const QString& path, const QByteArray& bytes, const QStrin
     QString reason = QString::fromStdString(out.failure());
     // The folder in the reason as the user knows it.
     reason.replace(QString::fromStdString(rules.within.front()), shown(within));
-    fail(QStringLiteral("Cannot create file %1%2").arg(shown(path), reason.isEmpty() ? QString() : ": " + reason));
+    fail(QString::fromStdString(msg::cannotCreateFile(shown(path).toStdString())) +
+         (reason.isEmpty() ? QString() : ": " + reason));
 }
 
 void makeBrowserFolder(const QString& path) {

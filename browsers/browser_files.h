@@ -21,6 +21,10 @@
 
 namespace varnel::browsers {
 
+// Raises varnel::Error with the text: how every part of browsers/ reports
+// what went wrong.
+[[noreturn]] void fail(const QString& text);
+
 enum class BrowserFile {
     ProfilesIni,     // Firefox's list of profiles
     LocalState,      // the Chromium family's "Local State"

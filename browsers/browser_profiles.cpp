@@ -18,8 +18,6 @@ namespace varnel::browsers {
 
 namespace {
 
-[[noreturn]] void fail(const QString& text) { throw Error(text.toStdString()); }
-
 QString canonical(const QString& folder) {
     const QString c = QFileInfo(folder).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;

@@ -15,7 +15,8 @@
 #include "browsers/browser_files.h"
 #include "browsers/chromium_theme.h"
 #include "core/error.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
+#include "graphics/pixels/byte_order.h"
 
 namespace varnel::browsers::chromium {
 
@@ -23,7 +24,21 @@ namespace {
 
 EVP_PKEY* pkey(void* key) { return static_cast<EVP_PKEY*>(key); }
 
-[[noreturn]] void fail(const QString& text) { throw Error(text.toStdString()); }
+// The package's format version, after its magic "Cr24".
+constexpr quint32 kCrxFormatVersion = 3;
+// The field numbers of the header's protocol buffer messages, as Chromium's
+// crx3.proto names them.
+constexpr int kHeaderRsaProof = 2;        // CrxFileHeader.sha256_with_rsa
+constexpr int kHeaderSignedData = 10000;  // CrxFileHeader.signed_header_data
+constexpr int kProofPublicKey = 1;        // AsymmetricKeyProof.public_key
+constexpr int kProofSignature = 2;        // AsymmetricKeyProof.signature
+constexpr int kSignedDataCrxId = 1;       // SignedData.crx_id
+
+// The time every file of the archive carries, so that the same picture gives
+// the same package: 1 January 1980 (the earliest time a zip archive holds,
+// 315532800 seconds after 1970) and a day, so that no time zone puts it before.
+constexpr time_t kZipEpoch = 315532800;
+constexpr time_t kArchiveFileTime = kZipEpoch + 24 * 60 * 60;
 
 // Protocol buffer encoding, as far as the CRX3 header needs it: length-
 // delimited fields only.
@@ -42,9 +57,10 @@ QByteArray field(int number, const QByteArray& data) {
     return varint(quint64(number) << 3 | 2) + varint(quint64(data.size())) + data;
 }
 
-QByteArray littleEndian32(quint32 v) {
+// A 32-bit number as the package's header holds it: little-endian.
+QByteArray uint32Bytes(quint32 v) {
     QByteArray out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = char(v >> (8 * i) & 0xff);
+    put32(reinterpret_cast<std::uint8_t*>(out.data()), v);
     return out;
 }
 
@@ -66,8 +82,7 @@ QByteArray zipArchive(const QList<QPair<QString, QByteArray>>& files) {
             zip_discard(archive);
             fail(QStringLiteral("Cannot make the theme's archive: %1").arg(why));
         }
-        // A fixed time keeps the package the same for the same picture.
-        zip_file_set_mtime(archive, zip_uint64_t(index), 315532800 + 86400, 0);
+        zip_file_set_mtime(archive, zip_uint64_t(index), kArchiveFileTime, 0);
     }
     if (zip_close(archive) < 0) {
         const QString why = zip_strerror(archive);
@@ -139,7 +154,7 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
     out.write(0, data, size_t(size));
     const bool written = out.commit();
     BIO_free(bio);
-    if (!written) throw Error(QStringLiteral("Cannot create file %1").arg(shown).toStdString(), out.failure());
+    if (!written) throw Error(msg::cannotCreateFile(shown.toStdString()), out.failure());
     QFile::setPermissions(pemPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return made;
 }
@@ -172,12 +187,12 @@ QByteArray packCrx3(const QList<QPair<QString, QByteArray>>& files, const Signin
     const QByteArray archive = zipArchive(files);
     const QByteArray publicKey = key.publicKey();
     const QByteArray crxId = QCryptographicHash::hash(publicKey, QCryptographicHash::Sha256).left(16);
-    const QByteArray signedData = field(1, crxId);
+    const QByteArray signedData = field(kSignedDataCrxId, crxId);
     const QByteArray toSign =
-        QByteArray("CRX3 SignedData", 16) + littleEndian32(quint32(signedData.size())) + signedData + archive;
-    const QByteArray proof = field(1, publicKey) + field(2, key.sign(toSign));
-    const QByteArray header = field(2, proof) + field(10000, signedData);
-    return QByteArray("Cr24") + littleEndian32(3) + littleEndian32(quint32(header.size())) + header + archive;
+        QByteArray("CRX3 SignedData", 16) + uint32Bytes(quint32(signedData.size())) + signedData + archive;
+    const QByteArray proof = field(kProofPublicKey, publicKey) + field(kProofSignature, key.sign(toSign));
+    const QByteArray header = field(kHeaderRsaProof, proof) + field(kHeaderSignedData, signedData);
+    return QByteArray("Cr24") + uint32Bytes(kCrxFormatVersion) + uint32Bytes(quint32(header.size())) + header + archive;
 }
 
 }  // namespace varnel::browsers::chromium

@@ -26,7 +26,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
 #include "graphics/jpeg_convert.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
 
 namespace varnel::browsers {
@@ -38,8 +38,6 @@ constexpr char kThemePackagePrefix[] = "varnel-toolbar-theme";
 constexpr char kExternalExtensions[] = "External Extensions";
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
-
-[[noreturn]] void fail(const QString& text) { throw Error(text.toStdString()); }
 
 // A failure with the system's reason as its detail, as the program's other
 // file errors carry it.
@@ -76,7 +74,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     out.write(0, bytes.constData(), size_t(bytes.size()));
     if (out.commit()) return;
     const QString reason = QString::fromStdString(out.failure());
-    fail(QStringLiteral("Cannot create file %1%2").arg(shown(path), reason.isEmpty() ? QString() : ": " + reason));
+    fail(QString::fromStdString(msg::cannotCreateFile(shown(path).toStdString())) +
+         (reason.isEmpty() ? QString() : ": " + reason));
 }
 
 void removeFile(const QString& path) {
@@ -128,7 +127,13 @@ public:
         if (info.exists() || info.isSymLink()) fail(QStringLiteral("%1: not a folder").arg(shown(path)));
         const QString parent = info.absolutePath();
         if (parent != info.absoluteFilePath()) makePath(parent);
-        makeFolder(info.absoluteFilePath());
+        try {
+            makeFolder(info.absoluteFilePath());
+        } catch (const Error&) {
+            // Made meanwhile by a send into another profile (they share the
+            // data folder): it is there, and it is not ours to take away.
+            if (!QFileInfo(path).isDir()) throw;
+        }
     }
     // A file or folder that is there now, to be taken away on a failure.
     void made(const QString& path, bool folder) { steps_.push_back({path, std::nullopt, folder, {}}); }

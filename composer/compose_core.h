@@ -23,11 +23,13 @@
 
 namespace varnel {
 
-enum class PictureChoice { FromExplorer = 0, LoadNew = 1, None = 2 };
+// The picture put on the background: the main window's current picture (the
+// option "Picture from Explorer"), one loaded in the dialog, or none.
+enum class PictureChoice { MainWindowPicture = 0, LoadNew = 1, None = 2 };
 
 template <class B>
 struct BasicComposeInputs {
-    PictureChoice choice = PictureChoice::FromExplorer;
+    PictureChoice choice = PictureChoice::MainWindowPicture;
     BackgroundMode mode = BackgroundMode::NoGradient;
     Color color1 = colors::white;
     Color color2 = colors::white;

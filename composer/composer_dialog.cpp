@@ -23,6 +23,7 @@
 #include "composer/picture_host.h"
 #include "composer/user_folders.h"
 #include "core/error.h"
+#include "graphics/qt_color.h"
 #include "graphics/resample.h"
 #include "platform/application.h"
 #include "platform/radio_group.h"
@@ -56,8 +57,6 @@ constexpr long long kMaxResamplePixels = 1LL << 26;  // 64 megapixels, 192 MB at
 
 // The resample button's filter (a name missing from the table would not compile).
 constexpr const FilterEntry& kResampleFilter = *findFilter("Hermite");
-
-QColor toQColor(Color c) { return QColor(colorRed(c), colorGreen(c), colorBlue(c)); }
 
 }  // namespace
 
@@ -151,13 +150,13 @@ void ComposerDialog::prepareOpening() {
     // The picture choice shows its controls again, with the paths left from the
     // previous opening (none on the first, where it only clears the preview).
     applyPictureChoice();
-    explorerPicture_ = host_ ? host_->currentPicture() : QString();
+    mainWindowPicture_ = host_ ? host_->currentPicture() : QString();
     // The working files' paths are taken afresh on every opening.
     const QString folder = app_.workingFolder();
     backgroundFile_ = folder + QStringLiteral("BackGnd.bmp");
     pictureFile_ = folder + QStringLiteral("ForeGnd.bmp");
     // The main window's picture becomes the source whatever the picture choice.
-    loadSourcePicture(explorerPicture_);
+    loadSourcePicture(mainWindowPicture_);
 }
 
 void ComposerDialog::keyPressEvent(QKeyEvent* event) {
@@ -242,7 +241,7 @@ void ComposerDialog::applyPictureChoice() {
     } else {
         ui_->loadButton->hide();
     }
-    if (choice == static_cast<int>(PictureChoice::FromExplorer)) loadSourcePicture(explorerPicture_);
+    if (choice == static_cast<int>(PictureChoice::MainWindowPicture)) loadSourcePicture(mainWindowPicture_);
 }
 
 void ComposerDialog::loadNewPicture() {
@@ -378,7 +377,7 @@ void ComposerDialog::resamplePicture() {
     if (w * source.height() > kMaxResamplePixels)
         throw Error(Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "Not enough memory for a bitmap of %1 x %2 pixels"),
                             {std::to_string(w), std::to_string(source.height())}});
-    ResampleBitmap(source, target, kResampleFilter.Kernel, kResampleFilter.Support);
+    resampleBitmap(source, target, kResampleFilter.kernel, kResampleFilter.support);
     target.saveToFile(pictureFile_);
     loadPreview(pictureFile_);
 }
@@ -458,8 +457,8 @@ void ComposerDialog::savePreview() {
         saveDialog_->setDefaultExt(QStringLiteral("*.bmp"));
     }
     // The first save offers the documents folder, later ones the folder of the last save.
-    saveDialog_->setFilter(tr("Windows Bitmap |*.bmp;"));
-    if (saveDialog_->initialDir().isEmpty()) saveDialog_->setInitialDir(GetSpecialFolderPath(shellFolder::documents));
+    saveDialog_->setFilter(QCoreApplication::translate("varnel::IFileDialog", qUtf8Printable(IFileDialog::kBitmapFilter)));
+    if (saveDialog_->initialDir().isEmpty()) saveDialog_->setInitialDir(documentsFolder());
     if (!saveDialog_->execute(this)) return;
     // The preview is written as a bitmap whatever extension was typed, replacing
     // a file of that name; an empty preview writes nothing.

@@ -81,7 +81,7 @@ public:
     // ---- state
     QString backgroundFile() const { return backgroundFile_; }
     QString pictureFile() const { return pictureFile_; }
-    QString explorerPicture() const { return explorerPicture_; }
+    QString mainWindowPicture() const { return mainWindowPicture_; }
     QString newPicture() const { return newPicture_; }
     QString sourcePicture() const { return sourcePicture_; }
     QString tilePicturePath() const { return tilePicture_; }
@@ -120,7 +120,7 @@ private:
     IPictureHost* host_;
 
     QString backgroundFile_, pictureFile_;
-    QString explorerPicture_, newPicture_, sourcePicture_, tilePicture_;
+    QString mainWindowPicture_, newPicture_, sourcePicture_, tilePicture_;
     int aspectRatio_ = 0;
     int stretchWidth_ = 0, stretchHeight_ = 0;
 

@@ -11,9 +11,9 @@ namespace varnel {
 
 #ifdef _WIN32
 
-QString GetSpecialFolderPath(int csidl) {
+QString documentsFolder() {
     LPITEMIDLIST idList = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &idList)) || !idList) return {};
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_PERSONAL, &idList)) || !idList) return {};
     wchar_t buffer[MAX_PATH + 1] = {};
     const bool ok = SHGetPathFromIDListW(idList, buffer);
     CoTaskMemFree(idList);
@@ -23,22 +23,7 @@ QString GetSpecialFolderPath(int csidl) {
 
 #else
 
-// The shell's folder numbers that have a counterpart here.
-QString GetSpecialFolderPath(int csidl) {
-    QStandardPaths::StandardLocation location;
-    switch (csidl) {
-    case shellFolder::desktop:
-    case shellFolder::desktopDirectory: location = QStandardPaths::DesktopLocation; break;
-    case shellFolder::documents: location = QStandardPaths::DocumentsLocation; break;
-    case shellFolder::music: location = QStandardPaths::MusicLocation; break;
-    case shellFolder::videos: location = QStandardPaths::MoviesLocation; break;
-    case shellFolder::pictures: location = QStandardPaths::PicturesLocation; break;
-    case shellFolder::applicationData: location = QStandardPaths::GenericDataLocation; break;
-    case shellFolder::profile: location = QStandardPaths::HomeLocation; break;
-    default: return {};
-    }
-    return QStandardPaths::writableLocation(location);
-}
+QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
 #endif
 

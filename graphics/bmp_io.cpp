@@ -24,7 +24,7 @@
 
 #include "core/error.h"
 #include "graphics/pixels/byte_order.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 #include "graphics/pixels/pixel_budget.h"
 
 namespace varnel::bmp {

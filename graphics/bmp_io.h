@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "graphics/bitmap.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 namespace varnel::bmp {
 
@@ -46,7 +46,7 @@ Preview readPreview(const QString& path, QSize box);
 // pixel and its palette, every other format (Device included) with 24 bits per
 // pixel. An empty bitmap gives no bytes.
 QByteArray encode(const Bitmap& bitmap);
-// Writes the file as graphics/pixels/file_io.h describes (a complete new file
+// Writes the file as files/file_io.h describes (a complete new file
 // takes the target's place; a failed write leaves an existing file untouched).
 // Raises "Cannot create file %s" when the file cannot be written.
 void writeFile(const QString& path, const Bitmap& bitmap);

@@ -19,28 +19,25 @@ namespace {
 
 // The file layer takes UTF-8 names on every system (the code page of a Windows
 // machine could not hold them all).
-std::string nativePath(const QString& path) { return path.toStdString(); }
+std::string utf8Path(const QString& path) { return path.toStdString(); }
 
 }  // namespace
 
+// The rule itself is the toolkit-free one (jpeg_to_bmp.h); the separators and
+// the dot it looks for are ASCII, which UTF-8 keeps as they are.
 QString pictureExtension(const QString& path) {
-    qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0) return QString();
-    qsizetype sep = -1;
-    for (QChar c : {QLatin1Char('\\'), QLatin1Char(':'), QLatin1Char('/')}) sep = std::max(sep, path.lastIndexOf(c));
-    if (dot < sep) return QString();
-    return path.mid(dot);
+    return QString::fromStdString(std::string(pathExtension(utf8Path(path))));
 }
 
-bool isBitmapPath(const QString& path) { return pictureExtension(path) == QLatin1String(".bmp"); }
+bool isBitmapPath(const QString& path) { return isBitmapFileName(utf8Path(path)); }
 
 void convertJpegToBitmapFile(const QString& jpegPath, const QString& bmpPath, bool reduceTo256Colors) {
-    convertJpegFile(nativePath(jpegPath), nativePath(bmpPath), reduceTo256Colors);
+    convertJpegFile(utf8Path(jpegPath), utf8Path(bmpPath), reduceTo256Colors);
 }
 
 QSize jpegSize(const QString& jpegPath) {
     try {
-        jpeg::FilePtr input = jpeg::openInput(nativePath(jpegPath));
+        jpeg::FilePtr input = jpeg::openInput(utf8Path(jpegPath));
         jpeg::Decoder dec(input.get());
         return QSize(static_cast<int>(dec.info().image_width), static_cast<int>(dec.info().image_height));
     } catch (const Error&) {
@@ -51,7 +48,7 @@ QSize jpegSize(const QString& jpegPath) {
 QImage loadJpegPreview(const QString& jpegPath, QSize box) {
     if (box.isEmpty()) return QImage();
     try {
-        jpeg::FilePtr input = jpeg::openInput(nativePath(jpegPath));
+        jpeg::FilePtr input = jpeg::openInput(utf8Path(jpegPath));
         jpeg::Decoder dec(input.get());
         jpeg_decompress_struct& ci = dec.info();
         const QSize full(static_cast<int>(ci.image_width), static_cast<int>(ci.image_height));
@@ -87,15 +84,7 @@ QImage loadJpegPreview(const QString& jpegPath, QSize box) {
         for (int y = 0; y < h; ++y) {
             JSAMPROW row = ink ? inkRow.data() : img.scanLine(y);
             dec.readRows(&row, 1);
-            if (ink) {
-                std::uint8_t* dst = img.scanLine(y);
-                for (int x = 0; x < w; ++x, dst += 3) {
-                    int r, g, b;
-                    inkConv.toRgb(&inkRow[static_cast<std::size_t>(x) * 4], r, g, b);
-                    dst[0] = static_cast<std::uint8_t>(r), dst[1] = static_cast<std::uint8_t>(g),
-                    dst[2] = static_cast<std::uint8_t>(b);
-                }
-            }
+            if (ink) inkConv.rowToRgb(inkRow.data(), img.scanLine(y), static_cast<std::size_t>(w), false);
         }
         // No finish: whatever follows the picture's data does not matter here.
         if (img.size() != fit) img = img.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

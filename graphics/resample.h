@@ -14,6 +14,6 @@ class Bitmap;
 // "Source bitmap too small" (nothing changed) for a source without pixels, and
 // "Floating point division by zero" for a scale of exactly 0 (the target's
 // pixels are left as they were).
-void ResampleBitmap(Bitmap& source, Bitmap& target, FilterKernel kernel, float support);
+void resampleBitmap(Bitmap& source, Bitmap& target, FilterKernel kernel, float support);
 
 }  // namespace varnel

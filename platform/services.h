@@ -48,6 +48,11 @@ public:
 // showings. Filters are written as "Description |pattern;pattern".
 class IFileDialog {
 public:
+    // The filter of the dialogs that take or save bitmap files only.
+    // Marked for the catalogues; shown through QCoreApplication::translate("varnel::IFileDialog", ...).
+    static inline const QString kBitmapFilter =
+        QStringLiteral(QT_TRANSLATE_NOOP("varnel::IFileDialog", "Windows Bitmap |*.bmp;"));
+
     virtual ~IFileDialog() = default;
     QString filter() const { return filter_; }
     void setFilter(const QString& f) { filter_ = f; }

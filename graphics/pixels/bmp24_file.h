@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 #include "graphics/rows.h"
 
 namespace varnel {

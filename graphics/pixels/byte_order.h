@@ -1,5 +1,5 @@
 #pragma once
-// Little-endian numbers in bitmap file headers.
+// Little-endian numbers in file headers (bitmap files, browser theme packages).
 
 #include <cstdint>
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "core/error.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 #include "graphics/pixels/pixel_budget.h"
 
 namespace varnel::jpeg {

@@ -81,6 +81,18 @@ struct InkConverter {
         if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
         r = mul(c, k), g = mul(m, k), b = mul(y, k);
     }
+    // A row of `width` ink pixels (four values each) to three bytes a pixel:
+    // red, green, blue, or blue, green, red (a bitmap file's order) when
+    // `blueFirst`.
+    void rowToRgb(const JSAMPLE* cmyk, std::uint8_t* out, std::size_t width, bool blueFirst) const {
+        for (std::size_t x = 0; x < width; ++x, cmyk += 4, out += 3) {
+            int r, g, b;
+            toRgb(cmyk, r, g, b);
+            out[blueFirst ? 2 : 0] = static_cast<std::uint8_t>(r);
+            out[1] = static_cast<std::uint8_t>(g);
+            out[blueFirst ? 0 : 2] = static_cast<std::uint8_t>(b);
+        }
+    }
 };
 
 }  // namespace varnel::jpeg

@@ -20,7 +20,7 @@
 
 #include "core/error.h"
 #include "graphics/pixels/byte_order.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 #include "graphics/pixels/jpeg_decoder.h"
 #include "graphics/pixels/pixel_budget.h"
 #include "graphics/pixels/processor_load.h"
@@ -121,16 +121,8 @@ void streamRows(Decoder& dec, const Layout& L, std::uint32_t first, std::uint32_
                 L.inkRows ? &inkBuffer[static_cast<std::size_t>(j) * L.width * 4] : &batch[(n - 1 - j) * L.rowBytes];
         dec.readRows(rowPointers.data(), n);
         if (L.inkRows) {
-            for (std::uint32_t j = 0; j < n; ++j) {
-                const JSAMPLE* src = rowPointers[j];
-                std::uint8_t* dst = &batch[(n - 1 - j) * L.rowBytes];
-                for (std::uint32_t x = 0; x < L.width; ++x, src += 4, dst += 3) {
-                    int r, g, b;
-                    L.ink.toRgb(src, r, g, b);
-                    dst[0] = static_cast<std::uint8_t>(b), dst[1] = static_cast<std::uint8_t>(g),
-                    dst[2] = static_cast<std::uint8_t>(r);
-                }
-            }
+            for (std::uint32_t j = 0; j < n; ++j)
+                L.ink.rowToRgb(rowPointers[j], &batch[(n - 1 - j) * L.rowBytes], L.width, true);
         }
         // Bottom-up: the lowest row of the batch (row top + n - 1) comes first in the file.
         const std::uint64_t offset = L.pixelOffset + static_cast<std::uint64_t>(L.height - top - n) * L.rowBytes;

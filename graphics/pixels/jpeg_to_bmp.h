@@ -1,6 +1,7 @@
 #pragma once
 // JPEG pictures to Windows bitmap files, and the extension rule that decides
-// whether a chosen picture is used as it is. Paths are the system's own bytes.
+// whether a chosen picture is used as it is. Paths are UTF-8, as the file layer
+// (files/file_io.h) takes them on every system.
 //
 // Errors are raised as varnel::Error with the texts the user sees:
 //   "Cannot open file %s"   the JPEG file cannot be opened (missing, a folder ...;
@@ -25,12 +26,13 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 namespace varnel {
 
 // The extension of a picture path: the text from the last "." that comes after
 // the last "\", ":" or "/", the dot included; empty when there is no such dot.
+//   "C:\Pics\tile.bmp" -> ".bmp"    "C:\My.Pics\tile" -> ""    "a.tar.JPG" -> ".JPG"
 std::string_view pathExtension(std::string_view path);
 
 // True when the extension is exactly ".bmp", with that case.

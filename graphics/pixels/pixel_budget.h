@@ -44,12 +44,6 @@ inline Message notEnoughMemoryFor(std::int64_t width, std::int64_t height) {
 // known in advance, is read up to this size and refused beyond it.
 inline constexpr std::uint64_t kLargestPictureFile = kPixelBudget * 4 + (std::uint64_t(1) << 20);
 
-// The text for standard input beyond that size.
-inline Message notEnoughMemoryForStandardInput() {
-    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "Not enough memory for more than %1 bytes of standard input"),
-            {std::to_string(kLargestPictureFile)}};
-}
-
 // Raises that error for a picture beyond the budget.
 inline void checkPixelBudget(std::int64_t width, std::int64_t height) {
     if (!fitsPixelBudget(width, height)) throw Error(notEnoughMemoryFor(width, height));

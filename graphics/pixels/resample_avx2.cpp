@@ -3,9 +3,9 @@
 // (the target attribute below) and run only where the processor has both.
 //
 // Exactness: a vector holds eight independent sums, one per lane, and every
-// step of a sum is one vfmadd, which rounds once like FusedMultiplyAdd, over
+// step of a sum is one vfmadd, which rounds once like fusedMultiplyAdd, over
 // the weight list in its order. The clamp and the conversion to integers round
-// half to even in the processor's default mode, like SumToByte. So each lane
+// half to even in the processor's default mode, like sumToByte. So each lane
 // computes exactly what the plain code computes, and the bytes are the same.
 #include "graphics/pixels/resample_passes.h"
 
@@ -324,14 +324,14 @@ const PassCode kAvx2Passes{horizontalPass, verticalPass};
 
 }  // namespace
 
-const PassCode* VectorPasses() { return processorHasAvx2Fma() ? &kAvx2Passes : nullptr; }
+const PassCode* vectorPasses() { return processorHasAvx2Fma() ? &kAvx2Passes : nullptr; }
 
 }  // namespace varnel::resampling
 
 #else  // not x86
 
 namespace varnel::resampling {
-const PassCode* VectorPasses() { return nullptr; }
+const PassCode* vectorPasses() { return nullptr; }
 }  // namespace varnel::resampling
 
 #endif

@@ -26,15 +26,15 @@ constexpr long double kSevenThirds = 7.0L / 3.0L;
 constexpr long double kThirtyTwoThirds = 32.0L / 3.0L;
 }  // namespace
 
-float BoxKernel(float x) { return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f; }
+float boxKernel(float x) { return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f; }
 
-float TriangleKernel(float x) {
+float triangleKernel(float x) {
     const float t = std::fabs(x);
     if (t < 1.0f) return static_cast<float>(1.0L - t);
     return 0.0f;
 }
 
-float HermiteKernel(float x) {
+float hermiteKernel(float x) {
     const float t = std::fabs(x);
     if (t < 1.0f) {
         const long double lt = t;
@@ -44,7 +44,7 @@ float HermiteKernel(float x) {
 }
 
 // t < 0.5: 0.75 - t^2; t < 1.5: (t - 1.5)^2 / 2.
-float BellKernel(float x) {
+float bellKernel(float x) {
     const float t = std::fabs(x);
     if (t < 0.5f) {
         const long double lt = t;
@@ -59,7 +59,7 @@ float BellKernel(float x) {
 }
 
 // t < 1: t^3 / 2 - t^2 + 2/3; t < 2: (2 - t)^3 / 6.
-float BSplineKernel(float x) {
+float bSplineKernel(float x) {
     const float t = std::fabs(x);
     if (t < 1.0f) {
         const long double lt = t;
@@ -75,7 +75,7 @@ float BSplineKernel(float x) {
     return 0.0f;
 }
 
-long double NormalizedSinc(float x) {
+long double normalizedSinc(float x) {
     if (x == 0.0f) return 1.0L;
     const float y = static_cast<float>(kPi * static_cast<long double>(x));  // rounded
     const long double ly = y;
@@ -83,19 +83,19 @@ long double NormalizedSinc(float x) {
 }
 
 // The first factor and t / 3 are rounded; the product is rounded once, at the end.
-float Lanczos3Kernel(float x) {
+float lanczos3Kernel(float x) {
     const float t = std::fabs(x);
     if (t < 3.0f) {
-        const float first = static_cast<float>(NormalizedSinc(t));                   // rounded
+        const float first = static_cast<float>(normalizedSinc(t));                   // rounded
         const float third = static_cast<float>(static_cast<long double>(t) / 3.0L);  // rounded
-        return static_cast<float>(static_cast<long double>(first) * NormalizedSinc(third));
+        return static_cast<float>(static_cast<long double>(first) * normalizedSinc(third));
     }
     return 0.0f;
 }
 
 // t < 1: (7 t^3 - 12 t^2 + 16/3) / 6; t < 2: (-7/3 t^3 + 12 t^2 - 20 t + 32/3) / 6.
 // t^2 and the numerator are rounded.
-float MitchellKernel(float x) {
+float mitchellKernel(float x) {
     const float t = std::fabs(x);
     if (t < 2.0f) {
         const long double lt = t;

@@ -11,7 +11,7 @@
 //
 // On x86 the precision of long double arithmetic is a setting of the thread
 // (x87_precision.h). The kernels compute at the caller's setting;
-// BuildWeightLists, the resampler's only caller, sets the full precision.
+// buildWeightLists, the resampler's only caller, sets the full precision.
 
 namespace varnel {
 
@@ -19,21 +19,21 @@ namespace varnel {
 using FilterKernel = float (*)(float x);
 
 // 1 for -0.5 < x <= 0.5 (x itself, not |x|: the box is half-open), else 0.
-float BoxKernel(float x);
+float boxKernel(float x);
 // 1 - |x| inside 1.
-float TriangleKernel(float x);
+float triangleKernel(float x);
 // (2|x| - 3) |x|^2 + 1 inside 1: the smooth step, 1 at 0 and 0 at 1.
-float HermiteKernel(float x);
+float hermiteKernel(float x);
 // Quadratic pieces inside 1.5.
-float BellKernel(float x);
+float bellKernel(float x);
 // The uniform cubic B-spline, inside 2.
-float BSplineKernel(float x);
+float bSplineKernel(float x);
 // sinc(x) sinc(x / 3) inside 3.
-float Lanczos3Kernel(float x);
+float lanczos3Kernel(float x);
 // The Mitchell-Netravali cubic with B = C = 1/3, inside 2.
-float MitchellKernel(float x);
+float mitchellKernel(float x);
 
 // sin(pi x) / (pi x), 1 at 0; pi x is rounded to single precision first.
-long double NormalizedSinc(float x);
+long double normalizedSinc(float x);
 
 }  // namespace varnel

@@ -55,6 +55,6 @@ extern const PassCode kPlainPasses;
 
 // The AVX2 and FMA code, when this processor has both; null otherwise (and on
 // processors other than x86).
-const PassCode* VectorPasses();
+const PassCode* vectorPasses();
 
 }  // namespace varnel::resampling

@@ -19,9 +19,9 @@ void horizontalPass(ConstRowsView source, const WorkPicture& work, const PassLis
             for (int e = lists.start[i]; e < lists.start[i + 1]; ++e) {
                 const std::uint8_t* pixel = from + 3 * static_cast<std::ptrdiff_t>(lists.index[e]);
                 for (int b = 0; b < 3; ++b)
-                    sums[b] = FusedMultiplyAdd(static_cast<float>(pixel[b]), lists.weight[e], sums[b]);
+                    sums[b] = fusedMultiplyAdd(static_cast<float>(pixel[b]), lists.weight[e], sums[b]);
             }
-            for (int b = 0; b < 3; ++b) to[3 * i + b] = SumToByte(sums[b]);
+            for (int b = 0; b < 3; ++b) to[3 * i + b] = sumToByte(sums[b]);
         }
     }
 }
@@ -34,8 +34,8 @@ void verticalPass(const WorkPicture& work, RowsView target, const PassLists& lis
         for (int p = 0; p < bytes; ++p) {
             float sum = 0.0f;
             for (int e = lists.start[r]; e < lists.start[r + 1]; ++e)
-                sum = FusedMultiplyAdd(static_cast<float>(work.row(lists.index[e])[p]), lists.weight[e], sum);
-            to[p] = SumToByte(sum);
+                sum = fusedMultiplyAdd(static_cast<float>(work.row(lists.index[e])[p]), lists.weight[e], sum);
+            to[p] = sumToByte(sum);
         }
     }
 }

@@ -102,15 +102,15 @@ void setResampleLimits(std::size_t listEntries, std::size_t workBytes) {
     limits = listEntries ? Limits{listEntries, workBytes} : Limits{};
 }
 
-void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support, ResampleCode code) {
+void resampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support, ResampleCode code) {
     const int tw = std::max(0, target.width), th = std::max(0, target.height);
     const int sw = source.width, sh = source.height;
     if (sw < 1 || sh < 1) throw Error(msg::sourceBitmapTooSmall);
-    const float sx = ResampleScale(tw, sw);
-    const float sy = ResampleScale(th, sh);
+    const float sx = resampleScale(tw, sw);
+    const float sy = resampleScale(th, sh);
     // A scale of 0 is refused before anything is allocated or written.
-    BuildFlatWeightLists(0, 0, 0, sw, sx, kernel, support);
-    BuildFlatWeightLists(0, 0, 0, sh, sy, kernel, support);
+    buildFlatWeightLists(0, 0, 0, sw, sx, kernel, support);
+    buildFlatWeightLists(0, 0, 0, sh, sy, kernel, support);
     if (tw == 0 || th == 0) return;
 
     // Each target byte is a sum over the work picture's column above it, and
@@ -138,7 +138,7 @@ void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, fl
         }
     }
 
-    const PassCode* vector = code == ResampleCode::Best ? VectorPasses() : nullptr;
+    const PassCode* vector = code == ResampleCode::Best ? vectorPasses() : nullptr;
     const PassCode& passes = vector ? *vector : kPlainPasses;
 
     // The target is made a block of rows at a time, each block a stretch of
@@ -150,7 +150,7 @@ void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, fl
     // sums in the same order as over whole passes.
     std::unique_ptr<PassLists> wholeRow;  // the horizontal lists, when one stretch covers the target's width
     for (int r0 = 0; r0 < th;) {
-        FlatWeightLists v = BuildFlatWeightLists(r0, th - r0, limits.listEntries, sh, sy, kernel, support);
+        FlatWeightLists v = buildFlatWeightLists(r0, th - r0, limits.listEntries, sh, sy, kernel, support);
         const int rows = v.count();
         const auto [lo, hi] = std::minmax_element(v.index.begin(), v.index.end());
         const int firstRow = lo == v.index.end() ? 0 : *lo;
@@ -167,7 +167,7 @@ void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, fl
             if (!horizontal) {
                 const int count = static_cast<int>(std::min<std::size_t>(workWidth, std::size_t(tw - i0)));
                 stretch = std::make_unique<PassLists>(
-                    BuildFlatWeightLists(i0, count, limits.listEntries, sw, sx, kernel, support));
+                    buildFlatWeightLists(i0, count, limits.listEntries, sw, sx, kernel, support));
                 horizontal = stretch.get();
                 if (i0 == 0 && horizontal->targetCount() == tw) wholeRow = std::move(stretch);
             }
@@ -186,8 +186,8 @@ void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, fl
 
 }  // namespace detail
 
-void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support) {
-    detail::ResampleRows(source, target, kernel, support, detail::ResampleCode::Best);
+void resampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support) {
+    detail::resampleRows(source, target, kernel, support, detail::ResampleCode::Best);
 }
 
 }  // namespace varnel

@@ -1,7 +1,7 @@
 #pragma once
 // Filtered resampling of 24-bit pictures, on rows of bytes.
 //
-// ResampleRows scales the source to the size the target already has, in two
+// resampleRows scales the source to the size the target already has, in two
 // separable passes: a horizontal pass from the source into a work picture of the
 // target's width and the source's height, then a vertical pass from the work
 // picture into the target. The work picture holds clamped, rounded bytes. The
@@ -39,27 +39,27 @@
 namespace varnel {
 
 struct FilterEntry {
-    const char* DisplayName;
-    FilterKernel Kernel;
-    float Support;  // the kernel is 0 at this distance and beyond
+    const char* displayName;
+    FilterKernel kernel;
+    float support;  // the kernel is 0 at this distance and beyond
 };
 
-inline constexpr std::array<FilterEntry, 7> FilterTable{{
-    {"Box", BoxKernel, 0.5f},
-    {"Triangle", TriangleKernel, 1.0f},
-    {"Hermite", HermiteKernel, 1.0f},
-    {"Bell", BellKernel, 1.5f},
-    {"B-Spline", BSplineKernel, 2.0f},
-    {"Lanczos3", Lanczos3Kernel, 3.0f},
-    {"Mitchell", MitchellKernel, 2.0f},
+inline constexpr std::array<FilterEntry, 7> kFilterTable{{
+    {"Box", boxKernel, 0.5f},
+    {"Triangle", triangleKernel, 1.0f},
+    {"Hermite", hermiteKernel, 1.0f},
+    {"Bell", bellKernel, 1.5f},
+    {"B-Spline", bSplineKernel, 2.0f},
+    {"Lanczos3", lanczos3Kernel, 3.0f},
+    {"Mitchell", mitchellKernel, 2.0f},
 }};
 
 // The filter of that name, letters compared without regard to case ("hermite"
 // finds "Hermite"); nullptr when no filter has it.
 constexpr const FilterEntry* findFilter(std::string_view name) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (const FilterEntry& f : FilterTable) {
-        const std::string_view candidate = f.DisplayName;
+    for (const FilterEntry& f : kFilterTable) {
+        const std::string_view candidate = f.displayName;
         if (std::equal(candidate.begin(), candidate.end(), name.begin(), name.end(),
                        [&](char a, char b) { return lower(a) == lower(b); }))
             return &f;
@@ -89,13 +89,13 @@ inline Message resampleTooLong(int sw, int sh, int tw, int th) {
 // with the target). Besides the source and the target, the resampler holds
 // a few tens of megabytes at most (and a single weight list, which for a
 // shrink of a very long row may be longer).
-void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support);
+void resampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support);
 
 namespace detail {
 // Which code runs the passes: the best the processor offers, or the plain one
 // (so that the tests run both on any machine).
 enum class ResampleCode { Best, Plain };
-void ResampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support, ResampleCode code);
+void resampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, float support, ResampleCode code);
 // How many weight entries and work picture bytes the resampler holds at once;
 // tests make them small to try the parts' seams. 0 restores the defaults.
 void setResampleLimits(std::size_t listEntries, std::size_t workBytes);

@@ -17,7 +17,7 @@
 
 namespace varnel::resampling {
 
-// FusedMultiplyAdd needs double arithmetic carried out in double, not wider.
+// fusedMultiplyAdd needs double arithmetic carried out in double, not wider.
 static_assert(FLT_EVAL_METHOD == 0,
               "the resampler's sums need float and double arithmetic evaluated in their own precision");
 
@@ -37,7 +37,7 @@ static_assert(FLT_EVAL_METHOD == 0,
 //    odd last bit on the side of the exact value ("round to odd"); a double
 //    rounded to odd has enough bits to spare (53 against 24 + 2) for its
 //    rounding to float to equal the exact sum's.
-inline float FusedMultiplyAdd(float a, float b, float c) {
+inline float fusedMultiplyAdd(float a, float b, float c) {
 #if defined(__FP_FAST_FMAF)
     return std::fma(a, b, c);
 #else
@@ -60,7 +60,7 @@ inline float FusedMultiplyAdd(float a, float b, float c) {
 // A finished sum as a byte: clamped to 0 ... 255 and rounded to the nearest
 // integer, ties to even (127.5 gives 128, 126.5 gives 126), as the processor
 // rounds in its default mode.
-inline std::uint8_t SumToByte(float sum) {
+inline std::uint8_t sumToByte(float sum) {
     if (sum > 255.0f) return 255;
     if (sum < 0.0f) return 0;
     return static_cast<std::uint8_t>(std::nearbyint(sum));

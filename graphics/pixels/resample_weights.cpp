@@ -19,7 +19,7 @@
 
 namespace varnel {
 
-int ReflectIndex(int j, int n) {
+int reflectIndex(int j, int n) {
     long long r = j;
     if (r < 0)
         r = -r;
@@ -76,7 +76,7 @@ void buildList(int i, int n, float scale, const PassFootprint& pass, FilterKerne
         for (long long j = first; j <= last; ++j) {
             const float weight = pass.weight(kernel, c, j);
             if (weight == 0.0f) continue;
-            add(ReflectIndex(static_cast<int>(std::clamp<long long>(j, INT32_MIN, INT32_MAX)), n), weight);
+            add(reflectIndex(static_cast<int>(std::clamp<long long>(j, INT32_MIN, INT32_MAX)), n), weight);
         }
     }
 }
@@ -90,10 +90,9 @@ void buildList(int i, int n, float scale, const PassFootprint& pass, FilterKerne
     lists.reserve(static_cast<std::size_t>(std::max(0, count)));
     for (int i = 0; i < count; ++i) {
         WeightList list;
-        if (room > 0 && room < 1e6L) list.Entries.reserve(static_cast<std::size_t>(room));
+        if (room > 0 && room < 1e6L) list.entries.reserve(static_cast<std::size_t>(room));
         // The list grows past its room should rounding ever give one more weight.
-        buildList(i, n, scale, pass, kernel, [&](int index, float weight) { list.Entries.push_back({index, weight}); });
-        list.Count = static_cast<std::int32_t>(list.Entries.size());
+        buildList(i, n, scale, pass, kernel, [&](int index, float weight) { list.entries.push_back({index, weight}); });
         lists.push_back(std::move(list));
     }
     return lists;
@@ -119,17 +118,17 @@ void buildList(int i, int n, float scale, const PassFootprint& pass, FilterKerne
 
 }  // namespace
 
-float ResampleScale(int targetSize, int sourceSize) {
+float resampleScale(int targetSize, int sourceSize) {
     const X87PrecisionScope extended(X87Precision::Extended);
     return scaleOf(targetSize, sourceSize);
 }
 
-std::vector<WeightList> BuildWeightLists(int count, int n, float scale, FilterKernel kernel, float support) {
+std::vector<WeightList> buildWeightLists(int count, int n, float scale, FilterKernel kernel, float support) {
     const X87PrecisionScope extended(X87Precision::Extended);
     return buildLists(count, n, scale, kernel, support);
 }
 
-FlatWeightLists BuildFlatWeightLists(int first, int count, std::size_t entryLimit, int n, float scale,
+FlatWeightLists buildFlatWeightLists(int first, int count, std::size_t entryLimit, int n, float scale,
                                      FilterKernel kernel, float support) {
     const X87PrecisionScope extended(X87Precision::Extended);
     return buildFlatLists(first, count, entryLimit, n, scale, kernel, support);

@@ -17,28 +17,27 @@
 namespace varnel {
 
 struct WeightEntry {
-    std::int32_t SourceIndex;  // already reflected into the source
-    float Weight;              // never exactly 0
+    std::int32_t sourceIndex;  // already reflected into the source
+    float weight;              // never exactly 0
 };
 
 struct WeightList {
-    std::int32_t Count = 0;
-    std::vector<WeightEntry> Entries;  // Count entries, in ascending order of the unreflected position
+    std::vector<WeightEntry> entries;  // in ascending order of the unreflected position
 };
 
 // Position j of a row (or column) of n pixels reflected into it: the left edge
 // mirrors about pixel 0 (-1 reads 1), the right edge repeats the last pixel (n
 // reads n - 1). A position that is still outside (possible only with wide
 // kernels on tiny sources) is clamped to 0 ... n - 1.
-int ReflectIndex(int j, int n);
+int reflectIndex(int j, int n);
 
 // The weight lists of one pass: one per target position 0 ... count - 1, over a
 // source of n pixels with the given scale. A scale of exactly 0 raises
 // "Floating point division by zero" (even when count is 0).
-std::vector<WeightList> BuildWeightLists(int count, int n, float scale, FilterKernel kernel, float support);
+std::vector<WeightList> buildWeightLists(int count, int n, float scale, FilterKernel kernel, float support);
 
 // The weight lists of target positions first, first + 1, ... in three flat
-// arrays, each list as BuildWeightLists gives it: the entries of position
+// arrays, each list as buildWeightLists gives it: the entries of position
 // first + k are index[start[k]] ... index[start[k + 1] - 1], with their weights
 // at the same places in weight. The resampler builds them a stretch at a time,
 // so that their memory stays bounded whatever the target's length.
@@ -55,12 +54,12 @@ struct FlatWeightLists {
 // hold entryLimit entries or more (but never before the first list; entryLimit
 // must leave room for one list within the range of std::int32_t). A scale of
 // exactly 0 raises "Floating point division by zero", also for a count of 0.
-FlatWeightLists BuildFlatWeightLists(int first, int count, std::size_t entryLimit, int n, float scale,
+FlatWeightLists buildFlatWeightLists(int first, int count, std::size_t entryLimit, int n, float scale,
                                      FilterKernel kernel, float support);
 
 // The scale of one pass: target / source for a 1-pixel source, otherwise
 // (target - 1) / (source - 1), in single precision. With sizes above 1 the end
 // pixels of the target sit on the end pixels of the source.
-float ResampleScale(int targetSize, int sourceSize);
+float resampleScale(int targetSize, int sourceSize);
 
 }  // namespace varnel

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/error.h"
+#include "files/file_io.h"
 #include "platform/registry/reg_document.h"
 #include "platform/registry/reg_text.h"
 #include "platform/registry/registry_store.h"
@@ -47,7 +48,7 @@ template <class Change>
 bool update(const std::string& file, std::string& why, Change change) {
     std::string target;
     if (!fileio::writeTarget(file, target, why)) return false;
-    const fileio::WriteLock lock(target);
+    const FileLock lock(target + ".lock");
     if (!lock.locked()) {
         why = lock.failure();
         return false;

@@ -18,7 +18,7 @@
 #include <map>
 
 #include "about/about_box.h"
-#include "about/about_dialog.h"
+#include "about/about_box_setup.h"
 #include "about/credits_scroller.h"
 #include "about/text_font.h"
 #include "platform/application.h"
@@ -335,7 +335,7 @@ void TestAboutBox::links() {
     QVERIFY(AboutBox::webAddress().startsWith(QLatin1String("https://")));
     QCOMPARE(aboutBox.webLink->toolTip(), AboutBox::webAddress());
     QCOMPARE(aboutBox.mailLink->toolTip(), AboutBox::mailAddress());
-    QCOMPARE(aboutBox.contactText->toolTip(), AboutBox::webAddress() + "\n" + AboutBox::webAddress2());
+    QCOMPARE(aboutBox.contactText->toolTip(), AboutBox::webAddress() + "\n" + AboutBox::themesAddress());
     QVERIFY(fakes.messages->shown.empty());
 
     // The mail link: the file name is encoded, so it cannot add fields.
@@ -587,7 +587,7 @@ void TestAboutBox::creditsSpeed_data() {
 void TestAboutBox::creditsSpeed() {
     QFETCH(int, value);
     QFETCH(int, stored);
-    AboutDialog box(*app);
+    AboutBoxSetup box(*app);
     QCOMPARE(box.creditsSpeed(), 40);
     box.setCreditsSpeed(value);
     QCOMPARE(box.creditsSpeed(), stored);
@@ -623,14 +623,14 @@ void TestAboutBox::osTexts() {
     QFETCH(QString, name);
     QFETCH(QString, version);
     const OsVersion v{platform, systemName, major, minor, build};
-    QCOMPARE(AboutDialog::osName(v), name);
-    QCOMPARE(AboutDialog::osVersionText(v), version);
+    QCOMPARE(AboutBoxSetup::osName(v), name);
+    QCOMPARE(AboutBoxSetup::osVersionText(v), version);
 }
 
 void TestAboutBox::memoryText() {
-    QCOMPARE(AboutDialog::memoryText({64ull << 20, 20ull << 20}), QStringLiteral("Tot: 65536 KB     Avl: 20480 KB"));
+    QCOMPARE(AboutBoxSetup::memoryText({64ull << 20, 20ull << 20}), QStringLiteral("Tot: 65536 KB     Avl: 20480 KB"));
     // Truncated, and beyond 32 bits.
-    QCOMPARE(AboutDialog::memoryText({(16ull << 30) + 1023, 2047}), QStringLiteral("Tot: 16777216 KB     Avl: 1 KB"));
+    QCOMPARE(AboutBoxSetup::memoryText({(16ull << 30) + 1023, 2047}), QStringLiteral("Tot: 16777216 KB     Avl: 1 KB"));
 }
 
 void TestAboutBox::diskWalk_data() {
@@ -669,7 +669,7 @@ void TestAboutBox::diskWalk() {
     } sys;
     sys.list = free;
     QString a = "old", b = "old";
-    AboutDialog::diskTexts(sys, a, b);
+    AboutBoxSetup::diskTexts(sys, a, b);
     QCOMPARE(a, info);
     QCOMPARE(b, more);
 }
@@ -677,7 +677,7 @@ void TestAboutBox::diskWalk() {
 void TestAboutBox::execWithoutCredits() {
     auto sys = std::make_shared<FakeSystem>();
     sys->drives = {{3, 1500ll << 20}, {4, -1}, {5, 10ll << 20}};
-    AboutDialog box(*app);
+    AboutBoxSetup box(*app);
     configureMainAboutBox(box);
     box.setSystemInfo(sys);
     box.setCreditsText({"unused"});
@@ -719,7 +719,7 @@ void TestAboutBox::execWithoutCredits() {
 }
 
 void TestAboutBox::execWithCredits() {
-    AboutDialog box(*app);
+    AboutBoxSetup box(*app);
     configureMainAboutBox(box);
     box.setSystemInfo(std::make_shared<FakeSystem>());
     box.setShowsCredits(true);
@@ -770,7 +770,7 @@ void TestAboutBox::execWithCredits() {
 
 void TestAboutBox::executeResult() {
     support::ModalWatchdog watchdog;
-    AboutDialog box(*app);
+    AboutBoxSetup box(*app);
     box.setSystemInfo(std::make_shared<FakeSystem>());
     box.setBeforeShow([](AboutBox& aboutBox) { QTimer::singleShot(0, &aboutBox, [&aboutBox] { aboutBox.accept(); }); });
     QCOMPARE(box.exec(), true);
@@ -783,14 +783,14 @@ void TestAboutBox::runningSystem() {
     const auto sys = makeSystemInfo();
     const std::optional<OsVersion> v = sys->osVersion();
     QVERIFY(v);
-    QVERIFY(!AboutDialog::osName(*v).isEmpty());
+    QVERIFY(!AboutBoxSetup::osName(*v).isEmpty());
     const MemoryStatus m = sys->memoryStatus();
     QVERIFY(m.totalPhysical > 0);
     QVERIFY(m.availablePhysical <= m.totalPhysical);
     QVERIFY(sys->freeBytes(3) >= 0);  // the root file system
     QCOMPARE(sys->freeBytes(1), std::int64_t(-1));
     QString info, more;
-    AboutDialog::diskTexts(*sys, info, more);
+    AboutBoxSetup::diskTexts(*sys, info, more);
     QVERIFY(info.startsWith(QLatin1String("C: ")));
 }
 

@@ -846,7 +846,7 @@ private slots:
         const QString missing = path("sub/tile.bmp");  // the composer tests the file itself
         fakes.files->answers = {missing, std::nullopt};
         QCOMPARE(window->choosePicture(&tileButton), missing);
-        QCOMPARE(fakes.files->shown[0].filter, MainWindow::kBitmapFilter);
+        QCOMPARE(fakes.files->shown[0].filter, IFileDialog::kBitmapFilter);
         QCOMPARE(window->currentPicture(), missing);
         QCOMPARE(preview(), QSize(40, 20));  // no preview for the composer's buttons
         QCOMPARE(window->windowTitle(), QStringLiteral("Varnel: Current IE Image = "));

@@ -216,7 +216,7 @@ void TestComposerDialog::openingTakesTheMainWindowsPicture() {
     QCOMPARE(dlg->stretchWidth(), 600);
     QCOMPARE(dlg->stretchHeight(), 100);
     QCOMPARE(dlg->sourcePicture(), host->current);
-    QCOMPARE(dlg->explorerPicture(), host->current);
+    QCOMPARE(dlg->mainWindowPicture(), host->current);
     QVERIFY(samePixels(loaded(dlg->pictureFile()), loaded(host->current)));
     QVERIFY(samePixels(dlg->previewPicture(), loaded(host->current)));
     QVERIFY(errors().empty());
@@ -263,7 +263,7 @@ void TestComposerDialog::noPictureKeepsTheSourcePicture() {
     QCOMPARE(dlg->sourcePicture(), host->current);
     QCOMPARE(readFile(dlg->pictureFile()), fore);
 
-    pick("pictureFromExplorer");  // back to the main window's picture
+    pick("pictureFromMainWindow");  // back to the main window's picture
     QVERIFY(!w<QWidget>("settingsPanel")->isHidden());
     QVERIFY(samePixels(dlg->previewPicture(), loaded(host->current)));
 }
@@ -319,8 +319,8 @@ void TestComposerDialog::saveOffersDocumentsThenLastFolder() {
     QCOMPARE(fakes->files->shown.size(), std::size_t(1));
     QCOMPARE(fakes->files->shown[0].kind, FileDialogKind::SavePicture);
     QCOMPARE(fakes->files->shown[0].filter, QString("Windows Bitmap |*.bmp;"));
-    QCOMPARE(fakes->files->shown[0].initialDir, GetSpecialFolderPath(shellFolder::documents));
-    QVERIFY(!GetSpecialFolderPath(shellFolder::documents).isEmpty());
+    QCOMPARE(fakes->files->shown[0].initialDir, documentsFolder());
+    QVERIFY(!documentsFolder().isEmpty());
 
     host->current = picture("wide.bmp", 600, 100);
     dlg->hide();
@@ -460,10 +460,10 @@ void TestComposerDialog::resampleTwiceResamplesTheResampledFile() {
 
     const FilterEntry& hermite = *findFilter("Hermite");
     Bitmap expected = loaded(source), once(300, 50), twice(150, 25);
-    ResampleBitmap(expected, once, hermite.Kernel, hermite.Support);
-    ResampleBitmap(once, twice, hermite.Kernel, hermite.Support);
+    resampleBitmap(expected, once, hermite.kernel, hermite.support);
+    resampleBitmap(once, twice, hermite.kernel, hermite.support);
     Bitmap direct = loaded(source), fromSource(150, 25);
-    ResampleBitmap(direct, fromSource, hermite.Kernel, hermite.Support);
+    resampleBitmap(direct, fromSource, hermite.kernel, hermite.support);
     QVERIFY(!samePixels(twice, fromSource));  // the fixture tells the two roads apart
 
     QVERIFY(samePixels(loaded(dlg->pictureFile()), twice));
@@ -737,7 +737,7 @@ void TestComposerDialog::oddTextInEveryBox() {
     pick("pictureNone");
     for (const char* box : boxes) w<SpinEdit>(box)->setText(odd);
     createInEveryMode();
-    pick("pictureFromExplorer");
+    pick("pictureFromMainWindow");
     for (const char* button :
          {"resampleButton", "saveButton", "handBackButton", "tileButton", "colorButton1", "colorButton2"})
         press(button);

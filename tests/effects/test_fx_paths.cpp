@@ -105,7 +105,7 @@ private slots:
             {"flip", {"flip"}},
         };
         const std::tuple<const char*, QString, Layout> ways[] = {
-            {"full program, 24-bit", VARNEL_FX_FULL_PATH, Layout::Bits24},
+            {"Qt program, 24-bit", VARNEL_FX_QT_PATH, Layout::Bits24},
             {"varnel-fx, 24-bit top-down", VARNEL_FX_PATH, Layout::Bits24TopDown},
             {"varnel-fx, 32-bit", VARNEL_FX_PATH, Layout::Bits32},
             {"varnel-fx, 8-bit", VARNEL_FX_PATH, Layout::Bits8},
@@ -133,14 +133,14 @@ private slots:
     }
 
     // Alone in a folder, varnel-fx still does what it does itself.
-    void withoutFullProgramWorks_data() {
+    void withoutQtProgramWorks_data() {
         QTest::addColumn<QStringList>("args");  // OUT is appended
         QTest::newRow("resample 24-bit") << QStringList{"resample", "Box", "9", "9", input(Layout::Bits24)};
         QTest::newRow("flip top-down 24-bit") << QStringList{"flip", input(Layout::Bits24TopDown)};
         QTest::newRow("convert .bmp") << QStringList{"convert", input(Layout::Bits8)};
         QTest::newRow("compose") << QStringList{"compose", "--size", "4x4"};
     }
-    void withoutFullProgramWorks() {
+    void withoutQtProgramWorks() {
         QFETCH(QStringList, args);
         const AloneRun alone = runAlone(args);
         QCOMPARE(alone.run.err, QString());
@@ -148,22 +148,22 @@ private slots:
         QVERIFY(alone.wroteOut);
     }
 
-    // What needs the full program fails with one line and writes nothing.
-    void withoutFullProgramRefuses_data() {
+    // What needs the Qt program fails with one line and writes nothing.
+    void withoutQtProgramRefuses_data() {
         QTest::addColumn<QStringList>("args");  // OUT is appended
         QTest::newRow("flip 32-bit") << QStringList{"flip", input(Layout::Bits32)};
         QTest::newRow("mirror-blend 8-bit") << QStringList{"mirror-blend", input(Layout::Bits8)};
         QTest::newRow("compose 8-bit picture")
             << QStringList{"compose", "--size", "4x4", "--picture", input(Layout::Bits8)};
     }
-    void withoutFullProgramRefuses() {
+    void withoutQtProgramRefuses() {
         QFETCH(QStringList, args);
         const AloneRun alone = runAlone(args);
         QCOMPARE(alone.run.exitCode, 1);
         // The rest of the line names the folders searched, which depend on the
         // machine: one where the helper is installed beside the tool (Windows).
         const bool oneFolder = QStringLiteral(VARNEL_INSTALL_BINDIR) == QStringLiteral(VARNEL_INSTALL_HELPERDIR);
-        const QString start = "varnel-fx " + args[0] + ": cannot start " + QFileInfo(VARNEL_FX_FULL_PATH).fileName() +
+        const QString start = "varnel-fx " + args[0] + ": cannot start " + QFileInfo(VARNEL_FX_QT_PATH).fileName() +
                               (oneFolder ? ": not found in " : ": found neither in ");
         QVERIFY2(alone.run.err.startsWith(start) && alone.run.err.count('\n') == 1, qPrintable(alone.run.err));
         QVERIFY(!alone.wroteOut);
@@ -177,7 +177,7 @@ private slots:
         const QDir prefix(QStringLiteral(VARNEL_FX_INSTALL_PREFIX));
         const QString bin = prefix.filePath(VARNEL_INSTALL_BINDIR), helper = prefix.filePath(VARNEL_INSTALL_HELPERDIR);
         const QString fx = bin + "/" + QFileInfo(VARNEL_FX_PATH).fileName();
-        const QString fullName = QFileInfo(VARNEL_FX_FULL_PATH).fileName();
+        const QString fullName = QFileInfo(VARNEL_FX_QT_PATH).fileName();
         QVERIFY(QFileInfo(fx).isExecutable());
         QVERIFY(QFileInfo(helper + "/" + fullName).isExecutable());
         if (!QStringLiteral(VARNEL_INSTALL_MANDIR).isEmpty())
@@ -201,7 +201,7 @@ private slots:
         const QByteArray binary = readFile(VARNEL_FX_PATH);
         QVERIFY(!binary.isEmpty());
         QVERIFY(!hasToolkit(binary));
-        QVERIFY(hasToolkit(readFile(VARNEL_FX_FULL_PATH)));
+        QVERIFY(hasToolkit(readFile(VARNEL_FX_QT_PATH)));
     }
 };
 

@@ -184,7 +184,7 @@ private slots:
         const FilterEntry* entry = findFilter(filter.toStdString());
         QVERIFY(entry);
         Bitmap src = picture, expected(size.width(), size.height(), PixelFormat::Bit24);
-        ResampleBitmap(src, expected, entry->Kernel, entry->Support);
+        resampleBitmap(src, expected, entry->kernel, entry->support);
         QVERIFY(samePixels(read24(support::readFile(out)), expected));
     }
 
@@ -225,7 +225,7 @@ private slots:
 
     // "-" reads standard input and writes standard output; the bytes are those
     // of the same command on files. An 8-bit picture on standard input still
-    // reaches the full program that reads it.
+    // reaches the Qt program that reads it.
     void standardStreams_data() {
         QTest::addColumn<QByteArray>("picture");  // a bitmap file
         QTest::addColumn<bool>("inFromStdin");
@@ -358,7 +358,7 @@ private slots:
     }
 
     // Files whose headers claim pictures beyond the pixel budget are refused at
-    // once, by varnel-fx itself (plain 24-bit files) and by the full program it
+    // once, by varnel-fx itself (plain 24-bit files) and by the Qt program it
     // hands the other layouts to.
     void pixelBudget_data() {
         QTest::addColumn<QString>("file");
@@ -436,7 +436,7 @@ private slots:
         QFETCH(QString, error);
         const QString out = dir.filePath("extreme-out.bmp");
         QFile::remove(out);
-        // The fast tool does the work itself (a plain 24-bit file to a bitmap).
+        // The toolkit-free tool does the work itself (a plain 24-bit file to a bitmap).
         const Run r = runIn(dir.path(), "/bin/sh",
                             QStringList{"-c", "ulimit -v 262144 && exec \"$0\" \"$@\"", VARNEL_FX_PATH, "resample"} +
                                 resample + QStringList{source, out});
@@ -495,9 +495,9 @@ private slots:
     }
 
 #ifndef _WIN32
-    // Names are the system's bytes, whatever their encoding: the full program
+    // Names are the system's bytes, whatever their encoding: the Qt program
     // (which every PNG or JPEG OUT and every bitmap layout but plain 24 bits
-    // goes to) reads and writes them as the fast one does.
+    // goes to) reads and writes them as the toolkit-free one does.
     void namesInAnyEncoding_data() {
         QTest::addColumn<QStringList>("args");  // each given to printf, so that "\351" is one byte
         QTest::addColumn<QString>("out");       // the output's name, as printf takes it

@@ -95,7 +95,7 @@ Bitmap refResample(const Bitmap& src, int tw, int th, const FilterEntry& filter)
     const int sw = src.width(), sh = src.height();
     const float sx = sw == 1 ? static_cast<float>(tw) : static_cast<float>(static_cast<long double>(tw - 1) / (sw - 1));
     const float sy = sh == 1 ? static_cast<float>(th) : static_cast<float>(static_cast<long double>(th - 1) / (sh - 1));
-    const auto hl = refLists(tw, sw, sx, filter.Kernel, filter.Support);
+    const auto hl = refLists(tw, sw, sx, filter.kernel, filter.support);
     std::vector<std::uint8_t> work(static_cast<std::size_t>(tw) * sh * 3);
     for (int y = 0; y < sh; ++y)
         for (int i = 0; i < tw; ++i)
@@ -104,7 +104,7 @@ Bitmap refResample(const Bitmap& src, int tw, int th, const FilterEntry& filter)
                 for (const RefEntry& e : hl[i]) sum = refStep(sum, src.scanLine(y)[3 * e.index + c], e.weight);
                 work[(static_cast<std::size_t>(y) * tw + i) * 3 + c] = refByte(sum);
             }
-    const auto vl = refLists(th, sh, sy, filter.Kernel, filter.Support);
+    const auto vl = refLists(th, sh, sy, filter.kernel, filter.support);
     Bitmap out(tw, th, PixelFormat::Bit24);
     for (int x = 0; x < tw; ++x)
         for (int r = 0; r < th; ++r)
@@ -134,12 +134,12 @@ private slots:
     // it is not 0 (the window would drop a pixel that counts), the weight at it
     // and beyond is (the window would hold pixels of no weight).
     void supportsEndTheirKernels() {
-        for (const FilterEntry& f : FilterTable) {
-            const float inside = std::nextafter(f.Support, 0.0f) - 0.005f;
-            QVERIFY2(f.Kernel(inside) != 0.0f && f.Kernel(-inside) != 0.0f, f.DisplayName);
-            for (const float beyond : {f.Support + 0.001f, f.Support + 1.0f}) {
-                QVERIFY2(f.Kernel(beyond) == 0.0f, f.DisplayName);
-                QVERIFY2(f.Kernel(-beyond) == 0.0f, f.DisplayName);
+        for (const FilterEntry& f : kFilterTable) {
+            const float inside = std::nextafter(f.support, 0.0f) - 0.005f;
+            QVERIFY2(f.kernel(inside) != 0.0f && f.kernel(-inside) != 0.0f, f.displayName);
+            for (const float beyond : {f.support + 0.001f, f.support + 1.0f}) {
+                QVERIFY2(f.kernel(beyond) == 0.0f, f.displayName);
+                QVERIFY2(f.kernel(-beyond) == 0.0f, f.displayName);
             }
         }
     }
@@ -169,8 +169,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, found);
         const FilterEntry* f = varnel::findFilter(name.toStdString());
-        QCOMPARE(f ? QString(f->DisplayName) : QString(), found);
-        if (f) QVERIFY(f >= FilterTable.data() && f < FilterTable.data() + FilterTable.size());
+        QCOMPARE(f ? QString(f->displayName) : QString(), found);
+        if (f) QVERIFY(f >= kFilterTable.data() && f < kFilterTable.data() + kFilterTable.size());
     }
 
     void kernelValues_data() {
@@ -187,11 +187,11 @@ private slots:
         QTest::newRow("Triangle(-0.25)") << "Triangle" << -0.25f << 0.75f;
         QTest::newRow("B-Spline(1.5)") << "B-Spline" << 1.5f << static_cast<float>(0.125L / 6.0L);
         // Every kernel but Box (whose half-open window keeps +0.5) is 0 at its support and beyond.
-        for (const FilterEntry& f : FilterTable) {
-            if (std::string_view(f.DisplayName) == "Box") continue;
-            QTest::addRow("%s at support", f.DisplayName) << f.DisplayName << f.Support << 0.0f;
-            QTest::addRow("%s at -support", f.DisplayName) << f.DisplayName << -f.Support << 0.0f;
-            QTest::addRow("%s beyond", f.DisplayName) << f.DisplayName << f.Support + 0.25f << 0.0f;
+        for (const FilterEntry& f : kFilterTable) {
+            if (std::string_view(f.displayName) == "Box") continue;
+            QTest::addRow("%s at support", f.displayName) << f.displayName << f.support << 0.0f;
+            QTest::addRow("%s at -support", f.displayName) << f.displayName << -f.support << 0.0f;
+            QTest::addRow("%s beyond", f.displayName) << f.displayName << f.support + 0.25f << 0.0f;
         }
     }
     void kernelValues() {
@@ -200,7 +200,7 @@ private slots:
         QFETCH(float, expected);
         const FilterEntry* f = findFilter(filter.toStdString());
         QVERIFY(f);
-        QCOMPARE(hexFloat(f->Kernel(x)), hexFloat(expected));
+        QCOMPARE(hexFloat(f->kernel(x)), hexFloat(expected));
     }
 
     // Every kernel between its special points, against its closed form worked
@@ -212,9 +212,9 @@ private slots:
         QTest::addColumn<double>("x");
         const double points[] = {0.05, 0.2,  0.37, 0.49, 0.51, 0.66, 0.8, 0.99, 1.01,
                                  1.2,  1.45, 1.55, 1.75, 1.98, 2.1,  2.5, 2.77, 2.99};
-        for (const FilterEntry& f : FilterTable) {
-            const char* name = f.DisplayName;
-            const float support = f.Support;
+        for (const FilterEntry& f : kFilterTable) {
+            const char* name = f.displayName;
+            const float support = f.support;
             for (const double t : points) {
                 if (t >= support) continue;
                 QTest::addRow("%s(%g)", name, t) << QString(name) << t;
@@ -245,7 +245,7 @@ private slots:
                                : (-7.0 / 3.0 * t * t * t + 12.0 * t * t - 20.0 * t + 32.0 / 3.0) / 6.0;
         else
             QFAIL("no closed form for this filter");
-        const float got = findFilter(filter.toStdString())->Kernel(static_cast<float>(x));
+        const float got = findFilter(filter.toStdString())->kernel(static_cast<float>(x));
         if (std::fabs(double(got) - expected) > 4e-6)
             QFAIL(qPrintable(QStringLiteral("%1(%2) is %3, expected %4")
                                  .arg(filter)
@@ -270,16 +270,16 @@ private slots:
         QFETCH(int, j);
         QFETCH(int, n);
         QFETCH(int, expected);
-        QCOMPARE(ReflectIndex(j, n), expected);
+        QCOMPARE(varnel::reflectIndex(j, n), expected);
     }
 
     void weightListsOfTheSameSize() {
-        const auto lists = BuildWeightLists(6, 6, ResampleScale(6, 6), HermiteKernel, 1.0f);
+        const auto lists = buildWeightLists(6, 6, resampleScale(6, 6), hermiteKernel, 1.0f);
         QCOMPARE(lists.size(), std::size_t(6));
         for (int i = 0; i < 6; ++i) {
-            QCOMPARE(lists[i].Count, 1);
-            QCOMPARE(lists[i].Entries[0].SourceIndex, i);
-            QCOMPARE(lists[i].Entries[0].Weight, 1.0f);
+            QCOMPARE(lists[i].entries.size(), std::size_t(1));
+            QCOMPARE(lists[i].entries[0].sourceIndex, i);
+            QCOMPARE(lists[i].entries[0].weight, 1.0f);
         }
     }
 
@@ -292,20 +292,20 @@ private slots:
         // Mitchell from 135 to 190 pixels: one weight is the kernel at 0x1.4a8p+0,
         // which is another float when the kernel runs at 53 bits.
         const float x = 0x1.4a8p+0f;
-        const float kernelAt64 = MitchellKernel(x);
-        const float scale = ResampleScale(190, 135);
-        const auto expected = BuildWeightLists(190, 135, scale, MitchellKernel, 2.0f);
+        const float kernelAt64 = mitchellKernel(x);
+        const float scale = resampleScale(190, 135);
+        const auto expected = buildWeightLists(190, 135, scale, mitchellKernel, 2.0f);
 
         const X87PrecisionScope at53(X87Precision::Double);
-        QVERIFY(MitchellKernel(x) != kernelAt64);  // the case tells the two precisions apart
-        QCOMPARE(hexFloat(ResampleScale(190, 135)), hexFloat(scale));
-        const auto lists = BuildWeightLists(190, 135, scale, MitchellKernel, 2.0f);
+        QVERIFY(mitchellKernel(x) != kernelAt64);  // the case tells the two precisions apart
+        QCOMPARE(hexFloat(resampleScale(190, 135)), hexFloat(scale));
+        const auto lists = buildWeightLists(190, 135, scale, mitchellKernel, 2.0f);
         QCOMPARE(lists.size(), expected.size());
         for (std::size_t i = 0; i < lists.size(); ++i) {
-            QCOMPARE(lists[i].Count, expected[i].Count);
-            for (int e = 0; e < lists[i].Count; ++e) {
-                QCOMPARE(lists[i].Entries[e].SourceIndex, expected[i].Entries[e].SourceIndex);
-                QCOMPARE(hexFloat(lists[i].Entries[e].Weight), hexFloat(expected[i].Entries[e].Weight));
+            QCOMPARE(lists[i].entries.size(), expected[i].entries.size());
+            for (std::size_t e = 0; e < lists[i].entries.size(); ++e) {
+                QCOMPARE(lists[i].entries[e].sourceIndex, expected[i].entries[e].sourceIndex);
+                QCOMPARE(hexFloat(lists[i].entries[e].weight), hexFloat(expected[i].entries[e].weight));
             }
         }
     }
@@ -334,7 +334,7 @@ private slots:
         QFETCH(float, b);
         QFETCH(float, c);
         QFETCH(float, expected);
-        QCOMPARE(hexFloat(resampling::FusedMultiplyAdd(a, b, c)), hexFloat(expected));
+        QCOMPARE(hexFloat(resampling::fusedMultiplyAdd(a, b, c)), hexFloat(expected));
     }
 
     // One row (or column) of bytes resampled along one direction; every byte
@@ -370,7 +370,7 @@ private slots:
         Bitmap src = vertical ? picture24(1, n, [&](int, int y, int) { return source[y]; })
                               : picture24(n, 1, [&](int x, int, int) { return source[x]; });
         Bitmap dst(vertical ? 1 : size, vertical ? size : 1, PixelFormat::Bit24);
-        detail::ResampleRows(src.rows(), dst.rows(), HermiteKernel, 1.0f, code);
+        detail::resampleRows(src.rows(), dst.rows(), hermiteKernel, 1.0f, code);
         Bytes got;
         for (int k = 0; k < size; ++k) {
             const std::uint8_t* p = vertical ? dst.scanLine(k) : dst.scanLine(0) + 3 * k;
@@ -385,7 +385,7 @@ private slots:
         Bitmap src = randomPicture(37, 11, 1);
         const Bitmap before = src;
         Bitmap dst(37, 11, PixelFormat::Bit24);
-        ResampleBitmap(src, dst, HermiteKernel, 1.0f);
+        resampleBitmap(src, dst, hermiteKernel, 1.0f);
         QVERIFY(sameRows24(dst, before));
         QVERIFY(sameRows24(src, before));
     }
@@ -393,7 +393,7 @@ private slots:
     void onePixelSourceFillsTheTarget() {
         Bitmap src = picture24(1, 1, [](int, int, int c) { return 10 + 100 * c; });
         Bitmap dst(3, 2, PixelFormat::Device);
-        ResampleBitmap(src, dst, HermiteKernel, 1.0f);
+        resampleBitmap(src, dst, hermiteKernel, 1.0f);
         QCOMPARE(dst.pixelFormat(), PixelFormat::Bit24);
         QCOMPARE(dst.width(), 3);
         QCOMPARE(dst.height(), 2);
@@ -416,7 +416,7 @@ private slots:
         Bitmap dst = randomPicture(3, 3, 2);
         dst.setPixelFormat(PixelFormat::Bit32);
         const Bitmap before = dst;
-        QCOMPARE(errorOf([&] { ResampleBitmap(src, dst, HermiteKernel, 1.0f); }), QString("Source bitmap too small"));
+        QCOMPARE(errorOf([&] { resampleBitmap(src, dst, hermiteKernel, 1.0f); }), QString("Source bitmap too small"));
         QCOMPARE(src.pixelFormat(), PixelFormat::Bit8);
         QCOMPARE(dst.pixelFormat(), PixelFormat::Bit32);
         QVERIFY(dst.image() == before.image());
@@ -443,7 +443,7 @@ private slots:
         Bitmap dst = picture24(tw, th, [](int x, int y, int c) { return 7 * x + 3 * y + c; });
         const Bitmap before = dst;
         dst.setPixelFormat(PixelFormat::Bit32);
-        QCOMPARE(errorOf([&] { ResampleBitmap(src, dst, HermiteKernel, 1.0f); }),
+        QCOMPARE(errorOf([&] { resampleBitmap(src, dst, hermiteKernel, 1.0f); }),
                  QString("Floating point division by zero"));
         QCOMPARE(src.pixelFormat(), PixelFormat::Bit24);
         QCOMPARE(dst.pixelFormat(), PixelFormat::Bit24);
@@ -453,7 +453,7 @@ private slots:
     void zeroTargetWidthWritesNothing() {
         Bitmap src = randomPicture(5, 4, 4);
         Bitmap dst;
-        ResampleBitmap(src, dst, HermiteKernel, 1.0f);
+        resampleBitmap(src, dst, hermiteKernel, 1.0f);
         QVERIFY(dst.empty());
         QCOMPARE(dst.pixelFormat(), PixelFormat::Bit24);
     }
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(src.pixelFormat(), PixelFormat::Bit8);
         Bitmap dst(14, 3, PixelFormat::Bit24);
         const FilterEntry& mitchell = *findFilter("Mitchell");
-        ResampleBitmap(src, dst, mitchell.Kernel, mitchell.Support);
+        resampleBitmap(src, dst, mitchell.kernel, mitchell.support);
         QCOMPARE(src.pixelFormat(), PixelFormat::Bit24);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 9; ++x)
@@ -494,7 +494,7 @@ private slots:
         const RowsView tv{&tBuf[(th - 1) * tStride], -tStride, tw, th};
         const FilterEntry& lanczos3 = *findFilter("Lanczos3");
         const Bitmap expected = refResample(src, tw, th, lanczos3);
-        detail::ResampleRows(sv, tv, lanczos3.Kernel, lanczos3.Support, code);
+        detail::resampleRows(sv, tv, lanczos3.kernel, lanczos3.support, code);
         for (int y = 0; y < th; ++y) {
             QVERIFY(std::memcmp(tv.row(y), expected.scanLine(y), 3 * tw) == 0);
             QCOMPARE(int(tv.row(y)[3 * tw]), 0xEE);  // padding untouched
@@ -538,7 +538,7 @@ private slots:
         const FilterEntry& f = *findFilter(filter.toStdString());
         const Bitmap src = randomPicture(sw, sh, static_cast<unsigned>(sw * 131 + th));
         Bitmap dst(tw, th, PixelFormat::Bit24);
-        detail::ResampleRows(src.rows(), dst.rows(), f.Kernel, f.Support, code);
+        detail::resampleRows(src.rows(), dst.rows(), f.kernel, f.support, code);
         QVERIFY(sameRows24(dst, refResample(src, tw, th, f)));
     }
 
@@ -588,7 +588,7 @@ private slots:
         Bitmap dst(tw, th, PixelFormat::Bit24);
         detail::setResampleLimits(static_cast<std::size_t>(listEntries), static_cast<std::size_t>(workBytes));
         auto restore = qScopeGuard([] { detail::setResampleLimits(0, 0); });
-        detail::ResampleRows(src.rows(), dst.rows(), f.Kernel, f.Support, code);
+        detail::resampleRows(src.rows(), dst.rows(), f.kernel, f.support, code);
         QVERIFY(sameRows24(dst, refResample(src, tw, th, f)));
     }
 
@@ -613,7 +613,7 @@ private slots:
         const FilterEntry& lanczos3 = *findFilter("Lanczos3");
         detail::setResampleLimits(1 << 20, 3 * w * 4);  // a few columns at a time
         auto restore = qScopeGuard([] { detail::setResampleLimits(0, 0); });
-        detail::ResampleRows(sv, tv, lanczos3.Kernel, lanczos3.Support, Code::Best);
+        detail::resampleRows(sv, tv, lanczos3.kernel, lanczos3.support, Code::Best);
         const Bitmap expected = refResample(src, tw, th, lanczos3);
         for (int y = 0; y < th; ++y) QVERIFY(std::memcmp(tv.row(y), expected.scanLine(y), 3 * tw) == 0);
     }

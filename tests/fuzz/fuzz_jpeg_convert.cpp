@@ -15,7 +15,7 @@
 
 #include "fuzz_support.h"
 #include "graphics/bmp_io.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 #include "graphics/pixels/jpeg_decoder.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
 #include "graphics/pixels/pixel_budget.h"

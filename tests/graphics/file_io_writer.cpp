@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -35,7 +35,7 @@
 #include "graphics/bmp_io.h"
 #include "graphics/jpeg_convert.h"
 #include "graphics/pixels/bmp24_file.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 #include "tests/jpeg/jpeg_fixtures.h"
 #include "tests/support/bitmap_checks.h"
 #include "tests/support/files.h"

@@ -324,6 +324,10 @@ void TestJpegConvert::extensionRule_data() {
                                   << "." << false;
     QTest::newRow("empty") << ""
                            << "" << false;
+    // The rule works on the UTF-8 bytes of the path: letters beyond ASCII stay whole.
+    QTest::newRow("non-ASCII extension") << QString::fromUtf8("/bilder/föto.jpég") << QString::fromUtf8(".jpég")
+                                         << false;
+    QTest::newRow("non-ASCII folder with a dot") << QString::fromUtf8("C:\\Bilder.ä\\föto") << "" << false;
 }
 
 void TestJpegConvert::extensionRule() {

@@ -3,19 +3,20 @@
 # free of the toolkit:
 #
 #   core              nothing of the program; no Qt
-#   graphics/pixels   core, graphics/pixels, graphics/rows.h; no Qt
-#   graphics          core, graphics
-#   platform/registry core, platform/registry; no Qt
-#   platform          core, platform (no picture and no dialog of ours)
-#   composer          core, graphics, platform, composer
+#   files             core, files; no Qt
+#   graphics/pixels   core, files, graphics/pixels, graphics/rows.h; no Qt
+#   graphics          core, files, graphics
+#   platform/registry core, files, platform/registry; no Qt
+#   platform          core, files, platform (no picture and no dialog of ours)
+#   composer          core, files, graphics, platform, composer
 #   composer/compose_core.h, composer/aspect_ratio.h, composer/background_modes.h
 #                     core, graphics/pixels, composer/background_modes.h
 #                     (what varnel-fx shares); no Qt
-#   about             core, graphics, platform, about
-#   browsers          core, graphics, browsers (no widget)
+#   about             core, files, graphics, platform, about
+#   browsers          core, files, graphics, browsers (no widget)
 #   browsers/browser_kinds.h
 #                     core (varnel-fx's help reads it); no Qt
-#   app               core, graphics, platform, composer, about, browsers, app
+#   app               core, files, graphics, platform, composer, about, browsers, app
 #
 # Quoted includes without a folder are generated headers (forms, version) and
 # pass. Every include that breaks a rule is listed, then the check fails.
@@ -27,7 +28,7 @@ if(NOT SOURCE_DIR)
 endif()
 
 # The top folders of the program; an include naming one of them is checked.
-set(program_folders core graphics platform composer about browsers app tools tests resources bench)
+set(program_folders core files graphics platform composer about browsers app tools tests resources bench)
 
 # rule(FOLDER "allowed;prefixes" QT_FREE EXCLUDED_SUBFOLDERS...)
 set(rules "")
@@ -39,20 +40,21 @@ macro(rule folder allowed qt_free)
 endmacro()
 
 rule(core "core/" ON)
-rule(graphics/pixels "core/;graphics/pixels/;graphics/rows.h" ON)
+rule(files "core/;files/" ON)
+rule(graphics/pixels "core/;files/;graphics/pixels/;graphics/rows.h" ON)
 rule(graphics/rows.h "core/;graphics/pixels/;graphics/rows.h" ON)
-rule(graphics "core/;graphics/" OFF graphics/pixels graphics/rows.h)
-rule(platform/registry "core/;platform/registry/" ON)
-rule(platform "core/;platform/" OFF platform/registry)
-rule(composer "core/;graphics/;platform/;composer/" OFF)
+rule(graphics "core/;files/;graphics/" OFF graphics/pixels graphics/rows.h)
+rule(platform/registry "core/;files/;platform/registry/" ON)
+rule(platform "core/;files/;platform/" OFF platform/registry)
+rule(composer "core/;files/;graphics/;platform/;composer/" OFF)
 # The composer's rules that varnel-fx shares, without the toolkit.
 rule(composer/compose_core.h "core/;graphics/pixels/;composer/background_modes.h" ON)
 rule(composer/aspect_ratio.h "core/" ON)
 rule(composer/background_modes.h "core/" ON)
-rule(about "core/;graphics/;platform/;about/" OFF)
-rule(browsers "core/;graphics/;browsers/" OFF)
+rule(about "core/;files/;graphics/;platform/;about/" OFF)
+rule(browsers "core/;files/;graphics/;browsers/" OFF)
 rule(browsers/browser_kinds.h "core/" ON)
-rule(app "core/;graphics/;platform/;composer/;about/;browsers/;app/" OFF)
+rule(app "core/;files/;graphics/;platform/;composer/;about/;browsers/;app/" OFF)
 
 set(violations 0)
 foreach(folder IN LISTS rules)

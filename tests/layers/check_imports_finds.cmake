@@ -7,6 +7,7 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 # file: the includes it has, one a line.
 set(tree
   "core/error.h|<stdexcept>"
+  "files/file_io.cpp|\"core/error.h\"|\"files/file_io.h\"|\"graphics/pixels/color.h\"|<QFile>"
   "graphics/pixels/rows_io.cpp|\"core/error.h\"|\"graphics/rows.h\"|\"graphics/pixels/color.h\"|<vector>|\"platform/services.h\"|<QImage>|\"graphics/bitmap.h\""
   "graphics/rows.h|<cstdint>|<QtGlobal>"
   "graphics/bitmap.cpp|\"graphics/pixels/color.h\"|<QImage>|  #  include \"composer/tile_opt.h\""
@@ -34,6 +35,8 @@ if(result EQUAL 0)
 endif()
 
 set(expected
+  "files/file_io.cpp includes \"graphics/pixels/color.h\""
+  "files/file_io.cpp includes <QFile>"
   "graphics/pixels/rows_io.cpp includes \"platform/services.h\""
   "graphics/pixels/rows_io.cpp includes <QImage>"
   "graphics/pixels/rows_io.cpp includes \"graphics/bitmap.h\""
@@ -43,7 +46,7 @@ set(expected
   "platform/registry/store.cpp includes <QString>"
   "platform/registry/store.cpp includes \"platform/application.h\""
   "app/window.cpp includes \"tests/support/files.h\""
-  "9 include(s) point upward")
+  "11 include(s) point upward")
 set(missing "")
 foreach(line IN LISTS expected)
   string(FIND "${out}" "${line}" at)
@@ -53,7 +56,7 @@ foreach(line IN LISTS expected)
 endforeach()
 string(REGEX MATCHALL "[^\n]* includes [^\n]*" reported "${out}")
 list(LENGTH reported count)
-if(missing OR NOT count EQUAL 9)
-  message(FATAL_ERROR "expected 9 findings; missing:\n${missing}the check said:\n${out}")
+if(missing OR NOT count EQUAL 11)
+  message(FATAL_ERROR "expected 11 findings; missing:\n${missing}the check said:\n${out}")
 endif()
 message("The check names every upward include of the made tree.")

@@ -557,6 +557,19 @@ TEST_CASE(keyThatCannotBeCreatedNamesFileAndReason) {
              return dir.file("locked/store.reg");
          },
          "cannot create the lock file {real}/locked/store.reg.lock: Permission denied", true},
+        {"folder not writable, lock file there",
+         [](TempDir& dir) {
+             fs::create_directories(dir.path() / "locked");
+             writeBytes(dir.file("locked/store.reg.lock"), {});
+             fs::permissions(dir.path() / "locked/store.reg.lock",
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+             fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                                        fs::perms::group_read | fs::perms::group_exec |
+                                                        fs::perms::others_read | fs::perms::others_exec);
+             return dir.file("locked/store.reg");
+         },
+         "cannot write in the folder {real}/locked: Permission denied", true},
     };
     for (const Row& row : rows) {
         check::context() = row.label;

@@ -2,7 +2,7 @@
 // background switched on, for looking at both outside the program.
 #include <QStringList>
 
-#include "about/about_dialog.h"
+#include "about/about_box_setup.h"
 #include "platform/application.h"
 
 int main(int argc, char** argv) {
@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     varnel::Application app;
     app.setTitle(QStringLiteral("Varnel"));
 
-    varnel::AboutDialog box(app);
+    varnel::AboutBoxSetup box(app);
     varnel::configureMainAboutBox(box);
     box.setShowsCredits(true);
     box.setTilesBackground(true);

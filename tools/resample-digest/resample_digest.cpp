@@ -99,42 +99,42 @@ void digestKernels(std::uint32_t step) {
     // The kernels compute at the thread's precision; their values are those at
     // full precision, which the resampler sets for them.
     const X87PrecisionScope full(X87Precision::Extended);
-    for (const FilterEntry& f : FilterTable) {
+    for (const FilterEntry& f : kFilterTable) {
         // Every step-th float from 0 to past the support, and its negative.
-        const std::uint32_t last = bitsOf(f.Support + 0.5f);
+        const std::uint32_t last = bitsOf(f.support + 0.5f);
         Hash h;
         std::uint64_t count = 0;
         for (std::uint64_t u = 0; u <= last; u += step) {
             const float x = floatOf(static_cast<std::uint32_t>(u));
-            h.add(bitsOf(f.Kernel(x)));
-            h.add(bitsOf(f.Kernel(-x)));
+            h.add(bitsOf(f.kernel(x)));
+            h.add(bitsOf(f.kernel(-x)));
             ++count;
         }
-        std::printf("kernel %-8s step %u values %llu hash %016llx\n", f.DisplayName, step,
+        std::printf("kernel %-8s step %u values %llu hash %016llx\n", f.displayName, step,
                     static_cast<unsigned long long>(count), static_cast<unsigned long long>(h.value));
     }
 }
 
 void digestWeights() {
     // Every target size from 0 to 80 from a few source sizes, shrinking and enlarging.
-    for (const FilterEntry& f : FilterTable)
+    for (const FilterEntry& f : kFilterTable)
         for (int n : {1, 2, 3, 7, 16, 45, 97, 640}) {
             Hash h;
             int lists = 0;
             for (int count = 0; count <= 80; ++count) {
-                const float scale = ResampleScale(count, n);
+                const float scale = resampleScale(count, n);
                 h.add(bitsOf(scale));
                 if (scale == 0.0f) continue;
-                for (const WeightList& l : BuildWeightLists(count, n, scale, f.Kernel, f.Support)) {
-                    h.add(l.Count);
-                    for (const WeightEntry& e : l.Entries) {
-                        h.add(e.SourceIndex);
-                        h.add(bitsOf(e.Weight));
+                for (const WeightList& l : buildWeightLists(count, n, scale, f.kernel, f.support)) {
+                    h.add(static_cast<std::int32_t>(l.entries.size()));
+                    for (const WeightEntry& e : l.entries) {
+                        h.add(e.sourceIndex);
+                        h.add(bitsOf(e.weight));
                     }
                     ++lists;
                 }
             }
-            std::printf("weights %-8s n %4d lists %5d hash %016llx\n", f.DisplayName, n, lists,
+            std::printf("weights %-8s n %4d lists %5d hash %016llx\n", f.displayName, n, lists,
                         static_cast<unsigned long long>(h.value));
         }
 }
@@ -148,7 +148,7 @@ std::string run(const Case& c, const FilterEntry& f, detail::ResampleCode code,
     const ConstRowsView sv(src.data(), 3 * static_cast<std::ptrdiff_t>(c.sw), c.sw, c.sh);
     const RowsView tv{dst.data(), 3 * static_cast<std::ptrdiff_t>(c.tw), c.tw, c.th};
     try {
-        detail::ResampleRows(sv, tv, f.Kernel, f.Support, code);
+        detail::resampleRows(sv, tv, f.kernel, f.support, code);
     } catch (const Error& e) {
         return std::string("error: ") + e.what();
     }
@@ -164,10 +164,10 @@ std::string run(const Case& c, const FilterEntry& f, detail::ResampleCode code,
 bool digestPictures(const std::vector<Case>& cases) {
     bool same = true;
     for (const Case& c : cases)
-        for (const FilterEntry& f : FilterTable) {
+        for (const FilterEntry& f : kFilterTable) {
             const std::string best = run(c, f, detail::ResampleCode::Best);
             const std::string plain = run(c, f, detail::ResampleCode::Plain);
-            std::printf("resample %-8s %dx%d -> %dx%d %s%s\n", f.DisplayName, c.sw, c.sh, c.tw, c.th, best.c_str(),
+            std::printf("resample %-8s %dx%d -> %dx%d %s%s\n", f.displayName, c.sw, c.sh, c.tw, c.th, best.c_str(),
                         best == plain ? "" : (" MISMATCH plain " + plain).c_str());
             same = same && best == plain;
         }
@@ -188,8 +188,8 @@ std::vector<Case> randomCases(int count) {
 
 int dump(char** argv) {
     const FilterEntry* filter = nullptr;
-    for (const FilterEntry& f : FilterTable)
-        if (std::strcmp(f.DisplayName, argv[0]) == 0) filter = &f;
+    for (const FilterEntry& f : kFilterTable)
+        if (std::strcmp(f.displayName, argv[0]) == 0) filter = &f;
     if (!filter) {
         std::fprintf(stderr, "unknown filter %s\n", argv[0]);
         return 2;

@@ -9,7 +9,7 @@
 #include "graphics/pixels/bmp24_file.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
 #include "tools/varnel-fx/commands.h"
-#if VARNEL_FX_FULL_PROGRAM
+#if VARNEL_FX_QT_PROGRAM
 #include "tools/varnel-fx/image_output.h"
 #endif
 
@@ -106,7 +106,7 @@ int sizeArg(const std::string& text, const char* what) {
 const FilterEntry& filterNamed(const std::string& name) {
     if (const FilterEntry* f = findFilter(name)) return *f;
     std::string names;
-    for (const FilterEntry& f : FilterTable) names += std::string(names.empty() ? "" : ", ") + f.DisplayName;
+    for (const FilterEntry& f : kFilterTable) names += std::string(names.empty() ? "" : ", ") + f.displayName;
     throw UsageError("unknown filter '" + name + "' (one of " + names + ")");
 }
 
@@ -143,10 +143,10 @@ void writeOutput(const std::string& name, Bmp24Image& image) {
         image.save(*openOutput(name));
         return;
     }
-#if VARNEL_FX_FULL_PROGRAM
+#if VARNEL_FX_QT_PROGRAM
     writeImageFile(name, image.rows(), format);
 #else
-    throw NeedsFullProgram{};
+    throw NeedsQtProgram{};
 #endif
 }
 

@@ -1,6 +1,6 @@
 // varnel-fx browser: Varnel's picture on the toolbars of Firefox and the
 // Chromium family, for scripts. The work is the program's own
-// (browsers/toolbar_delivery.h), so it runs in the full program.
+// (browsers/toolbar_delivery.h), so it runs in the Qt program.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "tools/varnel-fx/help.h"
 #include "tools/varnel-fx/system.h"
 
-#if VARNEL_FX_FULL_PROGRAM
+#if VARNEL_FX_QT_PROGRAM
 #include <QDir>
 #include <QGuiApplication>
 #include <QString>
@@ -29,8 +29,8 @@ const std::vector<Option>& browserOptions() {
     return options;
 }
 
-#if !VARNEL_FX_FULL_PROGRAM
-int runBrowser(const ParsedArgs&) { throw NeedsFullProgram{}; }
+#if !VARNEL_FX_QT_PROGRAM
+int runBrowser(const ParsedArgs&) { throw NeedsQtProgram{}; }
 #else
 
 namespace {

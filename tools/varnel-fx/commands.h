@@ -7,7 +7,7 @@
 //
 // varnel-fx itself is free of the toolkit so that it starts at once. It does
 // the common cases (plain 24-bit bitmap files, JPEG conversion) itself; for
-// everything else a command throws NeedsFullProgram and varnel-fx runs the full
+// everything else a command throws NeedsQtProgram and varnel-fx runs the Qt
 // program (varnel-fx-qt, the same commands built on the program's bitmap code)
 // with the same arguments. Every command is written once, for both programs;
 // only reading a bitmap differs between them (input_picture.h).
@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 #include "graphics/pixels/resample_rows.h"
 
 namespace varnel {
@@ -41,8 +41,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The command is left to the full program. Thrown before anything is written.
-struct NeedsFullProgram {};
+// The command is left to the Qt program. Thrown before anything is written.
+struct NeedsQtProgram {};
 
 // ---- the command line -------------------------------------------------------
 //
@@ -121,7 +121,7 @@ inline bool isStandardStream(const std::string& name) { return name == "-"; }
 // OUT's name chooses the format of the result, as it does for the usual
 // picture tools: ".png" a PNG file, ".jpg" or ".jpeg" a JPEG file (any case);
 // anything else, "-" included, a Windows bitmap. PNG and JPEG are written by
-// the full program with the toolkit's writers; varnel-fx hands such a command
+// the Qt program with the toolkit's writers; varnel-fx hands such a command
 // over before reading anything. An empty picture (from a zero-byte input) gives
 // a zero-byte OUT whatever its format.
 enum class OutputFormat { Bitmap, Png, Jpeg };

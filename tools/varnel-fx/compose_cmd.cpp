@@ -17,7 +17,7 @@
 #include "tools/varnel-fx/input_picture.h"
 #include "tools/varnel-fx/standard_output.h"
 
-#if VARNEL_FX_FULL_PROGRAM
+#if VARNEL_FX_QT_PROGRAM
 #include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
 #include "graphics/effects.h"
@@ -60,7 +60,7 @@ std::pair<int, int> parsePair(const std::string& text, char sep, const char* wha
     return {parseIntArg(text.substr(0, at), what), parseIntArg(text.substr(at + 1), what)};
 }
 
-#if VARNEL_FX_FULL_PROGRAM
+#if VARNEL_FX_QT_PROGRAM
 using ComposeBitmap = Bitmap;
 
 void writeResult(const std::string& name, const Bitmap& background) {
@@ -72,8 +72,8 @@ void writeResult(const std::string& name, const Bitmap& background) {
 #else
 using ComposeBitmap = Bitmap24;
 
-// A plain 24-bit bitmap file, read as the full program reads it; any other
-// layout goes to the full program before anything is written.
+// A plain 24-bit bitmap file, read as the Qt program reads it; any other
+// layout goes to the Qt program before anything is written.
 void loadBitmap(const std::string& name, Bitmap24& into) { into = Bitmap24::copyOf(InputPicture(name).rows()); }
 
 void writeResult(const std::string& name, const Bitmap24& background) {

@@ -2,12 +2,13 @@
 // showing or sending it. IN with the extension ".bmp" (exactly that case) is
 // copied unchanged; anything else, standard input included, is decoded as a
 // JPEG picture and written as a bitmap file. An OUT named as a PNG or JPEG file
-// gets that picture in its format instead (the full program writes those).
+// gets that picture in its format instead (the Qt program writes those).
 #include "core/error.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
+#include "graphics/pixels/pixel_budget.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
 #include "tools/varnel-fx/commands.h"
-#if VARNEL_FX_FULL_PROGRAM
+#if VARNEL_FX_QT_PROGRAM
 #include "tools/varnel-fx/image_output.h"
 #endif
 
@@ -17,15 +18,15 @@ int runConvert(const ParsedArgs& args) {
     const std::string& in = args.operands[0];
     const std::string& out = args.operands[1];
     if (const OutputFormat format = outputFormatOf(out); format != OutputFormat::Bitmap) {
-#if VARNEL_FX_FULL_PROGRAM
+#if VARNEL_FX_QT_PROGRAM
         convertToImageFile(in, out, format);
         return 0;
 #else
-        throw NeedsFullProgram{};
+        throw NeedsQtProgram{};
 #endif
     }
     if (isStandardStream(in)) {
-        const std::vector<std::uint8_t>* bytes = standardInputBytes();
+        const std::vector<std::uint8_t>* bytes = standardInputBytes(kLargestPictureFile);
         if (!bytes) throw Error(msg::cannotOpenFile(in));
         convertJpegBytes(bytes->data(), bytes->size(), in, *openOutput(out));
     } else if (isBitmapFileName(in)) {

@@ -26,7 +26,7 @@ int runResample(const ParsedArgs& parsed) {
     const InputPicture in(args[3]);
     if (in.empty()) throw Error(msg::sourceBitmapTooSmall);
     Bmp24Image out(width, height);
-    ResampleRows(in.rows(), out.rows(), filter.Kernel, filter.Support);
+    resampleRows(in.rows(), out.rows(), filter.kernel, filter.support);
     writeOutput(args[4], out);
     return 0;
 }

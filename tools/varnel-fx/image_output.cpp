@@ -1,4 +1,4 @@
-// The full program's PNG and JPEG outputs.
+// The Qt program's PNG and JPEG outputs.
 #include "tools/varnel-fx/image_output.h"
 
 #include <QBuffer>
@@ -12,7 +12,8 @@
 
 #include "core/error.h"
 #include "graphics/bmp_io.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
+#include "graphics/pixels/pixel_budget.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
 
 namespace varnel::fx {
@@ -56,7 +57,7 @@ void convertToImageFile(const std::string& in, const std::string& out, OutputFor
     // conversion is stopped), and that bitmap the PNG or JPEG file.
     std::vector<std::uint8_t> converted;
     if (isStandardStream(in)) {
-        const std::vector<std::uint8_t>* bytes = standardInputBytes();
+        const std::vector<std::uint8_t>* bytes = standardInputBytes(kLargestPictureFile);
         if (!bytes) throw Error(msg::cannotOpenFile(in));
         converted = jpegBytesAsBitmap(bytes->data(), bytes->size(), in);
     } else if (isBitmapFileName(in)) {

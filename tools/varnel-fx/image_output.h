@@ -1,5 +1,5 @@
 #pragma once
-// The full program's PNG and JPEG outputs (commands.h, "outputs"): the
+// The Qt program's PNG and JPEG outputs (commands.h, "outputs"): the
 // toolkit's image writers, their bytes written through the file layer so that
 // OUT is replaced as every other output is.
 

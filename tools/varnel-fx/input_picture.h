@@ -1,7 +1,7 @@
 #pragma once
 // Reading a command's picture: the one thing the two programs do differently.
 // varnel-fx uses a plain 24-bit bitmap file in place and leaves any other
-// layout to the full program (NeedsFullProgram); varnel-fx-qt reads every
+// layout to the Qt program (NeedsQtProgram); varnel-fx-qt reads every
 // layout with the program's own reader and converts the picture to 24 bits.
 // "-" reads standard input.
 
@@ -38,7 +38,7 @@ private:
     ConstRowsView rows_;
 };
 
-#if VARNEL_FX_FULL_PROGRAM
+#if VARNEL_FX_QT_PROGRAM
 // The picture as the program loads it, in its own pixel format.
 void loadBitmap(const std::string& name, Bitmap& into);
 #endif

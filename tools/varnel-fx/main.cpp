@@ -1,7 +1,7 @@
 // varnel-fx: Varnel's picture operations from the command line.
 // It never starts a GUI application object. The same dispatcher serves the
-// full program (varnel-fx-qt), which varnel-fx runs for the cases it leaves to
-// it; there VARNEL_FX_FULL_PROGRAM is defined.
+// Qt program (varnel-fx-qt), which varnel-fx runs for the cases it leaves to
+// it; there VARNEL_FX_QT_PROGRAM is defined.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,12 +13,12 @@
 #include "tools/varnel-fx/help.h"
 #include "tools/varnel-fx/standard_output.h"
 #include "tools/varnel-fx/system.h"
-#if VARNEL_FX_FULL_PROGRAM
+#if VARNEL_FX_QT_PROGRAM
 #include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 #else
-#include "tools/varnel-fx/full_program.h"
+#include "tools/varnel-fx/qt_program.h"
 #endif
 
 namespace {
@@ -68,7 +68,7 @@ int finish(const char* command, int status) {
 int main(int argc, char** argv) {
     varnel::fx::sys::prepareProgram(argc, argv);
     varnel::fx::holdStandardStreams();
-#if VARNEL_FX_FULL_PROGRAM
+#if VARNEL_FX_QT_PROGRAM
     // The tool reports every failure in one line of its own; the toolkit's
     // warnings (as "QImage: out of memory") would only add lines no one asked for.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -112,20 +112,20 @@ int main(int argc, char** argv) {
                 varnel::fx::printCommandHelp(doc, stdout);
                 return finish(c.name, kExitSuccess);
             }
-#if !VARNEL_FX_FULL_PROGRAM
-            // PNG and JPEG files are the full program's to write: it gets the
+#if !VARNEL_FX_QT_PROGRAM
+            // PNG and JPEG files are the Qt program's to write: it gets the
             // command before anything is read.
             if (c.operands != varnel::fx::kAnyOperands &&
                 varnel::fx::outputFormatOf(args.operands.back()) != varnel::fx::OutputFormat::Bitmap)
-                return varnel::fx::runFullProgram(c.name, argc, argv);
+                return varnel::fx::runQtProgram(c.name, argc, argv);
 #endif
             return finish(c.name, c.run(args));
-        } catch (const varnel::fx::NeedsFullProgram&) {
-#if VARNEL_FX_FULL_PROGRAM
+        } catch (const varnel::fx::NeedsQtProgram&) {
+#if VARNEL_FX_QT_PROGRAM
             std::fprintf(stderr, "varnel-fx %s: cannot handle this input\n", c.name);
             return kExitError;
 #else
-            return varnel::fx::runFullProgram(c.name, argc, argv);
+            return varnel::fx::runQtProgram(c.name, argc, argv);
 #endif
         } catch (const varnel::fx::UsageError& e) {
             std::fprintf(stderr, "varnel-fx %s: %s (usage: %s)\n", c.name, e.what(), doc.usage().c_str());

@@ -15,7 +15,7 @@ namespace varnel::fx::sys {
 // so that no name is lost to the code page) and standard streams that pass
 // bytes unchanged (binary mode on Windows: no "\r" added before "\n").
 // Outputs are not flushed to the disk before they replace a file (see
-// setOutputsDurable in graphics/pixels/file_io.h): a command's output is
+// setOutputsDurable in files/file_io.h): a command's output is
 // made again at will, and flushing would cost a small picture's command a
 // sixth of its time; a failure still never leaves half a file.
 void prepareProgram(int& argc, char**& argv);

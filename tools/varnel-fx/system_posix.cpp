@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/error.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 namespace varnel::fx::sys {
 

@@ -18,7 +18,7 @@
 
 #include "core/command_line.h"
 #include "core/win32_text.h"
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 namespace varnel::fx::sys {
 

@@ -16,6 +16,17 @@ namespace varnel::fileio {
 bool outputsDurableByDefault();
 bool unnamedTemporaryFilesAllowed();
 
+// The temporary names of the layer's files and folders: ".vx", 16 hexadecimal
+// digits, ".tmp". Short and of one length, so that they fit beside any name a
+// folder can hold. The first eight digits are the writer's process id, so that
+// a name a killed writer left can be told from one in use (removeLeftovers);
+// the other eight differ from call to call, and a name taken meanwhile only
+// costs a retry. Written into a plain array, which a signal handler may read.
+inline constexpr std::size_t kTemporaryNameSize = 24;  // the name and its end
+void temporaryName(std::uint32_t processId, char (&name)[kTemporaryNameSize]);
+// The process id a temporary name carries, or 0 for another name.
+std::uint32_t writerOf(const char* name);
+
 // Records why an input could not be opened, for lastReadFailureReason().
 void setReadFailure(std::string reason);
 
@@ -32,6 +43,27 @@ inline std::size_t nextCapacity(std::size_t have, std::uint64_t limit) {
     std::uint64_t wanted = std::max<std::uint64_t>(std::uint64_t(have) * 2, 1 << 20);
     if (wanted > limit / 2) wanted = limit + 1;
     return static_cast<std::size_t>(wanted);
+}
+
+// Reads to the end with `read(buffer, size)` (the number of bytes it got, 0 at
+// the end, negative on a failure), appending to `bytes`, but never more than
+// one byte beyond `limit`, which is enough to know: TooLarge as soon as there
+// is more. A source that grows meanwhile, or one that tells no size, is
+// bounded all the same.
+template <class Read>
+ReadResult readBounded(Read&& read, std::uint64_t limit, std::vector<std::uint8_t>& bytes) {
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
+        const std::ptrdiff_t n = read(chunk, want);
+        if (n < 0) return ReadResult::Failed;
+        if (n == 0) return ReadResult::Ok;
+        if (bytes.size() + static_cast<std::size_t>(n) > bytes.capacity())
+            bytes.reserve(nextCapacity(bytes.size(), limit));
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > limit) return ReadResult::TooLarge;
+    }
 }
 
 // Blocks written at their offsets, possibly out of order (the rows of one

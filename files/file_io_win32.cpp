@@ -17,7 +17,7 @@
 // Failures carry their reason in the same words as on other systems where
 // there are such words ("No such file or directory", "Permission denied"),
 // the system's own text otherwise.
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,9 +40,8 @@
 #endif
 #include <windows.h>
 
-#include "core/error.h"
 #include "core/win32_text.h"
-#include "graphics/pixels/file_io_system.h"
+#include "files/file_io_system.h"
 
 namespace varnel {
 
@@ -223,16 +222,11 @@ std::wstring folderOf(const std::wstring& name) {
     return end == std::wstring::npos ? std::wstring() : name.substr(0, end + 1);
 }
 
+// Another program's leftover or a name taken meanwhile only costs a retry.
 std::wstring temporaryName() {
-    static std::atomic<unsigned long long> counter{0};
-    // Another program's leftover or a name taken meanwhile only costs a retry.
-    const unsigned long long mix =
-        (static_cast<unsigned long long>(GetCurrentProcessId()) << 40) ^
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    std::wstring name = L".vx";
-    for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(mix >> shift) & 0xF];
-    return name + L".tmp";
+    char name[fileio::kTemporaryNameSize];
+    fileio::temporaryName(static_cast<std::uint32_t>(GetCurrentProcessId()), name);
+    return wide(name);
 }
 
 }  // namespace
@@ -245,6 +239,7 @@ struct OutputFile::State {
     bool durable = true;
     std::atomic<bool> failed{false};
     std::atomic<Failure> failure{0};  // the first one, 0 for none known
+    OutputStep step = OutputStep::Target, failedStep = OutputStep::Target;
     HANDLE handle = INVALID_HANDLE_VALUE;
 
     // Replacing: the temporary file, the file it becomes, and whether that one exists.
@@ -261,7 +256,7 @@ struct OutputFile::State {
     void fail(Failure why) {
         Failure none = 0;
         failure.compare_exchange_strong(none, why);
-        failed.store(true, std::memory_order_relaxed);
+        if (!failed.exchange(true)) failedStep = step;
     }
     void fail() { fail(static_cast<Failure>(GetLastError())); }
 
@@ -273,6 +268,7 @@ struct OutputFile::State {
     }
 
     void openTemporaryBeside(const std::wstring& target, bool exists) {
+        step = OutputStep::Temporary;
         const std::wstring folder = folderOf(target);
         for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
             temp = folder + temporaryName();
@@ -283,6 +279,7 @@ struct OutputFile::State {
             if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
         }
         if (handle == INVALID_HANDLE_VALUE) return fail();
+        step = OutputStep::Writing;
         pendingAt = rememberPending(temp);
         pending = true;
         final = target;
@@ -399,6 +396,8 @@ OutputFile::~OutputFile() {
 
 const std::string& OutputFile::name() const { return s_->name; }
 
+OutputStep OutputFile::failedStep() const { return s_->failedStep; }
+
 bool OutputFile::ok() const { return s_->ready && !s_->failed.load(std::memory_order_relaxed); }
 
 std::string OutputFile::failure() const {
@@ -447,6 +446,7 @@ bool OutputFile::commit() {
     if (!CloseHandle(s.handle) && good) good = false, s.fail();
     s.handle = INVALID_HANDLE_VALUE;
     s.ready = false;
+    s.step = OutputStep::Placing;
     if (good && !putInPlace(s.temp, s.final, s.targetExists, s.durable)) good = false, s.fail();
     if (good) {
         forgetPending(s.pendingAt);
@@ -455,10 +455,6 @@ bool OutputFile::commit() {
     }
     s.removeTemporary();
     return false;
-}
-
-void OutputFile::finish() {
-    if (!commit()) throw Error(msg::cannotCreateFile(s_->name), failure());
 }
 
 // ---- reading ----------------------------------------------------------------------
@@ -488,20 +484,13 @@ ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_
         SetFilePointerEx(in, zero, &at, FILE_CURRENT) && size.QuadPart >= at.QuadPart &&
         static_cast<std::uint64_t>(size.QuadPart - at.QuadPart) > limit)
         return ReadResult::TooLarge;
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        // Never more than one byte beyond the limit, which is enough to know.
-        const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
-        DWORD n = 0;
-        if (!ReadFile(in, chunk, want, &n, nullptr)) {
-            // A pipe whose writer has gone: its end, as on other systems.
-            return GetLastError() == ERROR_BROKEN_PIPE ? ReadResult::Ok : ReadResult::Failed;
-        }
-        if (n == 0) return ReadResult::Ok;
-        if (bytes.size() + n > bytes.capacity()) bytes.reserve(nextCapacity(bytes.size(), limit));
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > limit) return ReadResult::TooLarge;
-    }
+    const auto read = [in](std::uint8_t* p, std::size_t n) -> std::ptrdiff_t {
+        DWORD got = 0;
+        if (ReadFile(in, p, static_cast<DWORD>(n), &got, nullptr)) return got;
+        // A pipe whose writer has gone: its end, as on other systems.
+        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    };
+    return readBounded(read, limit, bytes);
 }
 
 }  // namespace fileio
@@ -517,21 +506,20 @@ WholeFile readWholeFile(const std::string& path, std::uint64_t limit, std::vecto
     if (!h.valid()) return WholeFile::Refused;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(h.h, &size) && static_cast<unsigned long long>(size.QuadPart) > limit) return WholeFile::TooLarge;
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
-        DWORD n = 0;
-        if (!ReadFile(h.h, chunk, want, &n, nullptr)) {
-            readFailed(static_cast<Failure>(GetLastError()));
-            return WholeFile::Refused;
-        }
-        if (n == 0) return WholeFile::Read;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > limit) {
-            bytes.clear();
-            return WholeFile::TooLarge;
-        }
-    }
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));  // room for what the file says it holds
+    DWORD error = 0;
+    const auto read = [&h, &error](std::uint8_t* p, std::size_t n) -> std::ptrdiff_t {
+        DWORD got = 0;
+        if (ReadFile(h.h, p, static_cast<DWORD>(n), &got, nullptr)) return got;
+        error = GetLastError();
+        return -1;
+    };
+    const fileio::ReadResult r = fileio::readBounded(read, limit, bytes);
+    if (r == fileio::ReadResult::Ok) return WholeFile::Read;
+    bytes.clear();
+    if (r == fileio::ReadResult::TooLarge) return WholeFile::TooLarge;
+    readFailed(static_cast<Failure>(error));
+    return WholeFile::Refused;
 }
 
 bool makeFolderLikeParent(const std::string& path, std::string& why) {
@@ -584,6 +572,45 @@ FolderLock::~FolderLock() {
     if (!handle_) return;
     if (locked_) ReleaseMutex(handle_);
     CloseHandle(handle_);
+}
+
+// A byte range of the file locked: Windows locks files by ranges, and one byte
+// is the whole lock.
+FileLock::FileLock(const std::string& path) {
+    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        failure_ = "cannot create the lock file " + path + ": " + win32::systemMessage(GetLastError());
+        return;
+    }
+    handle_ = h;
+    OVERLAPPED at{};
+    locked_ = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+    if (!locked_) failure_ = "cannot lock the file " + path + ": " + win32::systemMessage(GetLastError());
+}
+
+FileLock::~FileLock() {
+    if (!handle_) return;
+    if (locked_) {
+        OVERLAPPED at{};
+        UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &at);
+    }
+    CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+std::string resolvedName(const std::string& path) {
+    Handle h(openToInspect(wide(path.empty() ? std::string(".") : path)));
+    std::wstring name = h.valid() ? finalName(h.h) : std::wstring();
+    if (name.empty()) {
+        readFailed(static_cast<Failure>(GetLastError()));
+        return {};
+    }
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to the usual forms.
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        name = L"\\\\" + name.substr(8);
+    else if (name.rfind(L"\\\\?\\", 0) == 0)
+        name = name.substr(4);
+    return win32::utf8(name);
 }
 
 InputBytes::InputBytes(const std::string& path) {

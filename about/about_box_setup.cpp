@@ -1,4 +1,4 @@
-#include "about/about_dialog.h"
+#include "about/about_box_setup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,11 +24,12 @@ constexpr int kDriveZ = 26;
 
 }  // namespace
 
-AboutDialog::AboutDialog(Application& app, QObject* owner) : QObject(owner), app_(app), systemInfo_(makeSystemInfo()) {}
+AboutBoxSetup::AboutBoxSetup(Application& app, QObject* owner)
+    : QObject(owner), app_(app), systemInfo_(makeSystemInfo()) {}
 
-AboutDialog::~AboutDialog() = default;
+AboutBoxSetup::~AboutBoxSetup() = default;
 
-QString AboutDialog::osName(const OsVersion& v) {
+QString AboutBoxSetup::osName(const OsVersion& v) {
     switch (v.platformId) {
     case 0: return QStringLiteral("Windows 3.1");
     case 1: return QStringLiteral("Windows 95");
@@ -37,11 +38,11 @@ QString AboutDialog::osName(const OsVersion& v) {
     }
 }
 
-QString AboutDialog::osVersionText(const OsVersion& v) {
+QString AboutBoxSetup::osVersionText(const OsVersion& v) {
     return QString::asprintf("%d.%d   Build : %d", v.major, v.minor, static_cast<int>(v.build & 0xFFFF));
 }
 
-QString AboutDialog::memoryText(const MemoryStatus& m) {
+QString AboutBoxSetup::memoryText(const MemoryStatus& m) {
     const auto kb = [](std::uint64_t bytes) {
         return static_cast<long long>(std::trunc(static_cast<double>(bytes) / 1024.0));
     };
@@ -50,7 +51,7 @@ QString AboutDialog::memoryText(const MemoryStatus& m) {
         .arg(kb(m.availablePhysical));
 }
 
-void AboutDialog::diskTexts(ISystemInfo& system, QString& diskInfo, QString& diskInfoMore) {
+void AboutBoxSetup::diskTexts(ISystemInfo& system, QString& diskInfo, QString& diskInfoMore) {
     diskInfo.clear();
     diskInfoMore.clear();
     int d = kDriveC;
@@ -67,7 +68,7 @@ void AboutDialog::diskTexts(ISystemInfo& system, QString& diskInfo, QString& dis
     } while (d <= kDriveZ && system.freeBytes(d) != -1);
 }
 
-bool AboutDialog::exec() {
+bool AboutBoxSetup::exec() {
     // Everything is built afresh on each call, so that the system report tells
     // the state of the moment the box opens. Creating the form fills its
     // product name, release and build from the program file.
@@ -127,7 +128,7 @@ bool AboutDialog::exec() {
     return ok;
 }
 
-void configureMainAboutBox(AboutDialog& box) {
+void configureMainAboutBox(AboutBoxSetup& box) {
     box.setProductName(QStringLiteral("Varnel"));
     box.setVersion(QStringLiteral("1.0"));
     box.setCopyright(QStringLiteral("2024 Keltmoor"));

@@ -1,11 +1,11 @@
 #pragma once
-// AboutDialog: the about dialog component. A window holds one, configures
-// its texts, scroller and background through the properties below, and calls
-// exec() to show the about box: it builds an AboutBox, fills it with these
-// texts, the program file's version and a short report on the running system,
-// shows it modally and destroys it again.
+// AboutBoxSetup: the set-up of the about box, not a window itself. A window
+// holds one, configures its texts, scroller and background through the
+// properties below, and calls exec() to show the about box: it builds an
+// AboutBox, fills it with these texts, the program file's version and a short
+// report on the running system, shows it modally and destroys it again.
 //
-// The main window configures its component with configureMainAboutBox().
+// The main window configures its set-up with configureMainAboutBox().
 
 #include <QObject>
 #include <QPointer>
@@ -23,12 +23,12 @@ class Application;
 class AboutBox;
 class CreditsScroller;
 
-class AboutDialog : public QObject {
+class AboutBoxSetup : public QObject {
     Q_OBJECT
 public:
     // `app` is the program's application object; it outlives the component.
-    explicit AboutDialog(Application& app, QObject* owner = nullptr);
-    ~AboutDialog() override;
+    explicit AboutBoxSetup(Application& app, QObject* owner = nullptr);
+    ~AboutBoxSetup() override;
 
     const QString& productName() const { return productName_; }
     void setProductName(const QString& s) { productName_ = s; }
@@ -92,6 +92,6 @@ private:
 // The settings of the main window's about box: product "Varnel", version
 // "1.0", the copyright line and comments, no scroller, no tiled background,
 // scroller speed 40, black, "Courier New" 9 points white with shadow.
-void configureMainAboutBox(AboutDialog& box);
+void configureMainAboutBox(AboutBoxSetup& box);
 
 }  // namespace varnel

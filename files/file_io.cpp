@@ -1,16 +1,20 @@
 // The parts of the file layer every system shares (see file_io.h); the system
 // calls are in file_io_posix.cpp and file_io_win32.cpp.
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <utility>
 
 #include "core/error.h"
-#include "graphics/pixels/file_io_system.h"
-#include "graphics/pixels/pixel_budget.h"
+#include "files/file_io_system.h"
 
 namespace varnel {
 
@@ -19,6 +23,7 @@ namespace {
 struct StandardInputStore {
     std::mutex mutex;
     bool read = false, good = false, tooLarge = false;
+    std::uint64_t limit = 0;
     std::vector<std::uint8_t> bytes;
 };
 
@@ -41,6 +46,24 @@ namespace fileio {
 bool outputsDurableByDefault() { return durableByDefault.load(); }
 bool unnamedTemporaryFilesAllowed() { return unnamedFilesAllowed.load(); }
 void setReadFailure(std::string reason) { lastReadFailure = std::move(reason); }
+
+void temporaryName(std::uint32_t processId, char (&name)[kTemporaryNameSize]) {
+    static std::atomic<std::uint64_t> counter{0};
+    const std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    std::snprintf(name, kTemporaryNameSize, ".vx%08x%08x.tmp", static_cast<unsigned>(processId),
+                  static_cast<unsigned>(mix ^ (mix >> 32)));
+}
+
+std::uint32_t writerOf(const char* name) {
+    if (std::strlen(name) != kTemporaryNameSize - 1 || std::strncmp(name, ".vx", 3) != 0 ||
+        std::strcmp(name + 19, ".tmp") != 0)
+        return 0;
+    for (int i = 3; i < 19; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return 0;
+    const std::string digits(name + 3, 8);
+    return static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
+}
 }  // namespace fileio
 
 // The constructors that only choose the rules are the same on every system.
@@ -53,17 +76,23 @@ OutputFile::OutputFile(const std::string& target, bool durable)
           return rules;
       }()) {}
 
-const std::vector<std::uint8_t>* standardInputBytes() {
+void OutputFile::finish() {
+    if (!commit()) throw Error(msg::cannotCreateFile(name()), failure());
+}
+
+const std::vector<std::uint8_t>* standardInputBytes(std::uint64_t limit) {
     StandardInputStore& s = standardInputStore();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.read) {
         s.read = true;
-        const fileio::ReadResult r = fileio::readAllOfStandardInput(s.bytes, kLargestPictureFile);
+        s.limit = limit;
+        const fileio::ReadResult r = fileio::readAllOfStandardInput(s.bytes, limit);
         s.good = r == fileio::ReadResult::Ok;
         s.tooLarge = r == fileio::ReadResult::TooLarge;
         if (!s.good) s.bytes = {};
     }
-    if (s.tooLarge) throw Error(notEnoughMemoryForStandardInput());
+    if (s.tooLarge)
+        throw Error("Not enough memory for more than " + std::to_string(s.limit) + " bytes of standard input");
     return s.good ? &s.bytes : nullptr;
 }
 
@@ -73,9 +102,9 @@ bool standardInputWasRead() {
     return s.read;
 }
 
-InputBytes InputBytes::standardInput() {
+InputBytes InputBytes::standardInput(std::uint64_t limit) {
     InputBytes in;
-    if (const std::vector<std::uint8_t>* bytes = standardInputBytes()) {
+    if (const std::vector<std::uint8_t>* bytes = standardInputBytes(limit)) {
         in.ok_ = true;
         in.data_ = bytes->data();
         in.size_ = bytes->size();

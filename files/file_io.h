@@ -1,8 +1,11 @@
 #pragma once
 // The files Varnel and varnel-fx read and write. Every picture file, working
-// file and command output goes through this one small layer, so that all of
-// them follow the same rules; the system's calls stay in its implementations
-// (file_io_posix.cpp, file_io_win32.cpp; file_io.cpp holds what they share).
+// file, command output, the registry store's file and every browser file goes
+// through this one small layer, so that all of them follow the same rules; the
+// system's calls stay in its implementations (file_io_posix.cpp,
+// file_io_win32.cpp; file_io.cpp holds what they share). Standard C++ and the
+// system's calls only: the toolkit-free pixel code and the registry store built
+// on its own use it as the program does.
 //
 // Writing a file (OutputFile), by what the target's name stands for:
 //   nothing            the file is created;
@@ -73,6 +76,11 @@ struct OutputRules {
     unsigned newFileMode = 0666;
 };
 
+// The steps of a write, for writers that report each in words of their own
+// (the settings store): checking the target, making the temporary file,
+// writing it, and putting it in the target's place.
+enum class OutputStep { Target, Temporary, Writing, Placing };
+
 class OutputFile {
 public:
     struct StandardOutput {};
@@ -97,6 +105,8 @@ public:
     // Why it failed, in the system's words; empty when it has not failed or
     // the system did not say.
     std::string failure() const;
+    // The step the first failure happened in (Target when none has).
+    OutputStep failedStep() const;
 
     // Writes the bytes at the offset. Several threads may write distinct parts
     // at once. A device or pipe receives bytes in order as they become
@@ -173,6 +183,34 @@ private:
     int fd_ = -1;             // POSIX: the folder, flock()ed
 };
 
+// An exclusive lock on the file `path` (created when missing, never written),
+// held for the life of the object: another lock of the same file, in this
+// process or another, waits until this one is released. Writers of one file
+// that stand for themselves (the settings store's copies in running programs)
+// take turns by a lock file beside it.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool locked() const { return locked_; }
+    // Why the lock was not taken: "cannot create the lock file <path>: <reason>"
+    // or "cannot lock the file <path>: <reason>".
+    const std::string& failure() const { return failure_; }
+
+private:
+    bool locked_ = false;
+    std::string failure_;
+    void* handle_ = nullptr;  // Windows: the file
+    int fd_ = -1;             // POSIX: the file, flock()ed
+};
+
+// The full name the system reaches an existing file or folder by, every link
+// on the way resolved; empty, with lastReadFailureReason() saying why, when
+// nothing can be reached at `path`.
+std::string resolvedName(const std::string& path);
+
 // Opens a regular file for reading in binary mode; nullptr when it is missing,
 // unreadable or not a regular file. The caller closes it.
 std::FILE* openInputFile(const std::string& path);
@@ -190,7 +228,7 @@ public:
     // A regular file; ok() is false when openInputFile() would refuse it.
     explicit InputBytes(const std::string& path);
     // Standard input as standardInputBytes() reads it (and refuses it).
-    static InputBytes standardInput();
+    static InputBytes standardInput(std::uint64_t limit);
     InputBytes(InputBytes&& other) noexcept;
     InputBytes& operator=(InputBytes&& other) noexcept;
     ~InputBytes();
@@ -212,11 +250,12 @@ private:
 };
 
 // The bytes of standard input, read to its end on the first call; nullptr when
-// it cannot be read. Standard input longer than the largest picture file the
-// pixel budget admits (kLargestPictureFile) is refused, on this call and every
-// later one, with "Not enough memory for more than N bytes of standard input",
-// as soon as the byte beyond that size arrives.
-const std::vector<std::uint8_t>* standardInputBytes();
+// it cannot be read. Standard input longer than `limit` bytes (the picture
+// readers give the largest picture file the pixel budget admits) is refused,
+// on this call and every later one, with "Not enough memory for more than N
+// bytes of standard input", as soon as the byte beyond that size arrives. The
+// first call's limit holds for every later one.
+const std::vector<std::uint8_t>* standardInputBytes(std::uint64_t limit);
 // True once standard input has been read through standardInputBytes().
 bool standardInputWasRead();
 

@@ -1,5 +1,5 @@
 // varnel-fx composes plain 24-bit bitmaps itself: every mode must give the same
-// file bytes, messages and exit status as the full program varnel-fx-qt.
+// file bytes, messages and exit status as the Qt program varnel-fx-qt.
 // varnel-fx runs from a folder of its own, without varnel-fx-qt beside it, so a
 // case it wrongly handed over would fail instead of passing by the hand-over.
 #include <QtTest>
@@ -27,13 +27,13 @@ struct Outcome {
 
 }  // namespace
 
-class TestComposeFast : public QObject {
+class TestComposeToolkitFree : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void sameAsTheFullProgram_data();
-    void sameAsTheFullProgram();
+    void sameAsTheQtProgram_data();
+    void sameAsTheQtProgram();
 
 private:
     Outcome run(const QString& program, QStringList args);
@@ -41,7 +41,7 @@ private:
     QString loneFx_;
 };
 
-void TestComposeFast::initTestCase() {
+void TestComposeToolkitFree::initTestCase() {
     QVERIFY(dir_.isValid());
     QVERIFY(QDir(dir_.path()).mkdir("alone"));
     loneFx_ = dir_.filePath("alone/" + QFileInfo(QStringLiteral(VARNEL_FX)).fileName());
@@ -62,7 +62,7 @@ void TestComposeFast::initTestCase() {
     tile.saveToFile(dir_.filePath("tile.bmp"));
 }
 
-Outcome TestComposeFast::run(const QString& program, QStringList args) {
+Outcome TestComposeToolkitFree::run(const QString& program, QStringList args) {
     for (QString& a : args) a.replace("@", dir_.path() + "/");
     const QString out = dir_.filePath("out.bmp");
     QFile::remove(out);
@@ -74,7 +74,7 @@ Outcome TestComposeFast::run(const QString& program, QStringList args) {
     return o;
 }
 
-void TestComposeFast::sameAsTheFullProgram_data() {
+void TestComposeToolkitFree::sameAsTheQtProgram_data() {
     QTest::addColumn<QStringList>("args");  // "@" stands for the fixtures' folder
     QTest::addColumn<bool>("handedOver");   // varnel-fx leaves this case to varnel-fx-qt
 
@@ -119,18 +119,18 @@ void TestComposeFast::sameAsTheFullProgram_data() {
                                 << true;
 }
 
-void TestComposeFast::sameAsTheFullProgram() {
+void TestComposeToolkitFree::sameAsTheQtProgram() {
     QFETCH(QStringList, args);
     QFETCH(bool, handedOver);
-    const Outcome full = run(QStringLiteral(VARNEL_FX_QT), args);
-    QVERIFY(full.run.exitCode >= 0);
-    const Outcome fast = run(handedOver ? QStringLiteral(VARNEL_FX) : loneFx_, args);
-    QCOMPARE(fast.run.exitCode, full.run.exitCode);
-    QCOMPARE(fast.run.out, full.run.out);
-    QCOMPARE(fast.run.err, full.run.err);
-    QCOMPARE(fast.fileExists, full.fileExists);
-    QVERIFY(fast.file == full.file);
+    const Outcome qt = run(QStringLiteral(VARNEL_FX_QT), args);
+    QVERIFY(qt.run.exitCode >= 0);
+    const Outcome toolkitFree = run(handedOver ? QStringLiteral(VARNEL_FX) : loneFx_, args);
+    QCOMPARE(toolkitFree.run.exitCode, qt.run.exitCode);
+    QCOMPARE(toolkitFree.run.out, qt.run.out);
+    QCOMPARE(toolkitFree.run.err, qt.run.err);
+    QCOMPARE(toolkitFree.fileExists, qt.fileExists);
+    QVERIFY(toolkitFree.file == qt.file);
 }
 
-QTEST_GUILESS_MAIN(TestComposeFast)
-#include "test_compose_fast.moc"
+QTEST_GUILESS_MAIN(TestComposeToolkitFree)
+#include "test_compose_toolkit_free.moc"

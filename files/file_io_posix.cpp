@@ -13,7 +13,7 @@
 // digits, ".tmp"), and every name is used relative to the folder, which is
 // opened once: a target whose own name is as long as a name may be, or whose
 // path is as long as a path may be, is written like any other.
-#include "graphics/pixels/file_io.h"
+#include "files/file_io.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,8 +37,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/error.h"
-#include "graphics/pixels/file_io_system.h"
+#include "files/file_io_system.h"
 
 namespace varnel {
 
@@ -97,6 +96,16 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
     return true;
 }
 
+// Reads what is there, up to n bytes: their number, 0 at the end, -1 (errno
+// set) on a failure.
+std::ptrdiff_t readSome(int fd, std::uint8_t* p, std::size_t n) {
+    for (;;) {
+        const ssize_t got = ::read(fd, p, n);
+        if (got < 0 && errno == EINTR) continue;
+        return got;
+    }
+}
+
 int openReadable(const std::string& path) {
     if (path.empty()) {
         readFailed(ENOENT);
@@ -128,28 +137,10 @@ int openReadable(const std::string& path) {
 
 // ---- temporary names and interruptions --------------------------------------------
 
-constexpr std::size_t kTemporaryNameSize = 24;  // ".vx" + 16 digits + ".tmp", and its end
+using fileio::kTemporaryNameSize;
 
-// The first eight digits are the writer's process id, so that a name left by
-// a writer that was killed can be told from one in use (see removeLeftovers).
 void temporaryName(char (&name)[kTemporaryNameSize]) {
-    static std::atomic<std::uint64_t> counter{0};
-    // A name taken meanwhile only costs a retry.
-    const std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                              (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    std::snprintf(name, sizeof name, ".vx%08x%08x.tmp", static_cast<unsigned>(::getpid()),
-                  static_cast<unsigned>(mix ^ (mix >> 32)));
-}
-
-// The process id a temporary name of ours carries, or 0 for another name.
-pid_t writerOf(const char* name) {
-    if (std::strlen(name) != kTemporaryNameSize - 1 || std::strncmp(name, ".vx", 3) != 0 ||
-        std::strcmp(name + 19, ".tmp") != 0)
-        return 0;
-    for (int i = 3; i < 19; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return 0;
-    const std::string digits(name + 3, 8);
-    return static_cast<pid_t>(std::strtoul(digits.c_str(), nullptr, 16));
+    fileio::temporaryName(static_cast<std::uint32_t>(::getpid()), name);
 }
 
 // Removes the temporary files that writers which no longer run left in the
@@ -165,7 +156,7 @@ void removeLeftovers(int folder) {
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t writer = writerOf(entry->d_name);
+        const pid_t writer = static_cast<pid_t>(fileio::writerOf(entry->d_name));
         if (writer <= 0 || writer == ::getpid()) continue;
         if (::kill(writer, 0) == 0 || errno != ESRCH) continue;  // still running (perhaps as another user)
         struct stat st {};
@@ -296,6 +287,7 @@ struct OutputFile::State {
     std::string reason;  // a failure's reason in the program's words, before the system's
     std::atomic<bool> failed{false};
     std::atomic<int> error{0};  // the first failure's system error, 0 for none known
+    OutputStep step = OutputStep::Target, failedStep = OutputStep::Target;
     int fd = -1;
 
     // Replacing: the target's folder (open) and its name in it, and the
@@ -315,7 +307,7 @@ struct OutputFile::State {
     void fail(int e = errno) {
         int none = 0;
         error.compare_exchange_strong(none, e);
-        failed.store(true, std::memory_order_relaxed);
+        if (!failed.exchange(true)) failedStep = step;
     }
 
     void removeTemporary() {
@@ -340,6 +332,7 @@ struct OutputFile::State {
     }
 
     void openTemporaryBeside(const std::string& target, const struct stat* existing) {
+        step = OutputStep::Temporary;
         const std::string dir = folderOf(target);
         leaf = leafOf(target);
         folder = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -357,6 +350,7 @@ struct OutputFile::State {
 #endif
         // No unnamed files here: a named one, whose own failure is the one to report.
         if (fd < 0 && !openNamedTemporary(newMode)) return fail();
+        step = OutputStep::Writing;
         // A replaced file keeps its owner and group (the administrator
         // writing into a user's file leaves it the user's; a user who may not
         // give the file its owner's name is refused rather than made its
@@ -412,6 +406,7 @@ struct OutputFile::State {
             pending = rememberPending(folder, temp);
             if (::linkat(AT_FDCWD, self, folder, temp, AT_SYMLINK_FOLLOW) == 0) {
                 unnamed = false;  // named now: removed like any temporary file on a failure
+                step = OutputStep::Placing;
                 if (::renameat(folder, temp, folder, leaf.c_str()) != 0) return false;
                 temp[0] = '\0';
                 forgetPending(pending);
@@ -520,6 +515,8 @@ OutputFile::~OutputFile() {
 
 const std::string& OutputFile::name() const { return s_->name; }
 
+OutputStep OutputFile::failedStep() const { return s_->failedStep; }
+
 bool OutputFile::ok() const { return s_->ready && !s_->failed.load(std::memory_order_relaxed); }
 
 std::string OutputFile::failure() const {
@@ -565,6 +562,7 @@ bool OutputFile::commit() {
     if (::close(s.fd) != 0 && good) good = false, s.fail();
     s.fd = -1;
     s.ready = false;
+    s.step = OutputStep::Placing;
     if (good && !s.unnamed && s.temp[0] && ::renameat(s.folder, s.temp, s.folder, s.leaf.c_str()) != 0)
         good = false, s.fail();
     if (good) {
@@ -576,10 +574,6 @@ bool OutputFile::commit() {
     }
     s.removeTemporary();
     return false;
-}
-
-void OutputFile::finish() {
-    if (!commit()) throw Error(msg::cannotCreateFile(s_->name), failure());
 }
 
 // ---- reading ----------------------------------------------------------------------
@@ -603,20 +597,7 @@ ReadResult readAllOfStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_
             return ReadResult::TooLarge;
         if (at >= 0 && st.st_size >= at) bytes.reserve(static_cast<std::size_t>(st.st_size - at) + 1);
     }
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        // Never more than one byte beyond the limit, which is enough to know.
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
-        const ssize_t n = ::read(STDIN_FILENO, chunk, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return ReadResult::Failed;
-        if (n == 0) return ReadResult::Ok;
-        if (bytes.size() + static_cast<std::size_t>(n) > bytes.capacity())
-            bytes.reserve(nextCapacity(bytes.size(), limit));
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > limit) return ReadResult::TooLarge;
-    }
+    return readBounded([](std::uint8_t* p, std::size_t n) { return readSome(STDIN_FILENO, p, n); }, limit, bytes);
 }
 
 }  // namespace fileio
@@ -636,29 +617,14 @@ WholeFile readWholeFile(const std::string& path, std::uint64_t limit, std::vecto
         ::close(fd);
         return WholeFile::TooLarge;
     }
-    // Never more than one byte beyond the limit: a file that grows meanwhile
-    // (or one of the system's that tells no size) is bounded all the same.
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
-        const ssize_t n = ::read(fd, chunk, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            readFailed(errno);
-            ::close(fd);
-            return WholeFile::Refused;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > limit) {
-            ::close(fd);
-            bytes.clear();
-            return WholeFile::TooLarge;
-        }
-    }
+    bytes.reserve(static_cast<std::size_t>(st.st_size));  // room for what the file says it holds
+    const fileio::ReadResult r =
+        fileio::readBounded([fd](std::uint8_t* p, std::size_t n) { return readSome(fd, p, n); }, limit, bytes);
+    if (r == fileio::ReadResult::Failed) readFailed(errno);
     ::close(fd);
-    return WholeFile::Read;
+    if (r == fileio::ReadResult::Ok) return WholeFile::Read;
+    bytes.clear();
+    return r == fileio::ReadResult::TooLarge ? WholeFile::TooLarge : WholeFile::Refused;
 }
 
 void removeLeftovers(const std::string& folder) {
@@ -723,6 +689,36 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
 
 FolderLock::~FolderLock() {
     if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+FileLock::FileLock(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        failure_ = "cannot create the lock file " + path + ": " + systemText(errno);
+        return;
+    }
+    // flock locks belong to the open file, so two locks of one process
+    // exclude each other just as two processes do.
+    int rc;
+    do rc = ::flock(fd_, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    locked_ = rc == 0;
+    if (!locked_) failure_ = "cannot lock the file " + path + ": " + systemText(errno);
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+std::string resolvedName(const std::string& path) {
+    char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (!real) {
+        readFailed(errno);
+        return {};
+    }
+    std::string name = real;
+    std::free(real);
+    return name;
 }
 
 InputBytes::InputBytes(const std::string& path) {
