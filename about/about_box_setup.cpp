@@ -132,7 +132,7 @@ void configureMainAboutBox(AboutBoxSetup& box) {
     box.setProductName(QStringLiteral("Varnel"));
     box.setVersion(QStringLiteral("1.0"));
     box.setCopyright(QStringLiteral("2024 Keltmoor"));
-    box.setComments(AboutDialog::tr(
+    box.setComments(AboutBoxSetup::tr(
         "\r\nVarnel, the toolbar picture editor from Keltmoor.\r\n\r\nVisit Keltmoor for Tools, Themes and More."));
     box.setTilesBackground(false);
     box.setShowsCredits(false);

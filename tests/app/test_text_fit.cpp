@@ -29,7 +29,7 @@
 #include <memory>
 
 #include "about/about_box.h"
-#include "about/about_dialog.h"
+#include "about/about_box_setup.h"
 #include "app/browser_preview_dialog.h"
 #include "app/main_window.h"
 #include "composer/composer_dialog.h"
@@ -304,7 +304,7 @@ void TestTextFit::windows() {
     composer.hide();
 
     // The about box, as "About Varnel" fills it.
-    AboutDialog about(app);
+    AboutBoxSetup about(app);
     configureMainAboutBox(about);
     about.setBeforeShow([&](AboutBox& box) {
         QTimer::singleShot(0, &box, [&] {

@@ -790,9 +790,9 @@ private slots:
         const QString compose = fx({"compose", "--help"}).out;
         const QString browser = fx({"browser", "--help"}).out.simplified();
         const QString in = write("in.bmp", file24(colourPicture(9, 5), false)), out = dir.filePath("out.bmp");
-        for (const FilterEntry& f : FilterTable) {
-            QVERIFY2(resample.contains(f.DisplayName) && program.contains(f.DisplayName), f.DisplayName);
-            QCOMPARE(fx({"resample", f.DisplayName, "4", "3", in, out}).exitCode, 0);
+        for (const FilterEntry& f : kFilterTable) {
+            QVERIFY2(resample.contains(f.displayName) && program.contains(f.displayName), f.displayName);
+            QCOMPARE(fx({"resample", f.displayName, "4", "3", in, out}).exitCode, 0);
         }
         for (const BackgroundModeRow& row : kBackgroundModes)
             QVERIFY2(compose.contains(QStringLiteral("%1 \"%2\"\n").arg(modeNumber(row.mode)).arg(row.caption)),

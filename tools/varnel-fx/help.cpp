@@ -25,7 +25,7 @@ const char kProgramSummary[] = "Varnel's picture operations from the command lin
 
 std::string filterNames(const char* last) {
     std::vector<std::string> names;
-    for (const FilterEntry& f : FilterTable) names.emplace_back(f.DisplayName);
+    for (const FilterEntry& f : kFilterTable) names.emplace_back(f.displayName);
     return listOf(names, ", ", last);
 }
 
