@@ -7,6 +7,7 @@
 #include "browsers/toolbar_preview.h"
 #include "core/error.h"
 #include "platform/application.h"
+#include "platform/translations.h"
 
 namespace varnel {
 
@@ -14,6 +15,13 @@ using browsers::Holding;
 using browsers::Profile;
 
 namespace {
+
+// A failure as the error box shows it: the message in the user's language,
+// followed by the system's reason where there is one.
+QString failureText(const Error& e) {
+    const QString text = translatedText(e);
+    return e.detail().empty() ? text : text + ": " + QString::fromStdString(e.detail());
+}
 
 QAction* makeAction(const QString& text, const QString& hint, QObject* parent) {
     auto* a = new QAction(text, parent);
@@ -183,9 +191,9 @@ void BrowsersMenu::send(const QList<Profile>& profiles) {
         try {
             const browsers::SendReport report = browsers::send(p, image, sources_.dataFolder, iconTone());
             sent << p.title();
-            for (const QString& note : report.notes) notes << p.title() + ": " + note;
+            for (const Message& note : report.notes) notes << p.title() + ": " + translatedMessage(note);
         } catch (const Error& e) {
-            failed << p.title() + ": " + QString::fromStdString(fullText(e));
+            failed << p.title() + ": " + failureText(e);
         }
     }
     refresh();
@@ -202,7 +210,7 @@ void BrowsersMenu::remove(const QList<Profile>& profiles) {
             browsers::remove(p, sources_.dataFolder);
             if (held) removed << p.title();
         } catch (const Error& e) {
-            failed << p.title() + ": " + QString::fromStdString(fullText(e));
+            failed << p.title() + ": " + failureText(e);
         }
     }
     refresh();

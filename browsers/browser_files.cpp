@@ -10,18 +10,39 @@
 
 namespace varnel::browsers {
 
-void fail(const QString& text) { throw Error(text.toStdString()); }
+void fail(const Message& message) { throw Error(message); }
 
 namespace {
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+std::string shown(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
-QString cannotOpen(const QString& path) {
-    return QString::fromStdString(msg::cannotOpenFile(shown(path).toStdString()));
+std::string sizeText(qint64 bytes) {
+    return bytes >= 1 << 20 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";
 }
 
-QString sizeText(qint64 bytes) {
-    return bytes >= 1 << 20 ? QStringLiteral("%1 MiB").arg(bytes >> 20) : QStringLiteral("%1 KiB").arg(bytes >> 10);
+// A file larger than Varnel reads of its kind: one sentence a kind, as the
+// kinds that are no file name read as words of the sentence.
+Message tooLarge(const QString& path, BrowserFile kind) {
+    const std::string size = sizeText(readLimit(kind));
+    switch (kind) {
+    case BrowserFile::ExtensionEntry:
+        return {VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                      "Cannot open file %1: larger than %2, more than Varnel reads of a External "
+                                      "Extensions entry"),
+                {shown(path), size}};
+    case BrowserFile::SigningKey:
+        return {VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                      "Cannot open file %1: larger than %2, more than Varnel reads of a signing key"),
+                {shown(path), size}};
+    case BrowserFile::VarnelFile:
+        return {VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                      "Cannot open file %1: larger than %2, more than Varnel reads of a file of "
+                                      "Varnel's"),
+                {shown(path), size}};
+    default: break;
+    }
+    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot open file %1: larger than %2, more than Varnel reads of a %3"),
+            {shown(path), size, kindName(kind).toStdString()}};
 }
 
 }  // namespace
@@ -78,12 +99,10 @@ std::optional<QByteArray> readBrowserFile(const QString& path, BrowserFile kind)
     switch (readWholeFile(fileLayerName(path), quint64(readLimit(kind)), bytes)) {
     case WholeFile::Read: return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     case WholeFile::Missing: return std::nullopt;
-    case WholeFile::TooLarge:
-        fail(cannotOpen(path) + QStringLiteral(": larger than %1, more than Varnel reads of a %2")
-                                    .arg(sizeText(readLimit(kind)), kindName(kind)));
+    case WholeFile::TooLarge: fail(tooLarge(path, kind));
     case WholeFile::Refused: break;
     }
-    fail(cannotOpen(path) + ": " + QString::fromStdString(lastReadFailureReason()));
+    fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot open file %1: %2"), {shown(path), lastReadFailureReason()}});
 }
 
 void writeBrowserFile(const QString& path, const QByteArray& bytes, const QString& within) {
@@ -96,15 +115,15 @@ void writeBrowserFile(const QString& path, const QByteArray& bytes, const QStrin
     if (out.commit()) return;
     QString reason = QString::fromStdString(out.failure());
     // The folder in the reason as the user knows it.
-    reason.replace(QString::fromStdString(rules.within.front()), shown(within));
-    fail(QString::fromStdString(msg::cannotCreateFile(shown(path).toStdString())) +
-         (reason.isEmpty() ? QString() : ": " + reason));
+    reason.replace(QString::fromStdString(rules.within.front()), QDir::toNativeSeparators(within));
+    if (reason.isEmpty()) fail(msg::cannotCreateFile(shown(path)));
+    fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create file %1: %2"), {shown(path), reason.toStdString()}});
 }
 
 void makeBrowserFolder(const QString& path) {
     std::string why;
     if (!makeFolderLikeParent(fileLayerName(path), why))
-        fail(QStringLiteral("Cannot create folder %1: %2").arg(shown(path), QString::fromStdString(why)));
+        fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create folder %1: %2"), {shown(path), why}});
 }
 
 void removeLeftovers(const QString& folder) { varnel::removeLeftovers(fileLayerName(folder)); }

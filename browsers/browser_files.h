@@ -19,11 +19,14 @@
 #include <optional>
 #include <string>
 
+#include "core/error.h"
+
 namespace varnel::browsers {
 
-// Raises varnel::Error with the text: how every part of browsers/ reports
-// what went wrong.
-[[noreturn]] void fail(const QString& text);
+// Raises varnel::Error with the message: how every part of browsers/ reports
+// what went wrong (a whole sentence with its arguments, so that the window can
+// show it in the user's language and varnel-fx prints its English).
+[[noreturn]] void fail(const Message& message);
 
 enum class BrowserFile {
     ProfilesIni,     // Firefox's list of profiles

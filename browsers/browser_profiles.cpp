@@ -18,22 +18,37 @@ namespace varnel::browsers {
 
 namespace {
 
+std::string shownArg(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
+
+// The messages about a browser's list (profiles.ini, "Local State") name the
+// file as %1: the parser names it by its kind, and the finder puts in its path.
+Message atFile(const Error& e, const QString& path) {
+    Message m = e.message() ? *e.message() : Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: %2"), {{}, e.what()}};
+    m.args.at(0) = shownArg(path);
+    return m;
+}
+
 QString canonical(const QString& folder) {
     const QString c = QFileInfo(folder).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
 }
 
-// Why a folder that profiles.ini names is no Firefox profile, or nothing
-// when it is one: Firefox makes times.json as it makes a profile and prefs.js
-// at its first start; a user.js of the user's own marks one too.
-QString whyNoFirefoxProfile(const QString& folder) {
+// Why a folder that profiles.ini names is no Firefox profile (a message with
+// the file, the profile's name and its folder as %1, %2, %3), or null when it
+// is one: Firefox makes times.json as it makes a profile and prefs.js at its
+// first start; a user.js of the user's own marks one too.
+const char* whyNoFirefoxProfile(const QString& folder) {
     const QFileInfo info(folder);
-    if (!info.exists()) return QStringLiteral("no such folder");
-    if (!info.isDir()) return QStringLiteral("not a folder");
+    if (!info.exists())
+        return VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: the profile \"%2\" at %3 is left out: no such folder");
+    if (!info.isDir())
+        return VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: the profile \"%2\" at %3 is left out: not a folder");
     const QDir dir(folder);
     for (const char* mark : {"prefs.js", "times.json", "user.js"})
-        if (QFileInfo(dir.filePath(QString::fromLatin1(mark))).isFile()) return {};
-    return QStringLiteral("not a Firefox profile (it holds no prefs.js, times.json or user.js)");
+        if (QFileInfo(dir.filePath(QString::fromLatin1(mark))).isFile()) return nullptr;
+    return VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                 "%1: the profile \"%2\" at %3 is left out: not a Firefox profile (it holds no "
+                                 "prefs.js, times.json or user.js)");
 }
 
 // Where each Chromium-family browser keeps its user data folder on Linux:
@@ -126,7 +141,8 @@ QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QStrin
         }
         const qsizetype eq = line.indexOf('=');
         if (eq <= 0 || sections.isEmpty())
-            fail(QStringLiteral("line %1 is neither a [section] nor a name=value setting").arg(i + 1));
+            fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: line %2 is neither a [section] nor a name=value setting"),
+                  {"profiles.ini", std::to_string(i + 1)}});
         sections.last().values.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
         if (utf8.hasError()) sections.last().notUtf8.insert(line.left(eq).trimmed());
     }
@@ -142,14 +158,19 @@ QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QStrin
     for (const Section& s : sections) {
         if (!s.name.startsWith("Profile")) continue;
         const QString path = s.values.value("Path");
-        if (path.isEmpty()) fail(QStringLiteral("[%1] names no Path").arg(s.name));
+        if (path.isEmpty())
+            fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: [%2] names no Path"),
+                  {"profiles.ini", s.name.toStdString()}});
         FirefoxProfileEntry e;
         e.path = absolute(QDir::fromNativeSeparators(path), s.values.value("IsRelative") == "1");
         e.name = s.values.value("Name", QFileInfo(e.path).fileName());
         e.isDefault = installDefault.isEmpty() ? s.values.value("Default") == "1" : e.path == installDefault;
         if (s.notUtf8.contains("Path"))
-            e.problem =
-                QStringLiteral("[%1] skipped: its Path is not UTF-8 text, which Varnel cannot follow").arg(s.name);
+            e.problem = QString::fromStdString(Message{
+                VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                      "%1: [%2] skipped: its Path is not UTF-8 text, which Varnel cannot follow"),
+                {shownArg(root + "/profiles.ini"),
+                 s.name.toStdString()}}.english());
         profiles.append(e);
     }
     std::stable_sort(profiles.begin(), profiles.end(), [](const FirefoxProfileEntry& a, const FirefoxProfileEntry& b) {
@@ -161,11 +182,13 @@ QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QStrin
 QStringList parseLocalStateNames(const QByteArray& text) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError) fail(error.errorString());
-    if (!doc.isObject()) fail(QStringLiteral("not a JSON object"));
+    if (error.error != QJsonParseError::NoError)
+        fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: %2"), {"Local State", error.errorString().toStdString()}});
+    if (!doc.isObject()) fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: not a JSON object"), {"Local State"}});
     const QJsonValue profile = doc.object().value("profile");
     if (profile.isUndefined()) return {};
-    if (!profile.isObject()) fail(QStringLiteral("\"profile\" is not an object"));
+    if (!profile.isObject())
+        fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: \"profile\" is not an object"), {"Local State"}});
     const QJsonObject cache = profile.toObject().value("info_cache").toObject();
     QStringList folders;
     for (const QJsonValue& v : profile.toObject().value("last_active_profiles").toArray())
@@ -205,19 +228,17 @@ Discovery findProfiles(const Places& places) {
         try {
             for (const FirefoxProfileEntry& e : parseProfilesIni(*text, root)) {
                 if (!e.problem.isEmpty()) {
-                    found.problems << QDir::toNativeSeparators(ini) + ": " + e.problem;
+                    found.problems << e.problem;
                     continue;
                 }
-                const QString why = whyNoFirefoxProfile(e.path);
-                if (why.isEmpty())
-                    add(firefox, e.name, e.path);
+                if (const char* why = whyNoFirefoxProfile(e.path))
+                    found.problems << QString::fromStdString(
+                        Message{why, {shownArg(ini), e.name.toStdString(), shownArg(e.path)}}.english());
                 else
-                    found.problems << QStringLiteral("%1: the profile \"%2\" at %3 is left out: %4")
-                                          .arg(QDir::toNativeSeparators(ini), e.name, QDir::toNativeSeparators(e.path),
-                                               why);
+                    add(firefox, e.name, e.path);
             }
         } catch (const Error& e) {
-            found.problems << QDir::toNativeSeparators(ini) + ": " + QString::fromUtf8(e.what());
+            found.problems << QString::fromStdString(atFile(e, ini).english());
         }
     }
 #ifndef Q_OS_WIN
@@ -236,7 +257,7 @@ Discovery findProfiles(const Places& places) {
             try {
                 add(findBrowser(c.key), parseLocalStateNames(*text).join(", "), folder);
             } catch (const Error& e) {
-                found.problems << QDir::toNativeSeparators(localState) + ": " + QString::fromUtf8(e.what());
+                found.problems << QString::fromStdString(atFile(e, localState).english());
             }
         }
     }
@@ -276,9 +297,9 @@ bool isFirefoxProfile(const QString& folder) {
 
 Profile profileAt(const QString& folder, const Browser* browser) {
     const QFileInfo info(folder);
-    const QString shown = QDir::toNativeSeparators(folder);
-    if (!info.exists()) fail(QStringLiteral("%1: no such profile folder").arg(shown));
-    if (!info.isDir()) fail(QStringLiteral("%1: not a folder").arg(shown));
+    const std::string shown = shownArg(folder);
+    if (!info.exists()) fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: no such profile folder"), {shown}});
+    if (!info.isDir()) fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: not a folder"), {shown}});
     const QString path = QDir::cleanPath(info.absoluteFilePath());
     const QDir dir(path);
     const QString parent = QFileInfo(path).path();
@@ -291,7 +312,8 @@ Profile profileAt(const QString& folder, const Browser* browser) {
         else if (profilesRoot || isFirefoxProfile(path))
             browser = findBrowser("firefox");
         else
-            fail(QStringLiteral("%1: neither a Firefox profile nor a Chromium user data folder").arg(shown));
+            fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: neither a Firefox profile nor a Chromium user data folder"),
+                  {shown}});
     }
     const QString browserName = QString::fromUtf8(browser->name);
     Profile p{browser, {}, path};
@@ -301,17 +323,19 @@ Profile profileAt(const QString& folder, const Browser* browser) {
         // A theme is installed for the whole user data folder: the browser
         // never reads the folders of its profiles for one.
         if (!userDataFolder && insideUserData)
-            fail(QStringLiteral("%1 is a profile folder inside the user data folder %2: name %2 instead (the "
-                                "picture reaches every profile in it)")
-                     .arg(shown, QDir::toNativeSeparators(parent)));
+            fail({VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                        "%1 is a profile folder inside the user data folder %2: name %2 "
+                                        "instead (the picture reaches every profile in it)"),
+                  {shown, shownArg(parent)}});
         if (!userDataFolder)
-            fail(QStringLiteral("%1: not a user data folder of %2 (it holds no \"Local State\")")
-                     .arg(shown, browserName));
+            fail(
+                {VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: not a user data folder of %2 (it holds no \"Local State\")"),
+                 {shown, browserName.toStdString()}});
         const std::optional<QByteArray> text = readBrowserFile(dir.filePath("Local State"), BrowserFile::LocalState);
         try {
             if (text) p.name = parseLocalStateNames(*text).join(", ");
         } catch (const Error& e) {
-            fail(QDir::toNativeSeparators(dir.filePath("Local State")) + ": " + QString::fromUtf8(e.what()));
+            fail(atFile(e, dir.filePath("Local State")));
         }
         return p;
     }
@@ -320,14 +344,20 @@ Profile profileAt(const QString& folder, const Browser* browser) {
         QStringList names;
         for (const FirefoxProfileEntry& e : listedProfiles(path)) names << QDir::toNativeSeparators(e.path);
         fail(names.isEmpty()
-                 ? QStringLiteral("%1 is the folder of Firefox's profiles, not a profile: name one of them").arg(shown)
-                 : QStringLiteral("%1 is the folder of Firefox's profiles, not a profile: name one of them: %2")
-                       .arg(shown, names.join(", ")));
+                 ? Message{VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                                 "%1 is the folder of Firefox's profiles, not a profile: name one of "
+                                                 "them"),
+                           {shown}}
+                 : Message{VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                                 "%1 is the folder of Firefox's profiles, not a profile: name one of "
+                                                 "them: %2"),
+                           {shown, names.join(", ").toStdString()}});
     }
     if (!isFirefoxProfile(path))
-        fail(QStringLiteral("%1: not a Firefox profile (no profiles.ini lists it, and it lacks the prefs.js and "
-                            "times.json Firefox makes in every profile)")
-                 .arg(shown));
+        fail({VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                    "%1: not a Firefox profile (no profiles.ini lists it, and it lacks the "
+                                    "prefs.js and times.json Firefox makes in every profile)"),
+              {shown}});
     p.name = info.fileName();
     return p;
 }

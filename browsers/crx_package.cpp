@@ -40,6 +40,12 @@ constexpr int kSignedDataCrxId = 1;       // SignedData.crx_id
 constexpr time_t kZipEpoch = 315532800;
 constexpr time_t kArchiveFileTime = kZipEpoch + 24 * 60 * 60;
 
+Message cannotMakeArchive(const std::string& why) {
+    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot make the theme's archive: %1"), {why}};
+}
+constexpr const char* kCannotMakeKey = VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot make a signing key for the theme");
+constexpr const char* kCannotSign = VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot sign the theme");
+
 // Protocol buffer encoding, as far as the CRX3 header needs it: length-
 // delimited fields only.
 QByteArray varint(quint64 n) {
@@ -68,26 +74,26 @@ QByteArray zipArchive(const QList<QPair<QString, QByteArray>>& files) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!buffer) fail(QStringLiteral("Cannot make the theme's archive: %1").arg(zip_error_strerror(&error)));
+    if (!buffer) fail(cannotMakeArchive(zip_error_strerror(&error)));
     zip_source_keep(buffer);
     std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> keep(buffer, zip_source_free);
     zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (!archive) fail(QStringLiteral("Cannot make the theme's archive: %1").arg(zip_error_strerror(&error)));
+    if (!archive) fail(cannotMakeArchive(zip_error_strerror(&error)));
     for (const auto& [name, data] : files) {
         zip_source_t* s = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
         const zip_int64_t index = s ? zip_file_add(archive, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             if (s) zip_source_free(s);
-            const QString why = zip_strerror(archive);
+            const std::string why = zip_strerror(archive);
             zip_discard(archive);
-            fail(QStringLiteral("Cannot make the theme's archive: %1").arg(why));
+            fail(cannotMakeArchive(why));
         }
         zip_file_set_mtime(archive, zip_uint64_t(index), kArchiveFileTime, 0);
     }
     if (zip_close(archive) < 0) {
-        const QString why = zip_strerror(archive);
+        const std::string why = zip_strerror(archive);
         zip_discard(archive);
-        fail(QStringLiteral("Cannot make the theme's archive: %1").arg(why));
+        fail(cannotMakeArchive(why));
     }
     QByteArray bytes;
     if (zip_source_open(buffer) == 0) {
@@ -100,7 +106,7 @@ QByteArray zipArchive(const QList<QPair<QString, QByteArray>>& files) {
         }
         zip_source_close(buffer);
     }
-    if (bytes.isEmpty()) fail(QStringLiteral("Cannot make the theme's archive"));
+    if (bytes.isEmpty()) fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot make the theme's archive"), {}});
     return bytes;
 }
 
@@ -111,7 +117,7 @@ SigningKey::SigningKey(SigningKey&& other) noexcept : key_(other.key_) { other.k
 SigningKey::~SigningKey() { EVP_PKEY_free(pkey(key_)); }
 
 SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
-    const QString shown = QDir::toNativeSeparators(pemPath);
+    const std::string shown = QDir::toNativeSeparators(pemPath).toStdString();
     if (const std::optional<QByteArray> read = readBrowserFile(pemPath, BrowserFile::SigningKey)) {
         // A key others can read is no longer the user's alone: whoever read
         // it could sign packages the browser takes for Varnel's theme.
@@ -119,26 +125,29 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
         if (QFile::permissions(pemPath) & others)
-            fail(QStringLiteral("%1 can be read by others than its owner; make it private (chmod 600 \"%1\"), or "
-                                "move it away and Varnel makes a new key")
-                     .arg(shown));
+            fail({VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                        "%1 can be read by others than its owner; make it private (chmod 600 "
+                                        "\"%1\"), or move it away and Varnel makes a new key"),
+                  {shown}});
         const QByteArray& pem = *read;
         BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
         EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
         BIO_free(bio);
         if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
             EVP_PKEY_free(key);
-            fail(QStringLiteral("%1 holds no RSA private key; move it away and Varnel makes a new one").arg(shown));
+            fail({VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                        "%1 holds no RSA private key; move it away and Varnel makes a new one"),
+                  {shown}});
         }
         return SigningKey(key);
     }
     EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048));
-    if (!key) fail(QStringLiteral("Cannot make a signing key for the theme"));
+    if (!key) fail({kCannotMakeKey, {}});
     SigningKey made(key);
     BIO* bio = BIO_new(BIO_s_mem());
     if (!PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr)) {
         BIO_free(bio);
-        fail(QStringLiteral("Cannot make a signing key for the theme"));
+        fail({kCannotMakeKey, {}});
     }
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
@@ -162,7 +171,7 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
 QByteArray SigningKey::publicKey() const {
     unsigned char* der = nullptr;
     const int size = i2d_PUBKEY(pkey(key_), &der);
-    if (size <= 0) fail(QStringLiteral("Cannot read the theme's signing key"));
+    if (size <= 0) fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot read the theme's signing key"), {}});
     QByteArray out(reinterpret_cast<const char*>(der), size);
     OPENSSL_free(der);
     return out;
@@ -174,11 +183,11 @@ QByteArray SigningKey::sign(const QByteArray& data) const {
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, pkey(key_)) != 1 ||
         EVP_DigestSign(ctx.get(), nullptr, &size, reinterpret_cast<const unsigned char*>(data.constData()),
                        size_t(data.size())) != 1)
-        fail(QStringLiteral("Cannot sign the theme"));
+        fail({kCannotSign, {}});
     QByteArray signature(qsizetype(size), '\0');
     if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &size,
                        reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size())) != 1)
-        fail(QStringLiteral("Cannot sign the theme"));
+        fail({kCannotSign, {}});
     signature.resize(qsizetype(size));
     return signature;
 }

@@ -16,7 +16,11 @@ constexpr char kPrefMark[] = " // Varnel toolbar picture";
 constexpr char kNewFile[] = "new file";
 constexpr char kNewFolder[] = "new folder";
 
-[[noreturn]] void fail(const char* file, const std::string& why) { throw Error(std::string(file) + ": " + why); }
+// A file refused: `why` is a message with the file's name as %1 and, where
+// it has one, the quote of the part at fault as %2.
+[[noreturn]] void fail(const char* file, const char* why, const std::string& quote = {}) {
+    throw Error(Message{why, {file, quote}});
+}
 
 // The file's line break: CRLF when its first line ends so, else LF.
 QByteArray lineBreakOf(const QByteArray& text) {
@@ -61,13 +65,13 @@ qsizetype skipString(const QByteArray& text, qsizetype i, const char* file) {
             break;
         }
     }
-    fail(file, "it has a string that is not closed");
+    fail(file, VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: it has a string that is not closed"));
 }
 
 // Skips a comment starting at `i` ("/*"); the index of its last character.
 qsizetype skipComment(const QByteArray& text, qsizetype i, const char* file) {
     const qsizetype end = text.indexOf("*/", i + 2);
-    if (end < 0) fail(file, "it ends inside a comment");
+    if (end < 0) fail(file, VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: it ends inside a comment"));
     return end + 1;
 }
 
@@ -109,7 +113,8 @@ void checkStylesheetEnds(const QByteArray& text) {
             }
             for (; j < text.size() && text[j] != ')'; ++j)
                 if (text[j] == '\\') ++j;
-            if (j >= text.size()) fail(file, "it ends inside url( without its \")\"");
+            if (j >= text.size())
+                fail(file, VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: it ends inside url( without its \")\""));
             i = j;
         } else if (c == '{' || c == '(' || c == '[') {
             token(i);
@@ -119,7 +124,7 @@ void checkStylesheetEnds(const QByteArray& text) {
                 if (closers.back() == c) closers.pop_back();  // a bracket of another kind inside is a mere token
                 if (closers.empty() && c == '}' && top != Top::Between) top = Top::Between;
             } else if (c == '}') {
-                fail(file, "it closes a rule that was never opened");
+                fail(file, VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: it closes a rule that was never opened"));
             } else {
                 token(i);
             }
@@ -130,14 +135,21 @@ void checkStylesheetEnds(const QByteArray& text) {
         }
     }
     if (!closers.empty())
-        fail(file, closers.front() == '}'
-                       ? "it ends inside a rule that is not closed"
-                       : std::string("it ends inside a bracket that is not closed, ") + quoted(text, startedAt));
+        fail(file,
+             closers.front() == '}'
+                 ? VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: it ends inside a rule that is not closed")
+                 : VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: it ends inside a bracket that is not closed, %2"),
+             quoted(text, startedAt));
     if (top == Top::Rule)
-        fail(file, "it ends in a rule without its { } block, " + quoted(text, startedAt) + "; finish or remove it");
+        fail(file,
+             VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                   "%1: it ends in a rule without its { } block, %2; finish or remove it"),
+             quoted(text, startedAt));
     if (top == Top::AtRule)
-        fail(file, "it ends in an at-rule without its \";\" or { } block, " + quoted(text, startedAt) +
-                       "; finish or remove it");
+        fail(file,
+             VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                   "%1: it ends in an at-rule without its \";\" or { } block, %2; finish or remove it"),
+             quoted(text, startedAt));
 }
 
 // user.js: calls one after the other, each `user_pref("name", value);`
@@ -175,8 +187,9 @@ void checkPrefsEnd(const QByteArray& text) {
     qsizetype last = qsizetype(tokens.size()) - 1;
     while (last >= 0 && tokens[size_t(last)].kind != ';') --last;
     if (last + 1 < qsizetype(tokens.size()))
-        fail(file, "it ends in a call without its \";\", " + quoted(text, tokens[size_t(last + 1)].at) +
-                       "; finish or remove it");
+        fail(file,
+             VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: it ends in a call without its \";\", %2; finish or remove it"),
+             quoted(text, tokens[size_t(last + 1)].at));
     if (last < 0) return;  // comments alone
     qsizetype first = last - 1;
     while (first >= 0 && tokens[size_t(first)].kind != ';') --first;
@@ -196,8 +209,9 @@ void checkPrefsEnd(const QByteArray& text) {
         return at(k).kind == ')' && k + 1 == last;
     };
     if (!whole())
-        fail(file, "it ends in a call Firefox cannot read, " + quoted(text.left(at(last).at + 1), at(first).at) +
-                       "; mend or remove it");
+        fail(file,
+             VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: it ends in a call Firefox cannot read, %2; mend or remove it"),
+             quoted(text.left(at(last).at + 1), at(first).at));
 }
 
 void checkEndsCleanly(const QByteArray& text, bool stylesheet) {
@@ -251,7 +265,9 @@ Marked findBlock(const QByteArray& css) {
     const qsizetype end = css.indexOf(kBlockEnd);
     if (begin < 0 && end < 0) return m;
     if (begin < 0 || end < begin || css.indexOf(kBlockBegin, begin + 1) >= 0 || css.indexOf(kBlockEnd, end + 1) >= 0)
-        fail("userChrome.css", "Varnel's block has lost its begin or end line; mend or remove it by hand");
+        fail("userChrome.css",
+             VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                   "%1: Varnel's block has lost its begin or end line; mend or remove it by hand"));
     m.begin = begin;
     m.end = end + qsizetype(sizeof kBlockEnd - 1);
     m.firstLine = css.mid(begin, css.indexOf('\n', begin) - begin);
@@ -263,14 +279,17 @@ Marked findPrefLine(const QByteArray& js) {
     const QByteArray line = QByteArray(kPrefLine) + kPrefMark;
     const qsizetype at = js.indexOf(line);
     if (at < 0) return m;
-    if (at > 0 && js[at - 1] != '\n') fail("user.js", "Varnel's line does not start a line; mend or remove it by hand");
+    if (at > 0 && js[at - 1] != '\n')
+        fail("user.js", VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                              "%1: Varnel's line does not start a line; mend or remove it by hand"));
     qsizetype end = js.indexOf('\n', at);
     if (end < 0) end = js.size();
     if (end > at && js[end - 1] == '\r') --end;
     m.begin = at;
     m.end = end;
     m.firstLine = js.mid(at, end - at);
-    if (js.indexOf(line, end) >= 0) fail("user.js", "Varnel's line is there twice; remove one by hand");
+    if (js.indexOf(line, end) >= 0)
+        fail("user.js", VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: Varnel's line is there twice; remove one by hand"));
     return m;
 }
 

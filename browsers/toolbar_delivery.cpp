@@ -38,11 +38,17 @@ constexpr char kThemePackagePrefix[] = "varnel-toolbar-theme";
 constexpr char kExternalExtensions[] = "External Extensions";
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+// A path as a message's argument.
+std::string shownArg(const QString& path) { return shown(path).toStdString(); }
 
 // A failure with the system's reason as its detail, as the program's other
 // file errors carry it.
-[[noreturn]] void failWith(const QString& text, const QString& reason) {
-    throw Error(text.toStdString(), reason.toStdString());
+[[noreturn]] void failWith(const Message& message, const QString& reason) {
+    throw Error(message, reason.toStdString());
+}
+
+Message notAFolder(const QString& path) {
+    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: not a folder"), {shownArg(path)}};
 }
 
 // How long a send or remove waits for another one at work in the same
@@ -56,7 +62,7 @@ class Locks {
 public:
     void lock(const QString& folder) {
         auto held = std::make_unique<FolderLock>(fileLayerName(folder), kLockWaitMilliseconds);
-        if (!held->locked()) fail(QString::fromStdString(held->failure()));
+        if (!held->locked()) throw Error(held->failure());
         held_.push_back(std::move(held));
     }
 
@@ -73,20 +79,20 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     OutputFile out(path.toStdString(), true);  // the file layer takes UTF-8 names
     out.write(0, bytes.constData(), size_t(bytes.size()));
     if (out.commit()) return;
-    const QString reason = QString::fromStdString(out.failure());
-    fail(QString::fromStdString(msg::cannotCreateFile(shown(path).toStdString())) +
-         (reason.isEmpty() ? QString() : ": " + reason));
+    const std::string reason = out.failure();
+    if (reason.empty()) fail(msg::cannotCreateFile(shownArg(path)));
+    fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create file %1: %2"), {shownArg(path), reason}});
 }
 
 void removeFile(const QString& path) {
     QFile file(path);
     if (QFileInfo(path).isFile() && !file.remove())
-        failWith(QStringLiteral("Cannot remove file %1").arg(shown(path)), file.errorString());
+        failWith({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot remove file %1"), {shownArg(path)}}, file.errorString());
 }
 
 void makeFolders(const QString& path) {
     if (QDir().mkpath(path)) return;
-    failWith(QStringLiteral("Cannot create folder %1").arg(shown(path)), qt_error_string());
+    failWith({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create folder %1"), {shownArg(path)}}, qt_error_string());
 }
 
 // What a send changed, so that a failure half-way can put it back.
@@ -124,7 +130,7 @@ public:
     void makePath(const QString& path) {
         const QFileInfo info(path);
         if (info.isDir()) return;
-        if (info.exists() || info.isSymLink()) fail(QStringLiteral("%1: not a folder").arg(shown(path)));
+        if (info.exists() || info.isSymLink()) fail(notAFolder(path));
         const QString parent = info.absolutePath();
         if (parent != info.absoluteFilePath()) makePath(parent);
         try {
@@ -152,8 +158,9 @@ private:
 
 void checkProfileFolder(const Profile& profile) {
     const QFileInfo info(profile.folder);
-    if (!info.exists()) fail(QStringLiteral("%1: no such profile folder").arg(shown(profile.folder)));
-    if (!info.isDir()) fail(QStringLiteral("%1: not a folder").arg(shown(profile.folder)));
+    if (!info.exists())
+        fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: no such profile folder"), {shownArg(profile.folder)}});
+    if (!info.isDir()) fail(notAFolder(profile.folder));
 }
 
 QString themeFolder(const QString& dataFolder) { return dataFolder + "/chromium-theme"; }
@@ -193,8 +200,7 @@ SendReport sendToFirefox(const Profile& profile, const QImage& picture, IconTone
     enterProfile(locks, profile, {"chrome"});
     const QString chrome = profile.folder + "/chrome";
     const QFileInfo chromeInfo(chrome);
-    if ((chromeInfo.exists() || chromeInfo.isSymLink()) && !chromeInfo.isDir())
-        fail(QStringLiteral("%1: not a folder").arg(shown(chrome)));
+    if ((chromeInfo.exists() || chromeInfo.isSymLink()) && !chromeInfo.isDir()) fail(notAFolder(chrome));
     const bool newFolder = !chromeInfo.exists();
     const QString picturePath = chrome + "/" + kFirefoxPicture;
     const QString cssPath = chrome + "/userChrome.css";
@@ -217,13 +223,14 @@ SendReport sendToFirefox(const Profile& profile, const QImage& picture, IconTone
         std::string why;
         const QString temp = fromFileLayerName(makeTemporaryFolder(fileLayerName(profile.folder), why));
         if (temp.isEmpty())
-            fail(QStringLiteral("Cannot create folder %1: %2").arg(shown(chrome), QString::fromStdString(why)));
+            fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create folder %1: %2"), {shownArg(chrome), why}});
         {
             Undo filling;
             filling.made(temp, true);
             filling.write(temp + "/" + kFirefoxPicture, png, profile.folder, std::nullopt);
             filling.write(temp + "/userChrome.css", newCss, profile.folder, std::nullopt);
-            if (!QDir().rename(temp, chrome)) fail(QStringLiteral("Cannot create folder %1").arg(shown(chrome)));
+            if (!QDir().rename(temp, chrome))
+                fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create folder %1"), {shownArg(chrome)}});
             filling.keep();
         }
         undo.made(chrome, true);
@@ -238,10 +245,10 @@ SendReport sendToFirefox(const Profile& profile, const QImage& picture, IconTone
 
     SendReport report;
     if (wakesDormantRules(profile.folder, css, js))
-        report.notes << QStringLiteral(
-                            "Firefox now reads %1: the rules of your own in it, which Firefox ignored "
-                            "until now, take effect too.")
-                            .arg(shown(cssPath));
+        report.notes << Message{VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                                      "Firefox now reads %1: the rules of your own in it, which "
+                                                      "Firefox ignored until now, take effect too."),
+                                {shownArg(cssPath)}};
     return report;
 }
 
@@ -372,8 +379,7 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
     enterProfile(locks, profile, {kExternalExtensions});
     const QString entries = profile.folder + "/" + kExternalExtensions;
     const QFileInfo entriesInfo(entries);
-    if ((entriesInfo.exists() || entriesInfo.isSymLink()) && !entriesInfo.isDir())
-        fail(QStringLiteral("%1: not a folder").arg(shown(entries)));
+    if ((entriesInfo.exists() || entriesInfo.isSymLink()) && !entriesInfo.isDir()) fail(notAFolder(entries));
     const QByteArray image = encodePng(chromium::themeImage(picture));
 
     // Varnel's data folder is made (as far as it is missing) and locked only
@@ -398,13 +404,16 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
         const QString aside = folder + "/key-" + id + ".pem";
         QFile old(keyPath);
         if (!old.rename(aside))
-            failWith(QStringLiteral("Cannot rename file %1 to %2").arg(shown(keyPath), shown(aside)),
+            failWith({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot rename file %1 to %2"),
+                      {shownArg(keyPath), shownArg(aside)}},
                      old.errorString());
         key = std::make_unique<chromium::SigningKey>(chromium::SigningKey::loadOrCreate(keyPath));
         id = chromium::extensionId(key->publicKey());
         report.newTheme = true;
-        report.notes << QStringLiteral("%1 had uninstalled Varnel's theme, so the picture goes in as a new theme.")
-                            .arg(QString::fromUtf8(profile.browser->name));
+        report.notes << Message{
+            VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                  "%1 had uninstalled Varnel's theme, so the picture goes in as a new theme."),
+            {profile.browser->name}};
     }
     const QString version = chromium::versionText(lastVersion(profile.folder, id) + 1);
     const QByteArray package = chromium::packCrx3(
@@ -431,9 +440,10 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
 }
 #else
 SendReport sendToChromium(const Profile& profile, const QImage&, const QString&, IconTone) {
-    fail(QStringLiteral("%1 takes themes only from its own store here: export the theme and load it from the "
-                        "browser's extensions page")
-             .arg(QString::fromUtf8(profile.browser->name)));
+    fail({VARNEL_TRANSLATE_NOOP("varnel::msg",
+                                "%1 takes themes only from its own store here: export the theme and load it "
+                                "from the browser's extensions page"),
+          {profile.browser->name}});
 }
 #endif
 
@@ -500,7 +510,8 @@ QImage loadPicture(const std::string& path) {
         const std::vector<std::uint8_t> converted = jpegFileAsBitmap(path);
         bitmap.setImage(bmp::readBytes(converted.data(), converted.size()).image);
     }
-    if (bitmap.empty()) fail(QStringLiteral("The picture %1 has no pixels").arg(shownPath));
+    if (bitmap.empty())
+        fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "The picture %1 has no pixels"), {shownPath.toStdString()}});
     return bitmap.image().convertToFormat(QImage::Format_RGB888);
 }
 
@@ -515,14 +526,16 @@ QByteArray encodePng(const QImage& picture) {
     const QImage source = picture.convertToFormat(QImage::Format_RGB888);
     QImage plain(source.size(), QImage::Format_RGB888);
     if (!picture.isNull() && (plain.isNull() || source.isNull()))
-        fail(QString::fromStdString(notEnoughMemoryFor(picture.width(), picture.height())));
+        fail(notEnoughMemoryFor(picture.width(), picture.height()));
     for (int y = 0; y < source.height(); ++y)
         std::copy_n(source.constScanLine(y), qsizetype(source.width()) * 3, plain.scanLine(y));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(plain)) fail(QStringLiteral("Cannot make a PNG picture: %1").arg(writer.errorString()));
+    if (!writer.write(plain))
+        fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot make a PNG picture: %1"),
+              {writer.errorString().toStdString()}});
     return bytes;
 }
 
@@ -555,7 +568,7 @@ Holding holding(const Profile& profile, const QByteArray& currentDigest) {
 }
 
 SendReport send(const Profile& profile, const QImage& picture, const QString& dataFolder, IconTone tone) {
-    if (picture.isNull()) fail(QStringLiteral("There is no picture to send"));
+    if (picture.isNull()) fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "There is no picture to send"), {}});
     switch (profile.browser->family) {
     case Family::Firefox: return sendToFirefox(profile, picture, tone);
     case Family::Chromium: return sendToChromium(profile, picture, dataFolder, tone);

@@ -37,6 +37,7 @@
 
 #include "browsers/browser_profiles.h"
 #include "browsers/icon_colours.h"
+#include "core/error.h"
 
 namespace varnel::browsers {
 
@@ -72,8 +73,9 @@ struct SendReport {
     // Chromium family: the browser had uninstalled Varnel's theme, so the
     // picture went in as a new theme (a new key, so a new id).
     bool newTheme = false;
-    // What the user should know about the send, one sentence each.
-    QStringList notes;
+    // What the user should know about the send, one sentence each (messages,
+    // for the window to show in the user's language).
+    QList<Message> notes;
 };
 // `tone` chooses the icons' and labels' colours over the picture (icon_colours.h).
 SendReport send(const Profile& profile, const QImage& picture, const QString& dataFolder,

@@ -422,7 +422,7 @@ Besuchen Sie Keltmoor für Werkzeuge, Themes und mehr.</translation>
     </message>
     <message>
         <source>Export theme</source>
-        <translation>Theme exportieren</translation>
+        <translation>Design exportieren</translation>
     </message>
     <message>
         <source>Files to load into a browser by hand.</source>
@@ -434,7 +434,7 @@ Besuchen Sie Keltmoor für Werkzeuge, Themes und mehr.</translation>
     </message>
     <message>
         <source>A theme folder for &quot;Load unpacked&quot;.</source>
-        <translation>Ein Theme-Ordner für „Entpackte Erweiterung laden“.</translation>
+        <translation>Ein Design-Ordner für „Entpackte Erweiterung laden“.</translation>
     </message>
     <message>
         <source>For Firefox...</source>
@@ -497,7 +497,7 @@ Legen Sie userChrome.css und varnel-toolbar.png in den Ordner „chrome“ des F
     <message>
         <source>The theme is in %1.
 To use it, open the browser&apos;s extensions page (chrome://extensions), switch on &quot;Developer mode&quot;, choose &quot;Load unpacked&quot; and pick that folder.</source>
-        <translation>Das Theme liegt in %1.
+        <translation>Das Design liegt in %1.
 Öffnen Sie dazu die Erweiterungsseite des Browsers (chrome://extensions), schalten Sie den „Entwicklermodus“ ein, wählen Sie „Entpackte Erweiterung laden“ und dann diesen Ordner.</translation>
     </message>
     <message>
@@ -564,7 +564,7 @@ To use it, open the browser&apos;s extensions page (chrome://extensions), switch
     <name>varnel::MainWindow</name>
     <message>
         <source>Export theme</source>
-        <translation>Theme exportieren</translation>
+        <translation>Design exportieren</translation>
     </message>
     <message>
         <source>IE Pic &lt;= </source>
@@ -705,6 +705,218 @@ To use it, open the browser&apos;s extensions page (chrome://extensions), switch
     <message>
         <source>Resampling %1 x %2 pixels to %3 x %4 would take too long (it stretches one side and shrinks the other too far)</source>
         <translation>Das Umrechnen von %1 x %2 Pixeln auf %3 x %4 würde zu lange dauern (eine Seite wird zu weit gestreckt und die andere zu weit gestaucht)</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: larger than %2, more than Varnel reads of a External Extensions entry</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden: größer als %2, mehr als Varnel von einem Eintrag in „External Extensions“ liest</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: larger than %2, more than Varnel reads of a signing key</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden: größer als %2, mehr als Varnel von einem Signaturschlüssel liest</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: larger than %2, more than Varnel reads of a file of Varnel&apos;s</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden: größer als %2, mehr als Varnel von einer eigenen Datei liest</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: larger than %2, more than Varnel reads of a %3</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden: größer als %2, mehr als Varnel von einer Datei %3 liest</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: %2</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1: %2</source>
+        <translation>Die Datei %1 kann nicht erstellt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot create folder %1: %2</source>
+        <translation>Der Ordner %1 kann nicht erstellt werden: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: the profile &quot;%2&quot; at %3 is left out: no such folder</source>
+        <translation>%1: Das Profil „%2“ in %3 wird ausgelassen: Der Ordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>%1: the profile &quot;%2&quot; at %3 is left out: not a folder</source>
+        <translation>%1: Das Profil „%2“ in %3 wird ausgelassen: Es ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>%1: the profile &quot;%2&quot; at %3 is left out: not a Firefox profile (it holds no prefs.js, times.json or user.js)</source>
+        <translation>%1: Das Profil „%2“ in %3 wird ausgelassen: Es ist kein Firefox-Profil (es enthält weder prefs.js noch times.json oder user.js)</translation>
+    </message>
+    <message>
+        <source>%1: line %2 is neither a [section] nor a name=value setting</source>
+        <translation>%1: Zeile %2 ist weder ein [Abschnitt] noch eine Einstellung Name=Wert</translation>
+    </message>
+    <message>
+        <source>%1: [%2] names no Path</source>
+        <translation>%1: [%2] nennt keinen Path</translation>
+    </message>
+    <message>
+        <source>%1: [%2] skipped: its Path is not UTF-8 text, which Varnel cannot follow</source>
+        <translation>%1: [%2] ausgelassen: Sein Path ist kein UTF-8-Text, dem Varnel folgen könnte</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON object</source>
+        <translation>%1: kein JSON-Objekt</translation>
+    </message>
+    <message>
+        <source>%1: &quot;profile&quot; is not an object</source>
+        <translation>%1: „profile“ ist kein Objekt</translation>
+    </message>
+    <message>
+        <source>%1: no such profile folder</source>
+        <translation>%1: Diesen Profilordner gibt es nicht</translation>
+    </message>
+    <message>
+        <source>%1: not a folder</source>
+        <translation>%1: kein Ordner</translation>
+    </message>
+    <message>
+        <source>%1: neither a Firefox profile nor a Chromium user data folder</source>
+        <translation>%1: weder ein Firefox-Profil noch ein Chromium-Benutzerdatenordner</translation>
+    </message>
+    <message>
+        <source>%1 is a profile folder inside the user data folder %2: name %2 instead (the picture reaches every profile in it)</source>
+        <translation>%1 ist ein Profilordner im Benutzerdatenordner %2: Geben Sie stattdessen %2 an (das Bild erreicht jedes Profil darin)</translation>
+    </message>
+    <message>
+        <source>%1: not a user data folder of %2 (it holds no &quot;Local State&quot;)</source>
+        <translation>%1: kein Benutzerdatenordner von %2 (er enthält keine Datei „Local State“)</translation>
+    </message>
+    <message>
+        <source>%1 is the folder of Firefox&apos;s profiles, not a profile: name one of them</source>
+        <translation>%1 ist der Ordner der Firefox-Profile, kein Profil: Geben Sie eines davon an</translation>
+    </message>
+    <message>
+        <source>%1 is the folder of Firefox&apos;s profiles, not a profile: name one of them: %2</source>
+        <translation>%1 ist der Ordner der Firefox-Profile, kein Profil: Geben Sie eines davon an: %2</translation>
+    </message>
+    <message>
+        <source>%1: not a Firefox profile (no profiles.ini lists it, and it lacks the prefs.js and times.json Firefox makes in every profile)</source>
+        <translation>%1: kein Firefox-Profil (keine profiles.ini führt es auf, und ihm fehlen prefs.js und times.json, die Firefox in jedem Profil anlegt)</translation>
+    </message>
+    <message>
+        <source>Cannot make the theme&apos;s archive: %1</source>
+        <translation>Das Archiv des Designs kann nicht erstellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot make a signing key for the theme</source>
+        <translation>Für das Design kann kein Signaturschlüssel erstellt werden</translation>
+    </message>
+    <message>
+        <source>Cannot sign the theme</source>
+        <translation>Das Design kann nicht signiert werden</translation>
+    </message>
+    <message>
+        <source>Cannot make the theme&apos;s archive</source>
+        <translation>Das Archiv des Designs kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>%1 can be read by others than its owner; make it private (chmod 600 &quot;%1&quot;), or move it away and Varnel makes a new key</source>
+        <translation>%1 ist nicht nur für seinen Besitzer lesbar; machen Sie die Datei privat (chmod 600 &quot;%1&quot;) oder verschieben Sie sie, dann erstellt Varnel einen neuen Schlüssel</translation>
+    </message>
+    <message>
+        <source>%1 holds no RSA private key; move it away and Varnel makes a new one</source>
+        <translation>%1 enthält keinen privaten RSA-Schlüssel; verschieben Sie die Datei, dann erstellt Varnel einen neuen</translation>
+    </message>
+    <message>
+        <source>Cannot read the theme&apos;s signing key</source>
+        <translation>Der Signaturschlüssel des Designs kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1: it has a string that is not closed</source>
+        <translation>%1: Die Datei enthält eine nicht geschlossene Zeichenkette</translation>
+    </message>
+    <message>
+        <source>%1: it ends inside a comment</source>
+        <translation>%1: Die Datei endet in einem Kommentar</translation>
+    </message>
+    <message>
+        <source>%1: it ends inside url( without its &quot;)&quot;</source>
+        <translation>%1: Die Datei endet in url( ohne dessen „)“</translation>
+    </message>
+    <message>
+        <source>%1: it closes a rule that was never opened</source>
+        <translation>%1: Die Datei schließt eine Regel, die nie geöffnet wurde</translation>
+    </message>
+    <message>
+        <source>%1: it ends inside a rule that is not closed</source>
+        <translation>%1: Die Datei endet in einer nicht geschlossenen Regel</translation>
+    </message>
+    <message>
+        <source>%1: it ends inside a bracket that is not closed, %2</source>
+        <translation>%1: Die Datei endet in einer nicht geschlossenen Klammer, %2</translation>
+    </message>
+    <message>
+        <source>%1: it ends in a rule without its { } block, %2; finish or remove it</source>
+        <translation>%1: Die Datei endet in einer Regel ohne ihren { }-Block, %2; vervollständigen oder entfernen Sie sie</translation>
+    </message>
+    <message>
+        <source>%1: it ends in an at-rule without its &quot;;&quot; or { } block, %2; finish or remove it</source>
+        <translation>%1: Die Datei endet in einer @-Regel ohne ihr „;“ oder ihren { }-Block, %2; vervollständigen oder entfernen Sie sie</translation>
+    </message>
+    <message>
+        <source>%1: it ends in a call without its &quot;;&quot;, %2; finish or remove it</source>
+        <translation>%1: Die Datei endet in einem Aufruf ohne sein „;“, %2; vervollständigen oder entfernen Sie ihn</translation>
+    </message>
+    <message>
+        <source>%1: it ends in a call Firefox cannot read, %2; mend or remove it</source>
+        <translation>%1: Die Datei endet in einem Aufruf, den Firefox nicht lesen kann, %2; korrigieren oder entfernen Sie ihn</translation>
+    </message>
+    <message>
+        <source>%1: Varnel&apos;s block has lost its begin or end line; mend or remove it by hand</source>
+        <translation>%1: Dem Block von Varnel fehlt seine Anfangs- oder Endzeile; korrigieren oder entfernen Sie ihn von Hand</translation>
+    </message>
+    <message>
+        <source>%1: Varnel&apos;s line does not start a line; mend or remove it by hand</source>
+        <translation>%1: Die Zeile von Varnel steht nicht am Zeilenanfang; korrigieren oder entfernen Sie sie von Hand</translation>
+    </message>
+    <message>
+        <source>%1: Varnel&apos;s line is there twice; remove one by hand</source>
+        <translation>%1: Die Zeile von Varnel steht zweimal darin; entfernen Sie eine von Hand</translation>
+    </message>
+    <message>
+        <source>Cannot remove file %1</source>
+        <translation>Die Datei %1 kann nicht entfernt werden</translation>
+    </message>
+    <message>
+        <source>Cannot create folder %1</source>
+        <translation>Der Ordner %1 kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Firefox now reads %1: the rules of your own in it, which Firefox ignored until now, take effect too.</source>
+        <translation>Firefox liest jetzt %1: Ihre eigenen Regeln darin, die Firefox bisher übergangen hat, wirken nun ebenfalls.</translation>
+    </message>
+    <message>
+        <source>Cannot rename file %1 to %2</source>
+        <translation>Die Datei %1 kann nicht in %2 umbenannt werden</translation>
+    </message>
+    <message>
+        <source>%1 had uninstalled Varnel&apos;s theme, so the picture goes in as a new theme.</source>
+        <translation>%1 hatte das Design von Varnel deinstalliert; das Bild kommt daher als neues Design hinein.</translation>
+    </message>
+    <message>
+        <source>%1 takes themes only from its own store here: export the theme and load it from the browser&apos;s extensions page</source>
+        <translation>%1 nimmt Designs hier nur aus seinem eigenen Store an: Exportieren Sie das Design und laden Sie es über die Erweiterungsseite des Browsers</translation>
+    </message>
+    <message>
+        <source>The picture %1 has no pixels</source>
+        <translation>Das Bild %1 hat keine Pixel</translation>
+    </message>
+    <message>
+        <source>Cannot make a PNG picture: %1</source>
+        <translation>Es kann kein PNG-Bild erstellt werden: %1</translation>
+    </message>
+    <message>
+        <source>There is no picture to send</source>
+        <translation>Es gibt kein Bild zum Senden</translation>
     </message>
 </context>
 </TS>

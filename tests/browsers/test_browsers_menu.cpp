@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "browsers/toolbar_delivery.h"
 #include "platform/registry/registry_store.h"
+#include "platform/translations.h"
 #include "platform/testing/fakes.h"
 #include "tests/support/files.h"
 
@@ -180,6 +181,60 @@ private slots:
         QCOMPARE(fakes.messages->messages(), std::vector<QString>{BrowsersMenu::reminder({"Chromium (Me)"})});
         QCOMPARE(menu()->holdingOf(chromiumData), browsers::Holding::Current);
         QCOMPARE(support::readFile(firefoxProfile + "/chrome/userChrome.css"), QByteArray("a { /* open"));
+    }
+
+    // The browsers' refusals and notes reach the message boxes in the user's
+    // language, with their arguments; in English exactly as varnel-fx prints them.
+    void failuresAndNotesInTheUsersLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("css");  // the profile's userChrome.css
+        QTest::addColumn<QString>(
+            "error");  // the error box's text (which ends a sentence), empty where the send is done
+        QTest::addColumn<QString>("note");  // what the message after the send adds, %1 the stylesheet
+        const QByteArray open = "a { /* open", bracket = "a [ b", dormant = "#TabsToolbar { color: red; }\n";
+        QTest::newRow("English refusal") << "en_GB" << open << "userChrome.css: it ends inside a comment."
+                                         << "";
+        QTest::newRow("German refusal") << "de_DE" << open << "userChrome.css: Die Datei endet in einem Kommentar."
+                                        << "";
+        QTest::newRow("English refusal with a quote")
+            << "C" << bracket << "userChrome.css: it ends inside a bracket that is not closed, \"a [ b\""
+            << "";
+        QTest::newRow("German refusal with a quote")
+            << "de_DE" << bracket << "userChrome.css: Die Datei endet in einer nicht geschlossenen Klammer, \"a [ b\""
+            << "";
+        QTest::newRow("English note")
+            << "en_GB" << dormant << ""
+            << "Firefox now reads %1: the rules of your own in it, which Firefox ignored until now, take effect too.";
+        QTest::newRow("German note")
+            << "de_DE" << dormant << ""
+            << "Firefox liest jetzt %1: Ihre eigenen Regeln darin, die Firefox bisher übergangen hat, wirken nun "
+               "ebenfalls.";
+    }
+    void failuresAndNotesInTheUsersLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, css);
+        QFETCH(QString, error);
+        QFETCH(QString, note);
+        const auto english = qScopeGuard([] {
+            for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+        });
+        installTranslations(*QCoreApplication::instance(), QLocale(locale));
+        const QString cssPath = firefoxProfile + "/chrome/userChrome.css";
+        QVERIFY(support::makeFile(cssPath, css));
+        window->setCurrentPicture(picture);
+        menu()->sendActionFor(firefoxProfile)->trigger();
+        if (!error.isEmpty()) {
+            QCOMPARE(fakes.messages->errors(), std::vector<QString>{"Firefox (default): " + error});
+            QVERIFY(fakes.messages->messages().empty());
+            return;
+        }
+        QVERIFY(fakes.messages->errors().empty());
+        QCOMPARE(fakes.messages->messages(),
+                 std::vector<QString>{BrowsersMenu::reminder({"Firefox (default)"}) +
+                                      "\n\nFirefox (default): " + note.arg(QDir::toNativeSeparators(cssPath))});
     }
 
     void withoutPictureOrBrowser() {

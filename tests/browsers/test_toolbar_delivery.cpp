@@ -547,7 +547,8 @@ void TestToolbarDelivery::uninstalledThemeComesBackAsNewTheme() {
     const SendReport again = send(p, testPicture(8, 3), data);
     QVERIFY(again.newTheme);
     QCOMPARE(again.notes.size(), 1);
-    QVERIFY2(again.notes[0].contains("new theme"), qPrintable(again.notes[0]));
+    const QString note = QString::fromStdString(again.notes[0].english());
+    QVERIFY2(note.contains("new theme"), qPrintable(note));
     const QStringList entries = QDir(userData + "/External Extensions").entryList(QDir::Files);
     QCOMPARE(entries.size(), 1);  // the refused entry went
     const QString newId = entries[0].chopped(5);
@@ -634,8 +635,8 @@ void TestToolbarDelivery::wakingDormantRulesIsSaid() {
     const SendReport report = send(p, testPicture(4, 4), root.filePath("data"));
     QCOMPARE(report.notes.size(), said ? 1 : 0);
     if (said) {
-        QVERIFY2(report.notes[0].contains(QDir::toNativeSeparators(profile + "/chrome/userChrome.css")),
-                 qPrintable(report.notes[0]));
+        const QString note = QString::fromStdString(report.notes[0].english());
+        QVERIFY2(note.contains(QDir::toNativeSeparators(profile + "/chrome/userChrome.css")), qPrintable(note));
     }
     // Said once: from then on the preference is Varnel's and the rules live.
     QVERIFY(send(p, testPicture(4, 4), root.filePath("data")).notes.isEmpty());

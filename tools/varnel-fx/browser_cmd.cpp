@@ -143,9 +143,9 @@ int onEach(const QList<Profile>& profiles, const char* done, int& status, Work w
     int doneCount = 0;
     for (const Profile& p : profiles) {
         try {
-            const QStringList notes = work(p);
+            const QList<Message> notes = work(p);
             std::printf("%s %s\n", done, line(p).c_str());
-            for (const QString& note : notes) std::printf("  %s\n", note.toUtf8().constData());
+            for (const Message& note : notes) std::printf("  %s\n", note.english().c_str());
             ++doneCount;
         } catch (const Error& e) {
             std::fprintf(stderr, "varnel-fx browser: %s: %s\n", p.title().toUtf8().constData(), fullText(e).c_str());
@@ -175,7 +175,7 @@ int remove(const ParsedArgs& args) {
     const QList<Profile> profiles = targets(c, status);
     const int done = onEach(profiles, "removed from", status, [&](const Profile& p) {
         browsers::remove(p);
-        return QStringList();
+        return QList<Message>();
     });
     if (done > 0) std::printf("%s\n", kGoesAfterRestart);
     return status;
