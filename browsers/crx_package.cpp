@@ -163,7 +163,7 @@ SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
     out.write(0, data, size_t(size));
     const bool written = out.commit();
     BIO_free(bio);
-    if (!written) throw Error(msg::cannotCreateFile(shown.toStdString()), out.failure());
+    if (!written) throw Error(msg::cannotCreateFile(shown), out.failure());
     QFile::setPermissions(pemPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return made;
 }

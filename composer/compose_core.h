@@ -248,7 +248,7 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
         }
         if (picture.empty())
             throw ComposeRefused(Message{VARNEL_TRANSLATE_NOOP(
-                "varnel::msg", "\"Merge Borders (Grad)\" needs a picture: load a picture first")});
+                "varnel::msg", "\"Merge Borders (Grad)\" needs a picture: load a picture first"), {}});
         if (O > 0) fillColumns(background, 0, O);
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
@@ -268,7 +268,7 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
     case BackgroundMode::FlipHorizontal:
         if (picture.empty())
             throw ComposeRefused(
-                Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "\"Mirror\" needs a picture: load a picture first")});
+                Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "\"Mirror\" needs a picture: load a picture first"), {}});
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
         work.assign(picture);
@@ -290,7 +290,7 @@ BasicComposeResult<B> composeBackgroundOn(BasicComposeInputs<B> in) {
         }
         if (W < picW)
             throw ComposeRefused(Message{VARNEL_TRANSLATE_NOOP(
-                "varnel::msg", "The background must be at least as wide as the image to perform this operation")});
+                "varnel::msg", "The background must be at least as wide as the image to perform this operation"), {}});
         picture.setPixelFormat(PixelFormat::Bit24);
         work.setPixelFormat(PixelFormat::Bit24);
         work.setSize(W - picW, picH);

@@ -372,7 +372,7 @@ nach „Erstellen“.</translation>
     </message>
 </context>
 <context>
-    <name>varnel::AboutDialog</name>
+    <name>varnel::AboutBoxSetup</name>
     <message>
         <source><byte value="xd"/>
 Varnel, the toolbar picture editor from Keltmoor.<byte value="xd"/>
@@ -554,7 +554,7 @@ To use it, open the browser&apos;s extensions page (chrome://extensions), switch
     </message>
 </context>
 <context>
-    <name>varnel::ComposerDialog</name>
+    <name>varnel::IFileDialog</name>
     <message>
         <source>Windows Bitmap |*.bmp;</source>
         <translation>Windows-Bitmap |*.bmp;</translation>
@@ -577,10 +577,6 @@ To use it, open the browser&apos;s extensions page (chrome://extensions), switch
     <message>
         <source>Windows Bitmaps and Jpegs |*.bmp;*.jpg;*.jpeg</source>
         <translation>Windows-Bitmaps und JPEGs |*.bmp;*.jpg;*.jpeg</translation>
-    </message>
-    <message>
-        <source>Windows Bitmap |*.bmp;</source>
-        <translation>Windows-Bitmap |*.bmp;</translation>
     </message>
     <message>
         <source>Picture will be visible in Explorer and Outlook Express
@@ -697,10 +693,6 @@ To use it, open the browser&apos;s extensions page (chrome://extensions), switch
     <message>
         <source>Too many damaged parts in the JPEG picture (more than %1)</source>
         <translation>Zu viele beschädigte Stellen im JPEG-Bild (mehr als %1)</translation>
-    </message>
-    <message>
-        <source>Not enough memory for more than %1 bytes of standard input</source>
-        <translation>Nicht genügend Speicher für mehr als %1 Byte der Standardeingabe</translation>
     </message>
     <message>
         <source>Resampling %1 x %2 pixels to %3 x %4 would take too long (it stretches one side and shrinks the other too far)</source>
