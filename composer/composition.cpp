@@ -6,7 +6,7 @@
 
 namespace varnel {
 
-void PaintGradient(Color start, Color end, int left, int width, int top, int height, Bitmap& bitmap) {
+void paintGradient(Color start, Color end, int left, int width, int top, int height, Bitmap& bitmap) {
     paintGradientOn(start, end, left, width, top, height, bitmap);
 }
 

@@ -31,6 +31,6 @@ struct ComposeResult {
 ComposeResult composeBackground(ComposeInputs inputs);
 
 // 256 vertical bands from `start` to `end` over [left, left + width), rows top to the bitmap's height.
-void PaintGradient(Color start, Color end, int left, int width, int top, int height, Bitmap& bitmap);
+void paintGradient(Color start, Color end, int left, int width, int top, int height, Bitmap& bitmap);
 
 }  // namespace varnel

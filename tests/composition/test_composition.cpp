@@ -484,7 +484,7 @@ void TestComposition::gradientBands() {
     Bitmap b(bitmapWidth, 4, PixelFormat::Bit24);
     b.canvas().setBrushColor(kMarker);
     b.canvas().fillRect({0, 0, bitmapWidth, 4});
-    PaintGradient(kWhite, colors::black, left, width, 1, 4, b);
+    paintGradient(kWhite, colors::black, left, width, 1, 4, b);
     QCOMPARE(b.height(), 4);
     for (const QPoint& c : columns) {
         const Color want = c.y() < 0 ? kMarker : rgbColor(255 - c.y(), 255 - c.y(), 255 - c.y());
@@ -497,7 +497,7 @@ void TestComposition::gradientColourTable() {
     // Width 256 gives a step of 100: band i is exactly column i.
     const Color start = rgbColor(0, 200, 255), end = rgbColor(100, 10, 0);
     Bitmap b(256, 1, PixelFormat::Bit24);
-    PaintGradient(start, end, 0, 256, 0, 1, b);
+    paintGradient(start, end, 0, 256, 0, 1, b);
     const int bands[] = {0, 1, 2, 3, 127, 128, 254, 255};
     const int reds[] = {0, 0, 0, 1, 49, 50, 99, 100};
     const int greens[] = {200, 200, 199, 198, 106, 105, 11, 10};  // falling: truncated toward zero
@@ -521,7 +521,7 @@ void TestComposition::gradientFormats() {
     // Every row of the span gets the same bands, in every pixel format.
     QFETCH(PixelFormat, format);
     Bitmap b(300, 7, format);
-    PaintGradient(kRed, kBlue, 22, 256, 0, 7, b);
+    paintGradient(kRed, kBlue, 22, 256, 0, 7, b);
     for (int y = 0; y < 7; ++y) {
         QCOMPARE(pixelAt(b, 21, y), kWhite);
         for (int i = 0; i < 256; ++i) QCOMPARE(pixelAt(b, 22 + i, y), rgbColor(255 - i, 0, i));
