@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,8 +28,29 @@ namespace varnel {
 
 Application* Application::instance_ = nullptr;
 
+namespace {
+
+// The forms name the Windows faces they were designed with. Where those are
+// not installed, faces of the same metrics (Debian's fonts-liberation, which
+// Varnel depends on) stand in for them, in every window and dialog alike.
+// Without this, the system's font matching decides, and on a machine with no
+// other fonts it answers "MS Sans Serif" with Liberation Mono, whose wide
+// letters cut the composer's captions.
+void addStandInFaces() {
+    const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")};
+    for (const char* face : {"MS Sans Serif", "Microsoft Sans Serif", "Small Fonts", "Tahoma", "Arial"})
+        QFont::insertSubstitutions(QLatin1String(face), sans);
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("Times")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("Courier")});
+}
+
+}  // namespace
+
 Application::Application(Services services, QObject* parent) : QObject(parent) {
     instance_ = this;
+    addStandInFaces();
     Services qt;
     if (!services.messages || !services.shell || !services.help || !services.newFileDialog || !services.newColorDialog)
         qt = makeQtServices();
