@@ -657,7 +657,10 @@ private slots:
                                              .arg(saved)));
         if (!firefox) {
             // Chromium's frame and the row below the bars as without a theme.
-            const QRgb frame = shot.pixel(600, 20), below = shot.pixel(500, origin + 46 + 20);
+            // Below the toolbar: the page, or the infobar that announces a newly
+            // installed theme on the first start; a point right of the infobar's
+            // text and buttons and above its bottom line is light in both.
+            const QRgb frame = shot.pixel(600, 20), below = shot.pixel(850, origin + 46 + 9);
             if (!near(frame, qRgb(211, 227, 253), 9) || !near(below, qRgb(255, 255, 255), 9)) shot.save(saved);
             QVERIFY2(near(frame, qRgb(211, 227, 253), 9),
                      qPrintable(QStringLiteral("frame %1 (screenshot %2)").arg(browsers::colourName(frame), saved)));
