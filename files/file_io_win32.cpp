@@ -578,13 +578,13 @@ FileLock::FileLock(const std::string& path) {
     const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        failure_ = fileio::cannotCreateLockFile(path, reasonFor(static_cast<Failure>(GetLastError())));
+        failure_ = fileio::cannotCreateLockFile(path, win32::systemMessage(GetLastError()));
         return;
     }
     handle_ = h;
     OVERLAPPED at{};
     locked_ = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
-    if (!locked_) failure_ = fileio::cannotLockFile(path, reasonFor(static_cast<Failure>(GetLastError())));
+    if (!locked_) failure_ = fileio::cannotLockFile(path, win32::systemMessage(GetLastError()));
 }
 
 FileLock::~FileLock() {
