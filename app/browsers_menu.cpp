@@ -16,13 +16,6 @@ using browsers::Profile;
 
 namespace {
 
-// A failure as the error box shows it: the message in the user's language,
-// followed by the system's reason where there is one.
-QString failureText(const Error& e) {
-    const QString text = translatedText(e);
-    return e.detail().empty() ? text : text + ": " + QString::fromStdString(e.detail());
-}
-
 QAction* makeAction(const QString& text, const QString& hint, QObject* parent) {
     auto* a = new QAction(text, parent);
     a->setProperty("hint", hint);
@@ -180,10 +173,12 @@ QImage BrowsersMenu::picture() {
     return browsers::loadPicture(path);
 }
 
+void BrowsersMenu::tellNoPicture() { app_.showMessage(tr(qUtf8Printable(kNoPicture)), true); }
+
 void BrowsersMenu::send(const QList<Profile>& profiles) {
     const QImage image = picture();
     if (image.isNull()) {
-        app_.showMessage(tr(qUtf8Printable(kNoPicture)), true);
+        tellNoPicture();
         return;
     }
     QStringList sent, notes, failed;
@@ -193,7 +188,7 @@ void BrowsersMenu::send(const QList<Profile>& profiles) {
             sent << p.title();
             for (const Message& note : report.notes) notes << p.title() + ": " + translatedMessage(note);
         } catch (const Error& e) {
-            failed << p.title() + ": " + failureText(e);
+            failed << p.title() + ": " + translatedFullText(e);
         }
     }
     refresh();
@@ -210,7 +205,7 @@ void BrowsersMenu::remove(const QList<Profile>& profiles) {
             browsers::remove(p, sources_.dataFolder);
             if (held) removed << p.title();
         } catch (const Error& e) {
-            failed << p.title() + ": " + failureText(e);
+            failed << p.title() + ": " + translatedFullText(e);
         }
     }
     refresh();
@@ -221,7 +216,7 @@ void BrowsersMenu::remove(const QList<Profile>& profiles) {
 void BrowsersMenu::exportFiles(browsers::Family family) {
     const QImage image = picture();
     if (image.isNull()) {
-        app_.showMessage(tr(qUtf8Printable(kNoPicture)), true);
+        tellNoPicture();
         return;
     }
     const QString parent = sources_.chooseExportFolder ? sources_.chooseExportFolder(parentWidget()) : QString();
@@ -308,7 +303,7 @@ void BrowsersMenu::chooseIconTone(browsers::IconTone tone) {
 void BrowsersMenu::showPreview() {
     const QImage image = picture();
     if (image.isNull()) {
-        app_.showMessage(tr(qUtf8Printable(kNoPicture)), true);
+        tellNoPicture();
         return;
     }
     const browsers::IconTone tone = iconTone();

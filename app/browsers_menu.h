@@ -104,6 +104,8 @@ private:
     void remove(const QList<browsers::Profile>& profiles);
     void exportFiles(browsers::Family family);
     QImage picture();
+    // Asks for a picture first, where a command needs one and there is none.
+    void tellNoPicture();
     // The icons' and labels' tone and the preview: made once, put back after
     // the commands each time the entries are made anew.
     void makeLookCommands();

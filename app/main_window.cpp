@@ -303,8 +303,7 @@ QString MainWindow::choosePicture(QObject* requester) {
     const bool tileButton = requester && requester == composerTileButton_;
     const bool composerButton = tileButton || (requester && requester == composerLoadButton_);
     IFileDialog& dlg = openPictureDialog();
-    dlg.setFilter(tileButton ? QCoreApplication::translate("varnel::IFileDialog", qUtf8Printable(IFileDialog::kBitmapFilter))
-                             : tr(qUtf8Printable(kPictureFilter)));
+    dlg.setFilter(tileButton ? IFileDialog::bitmapFilterText() : tr(qUtf8Printable(kPictureFilter)));
     if (!dlg.execute(this)) return path;
     const QString chosen = dlg.fileName();
     QString prepared;

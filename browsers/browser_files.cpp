@@ -12,9 +12,24 @@ namespace varnel::browsers {
 
 void fail(const Message& message) { throw Error(message); }
 
-namespace {
+std::string shownArg(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
-std::string shown(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
+void failCreatingFile(const QString& path, const std::string& reason) {
+    if (reason.empty()) fail(msg::cannotCreateFile(shownArg(path)));
+    fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create file %1: %2"), {shownArg(path), reason}});
+}
+
+Message notAFolder(const QString& path) {
+    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: not a folder"), {shownArg(path)}};
+}
+
+void checkProfileFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists()) fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: no such profile folder"), {shownArg(folder)}});
+    if (!info.isDir()) fail(notAFolder(folder));
+}
+
+namespace {
 
 std::string sizeText(qint64 bytes) {
     return bytes >= 1 << 20 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";
@@ -29,20 +44,20 @@ Message tooLarge(const QString& path, BrowserFile kind) {
         return {VARNEL_TRANSLATE_NOOP("varnel::msg",
                                       "Cannot open file %1: larger than %2, more than Varnel reads of a External "
                                       "Extensions entry"),
-                {shown(path), size}};
+                {shownArg(path), size}};
     case BrowserFile::SigningKey:
         return {VARNEL_TRANSLATE_NOOP("varnel::msg",
                                       "Cannot open file %1: larger than %2, more than Varnel reads of a signing key"),
-                {shown(path), size}};
+                {shownArg(path), size}};
     case BrowserFile::VarnelFile:
         return {VARNEL_TRANSLATE_NOOP("varnel::msg",
                                       "Cannot open file %1: larger than %2, more than Varnel reads of a file of "
                                       "Varnel's"),
-                {shown(path), size}};
+                {shownArg(path), size}};
     default: break;
     }
     return {VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot open file %1: larger than %2, more than Varnel reads of a %3"),
-            {shown(path), size, kindName(kind).toStdString()}};
+            {shownArg(path), size, kindName(kind).toStdString()}};
 }
 
 }  // namespace
@@ -102,7 +117,7 @@ std::optional<QByteArray> readBrowserFile(const QString& path, BrowserFile kind)
     case WholeFile::TooLarge: fail(tooLarge(path, kind));
     case WholeFile::Refused: break;
     }
-    fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot open file %1: %2"), {shown(path), lastReadFailureReason()}});
+    fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot open file %1: %2"), {shownArg(path), lastReadFailureReason()}});
 }
 
 void writeBrowserFile(const QString& path, const QByteArray& bytes, const QString& within) {
@@ -116,14 +131,13 @@ void writeBrowserFile(const QString& path, const QByteArray& bytes, const QStrin
     QString reason = QString::fromStdString(out.failure());
     // The folder in the reason as the user knows it.
     reason.replace(QString::fromStdString(rules.within.front()), QDir::toNativeSeparators(within));
-    if (reason.isEmpty()) fail(msg::cannotCreateFile(shown(path)));
-    fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create file %1: %2"), {shown(path), reason.toStdString()}});
+    failCreatingFile(path, reason.toStdString());
 }
 
 void makeBrowserFolder(const QString& path) {
     std::string why;
     if (!makeFolderLikeParent(fileLayerName(path), why))
-        fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create folder %1: %2"), {shown(path), why}});
+        fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create folder %1: %2"), {shownArg(path), why}});
 }
 
 void removeLeftovers(const QString& folder) { varnel::removeLeftovers(fileLayerName(folder)); }

@@ -28,6 +28,20 @@ namespace varnel::browsers {
 // show it in the user's language and varnel-fx prints its English).
 [[noreturn]] void fail(const Message& message);
 
+// A path as a message's argument: in the system's separators.
+std::string shownArg(const QString& path);
+
+// Raises "Cannot create file <path>", followed by ": <reason>" where the
+// reason is known.
+[[noreturn]] void failCreatingFile(const QString& path, const std::string& reason);
+
+// "<path>: not a folder".
+Message notAFolder(const QString& path);
+
+// Raises "<path>: no such profile folder" where nothing is there, and
+// notAFolder where something other than a folder is.
+void checkProfileFolder(const QString& folder);
+
 enum class BrowserFile {
     ProfilesIni,     // Firefox's list of profiles
     LocalState,      // the Chromium family's "Local State"

@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "browsers/browser_files.h"
 #include "core/error.h"
@@ -18,7 +20,8 @@ namespace varnel::browsers {
 
 namespace {
 
-std::string shownArg(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
+// Firefox's list of the profiles in the folder.
+QString profilesIniIn(const QString& root) { return root + "/profiles.ini"; }
 
 // The messages about a browser's list (profiles.ini, "Local State") name the
 // file as %1: the parser names it by its kind, and the finder puts in its path.
@@ -65,13 +68,25 @@ QStringList chromiumFolders(const Places& p, const QString& configName, const QS
     return list;
 }
 
-const ChromiumFolders kChromiumFolders[] = {
+constexpr ChromiumFolders kChromiumFolders[] = {
     {"chromium", [](const Places& p) { return chromiumFolders(p, "chromium", "org.chromium.Chromium"); }},
     {"chrome", [](const Places& p) { return chromiumFolders(p, "google-chrome", "com.google.Chrome"); }},
     {"edge", [](const Places& p) { return chromiumFolders(p, "microsoft-edge", "com.microsoft.Edge"); }},
     {"brave", [](const Places& p) { return chromiumFolders(p, "BraveSoftware/Brave-Browser", "com.brave.Browser"); }},
     {"vivaldi", [](const Places& p) { return chromiumFolders(p, "vivaldi", "com.vivaldi.Vivaldi"); }},
 };
+
+// Whether the table holds the Chromium family of kBrowsers, each once, in its order.
+constexpr bool foldersForEveryChromiumBrowser() {
+    std::size_t i = 0;
+    for (const Browser& b : kBrowsers) {
+        if (b.family != Family::Chromium) continue;
+        if (i == std::size(kChromiumFolders) || std::string_view(kChromiumFolders[i].key) != b.key) return false;
+        ++i;
+    }
+    return i == std::size(kChromiumFolders);
+}
+static_assert(foldersForEveryChromiumBrowser(), "kChromiumFolders must list the Chromium rows of kBrowsers");
 
 // The folders that may hold Firefox's profiles.ini, in the order Firefox
 // itself prefers them.
@@ -169,7 +184,7 @@ QList<FirefoxProfileEntry> parseProfilesIni(const QByteArray& text, const QStrin
             e.problem = QString::fromStdString(Message{
                 VARNEL_TRANSLATE_NOOP("varnel::msg",
                                       "%1: [%2] skipped: its Path is not UTF-8 text, which Varnel cannot follow"),
-                {shownArg(root + "/profiles.ini"),
+                {shownArg(profilesIniIn(root)),
                  s.name.toStdString()}}.english());
         profiles.append(e);
     }
@@ -216,29 +231,30 @@ Discovery findProfiles(const Places& places) {
 
     const Browser* firefox = findBrowser("firefox");
     for (const QString& root : firefoxRoots(places)) {
-        const QString ini = root + "/profiles.ini";
+        const QString ini = profilesIniIn(root);
         std::optional<QByteArray> text;
         try {
             text = readBrowserFile(ini, BrowserFile::ProfilesIni);
         } catch (const Error& e) {
-            found.problems << QString::fromUtf8(e.what());
+            found.problems.append({Family::Firefox, QString::fromUtf8(e.what())});
             continue;
         }
         if (!text) continue;
         try {
             for (const FirefoxProfileEntry& e : parseProfilesIni(*text, root)) {
                 if (!e.problem.isEmpty()) {
-                    found.problems << e.problem;
+                    found.problems.append({Family::Firefox, e.problem});
                     continue;
                 }
-                if (const char* why = whyNoFirefoxProfile(e.path))
-                    found.problems << QString::fromStdString(
-                        Message{why, {shownArg(ini), e.name.toStdString(), shownArg(e.path)}}.english());
-                else
+                if (const char* why = whyNoFirefoxProfile(e.path)) {
+                    const Message leftOut{why, {shownArg(ini), e.name.toStdString(), shownArg(e.path)}};
+                    found.problems.append({Family::Firefox, QString::fromStdString(leftOut.english())});
+                } else {
                     add(firefox, e.name, e.path);
+                }
             }
         } catch (const Error& e) {
-            found.problems << QString::fromStdString(atFile(e, ini).english());
+            found.problems.append({Family::Firefox, QString::fromStdString(atFile(e, ini).english())});
         }
     }
 #ifndef Q_OS_WIN
@@ -250,14 +266,14 @@ Discovery findProfiles(const Places& places) {
             try {
                 text = readBrowserFile(localState, BrowserFile::LocalState);
             } catch (const Error& e) {
-                found.problems << QString::fromUtf8(e.what());
+                found.problems.append({Family::Chromium, QString::fromUtf8(e.what())});
                 continue;
             }
             if (!text) continue;
             try {
                 add(findBrowser(c.key), parseLocalStateNames(*text).join(", "), folder);
             } catch (const Error& e) {
-                found.problems << QString::fromStdString(atFile(e, localState).english());
+                found.problems.append({Family::Chromium, QString::fromStdString(atFile(e, localState).english())});
             }
         }
     }
@@ -273,7 +289,7 @@ bool sameFolder(const QString& a, const QString& b) { return canonical(a) == can
 // cannot be read.
 QList<FirefoxProfileEntry> listedProfiles(const QString& root) {
     try {
-        const auto text = readBrowserFile(root + "/profiles.ini", BrowserFile::ProfilesIni);
+        const auto text = readBrowserFile(profilesIniIn(root), BrowserFile::ProfilesIni);
         return text ? parseProfilesIni(*text, root) : QList<FirefoxProfileEntry>{};
     } catch (const Error&) {
         return {};
@@ -296,10 +312,9 @@ bool isFirefoxProfile(const QString& folder) {
 }  // namespace
 
 Profile profileAt(const QString& folder, const Browser* browser) {
+    checkProfileFolder(folder);
     const QFileInfo info(folder);
     const std::string shown = shownArg(folder);
-    if (!info.exists()) fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: no such profile folder"), {shown}});
-    if (!info.isDir()) fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: not a folder"), {shown}});
     const QString path = QDir::cleanPath(info.absoluteFilePath());
     const QDir dir(path);
     const QString parent = QFileInfo(path).path();

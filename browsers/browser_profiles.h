@@ -45,10 +45,16 @@ struct Places {
 };
 Places systemPlaces();
 
+// A file found that could not be read the way Varnel needs: one line, and
+// the family whose list it is (profiles.ini, "Local State").
+struct DiscoveryProblem {
+    Family family;
+    QString text;
+};
+
 struct Discovery {
     QList<Profile> profiles;
-    // Files found that could not be read the way Varnel needs, one line each.
-    QStringList problems;
+    QList<DiscoveryProblem> problems;
 };
 // Every profile found for this user, Firefox's first, each folder once.
 Discovery findProfiles(const Places& places);

@@ -117,7 +117,7 @@ SigningKey::SigningKey(SigningKey&& other) noexcept : key_(other.key_) { other.k
 SigningKey::~SigningKey() { EVP_PKEY_free(pkey(key_)); }
 
 SigningKey SigningKey::loadOrCreate(const QString& pemPath) {
-    const std::string shown = QDir::toNativeSeparators(pemPath).toStdString();
+    const std::string shown = shownArg(pemPath);
     if (const std::optional<QByteArray> read = readBrowserFile(pemPath, BrowserFile::SigningKey)) {
         // A key others can read is no longer the user's alone: whoever read
         // it could sign packages the browser takes for Varnel's theme.

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -37,18 +38,18 @@ constexpr char kFirefoxPicture[] = "varnel-toolbar.png";
 constexpr char kThemePackagePrefix[] = "varnel-toolbar-theme";
 constexpr char kExternalExtensions[] = "External Extensions";
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
-// A path as a message's argument.
-std::string shownArg(const QString& path) { return shown(path).toStdString(); }
-
 // A failure with the system's reason as its detail, as the program's other
 // file errors carry it.
 [[noreturn]] void failWith(const Message& message, const QString& reason) {
     throw Error(message, reason.toStdString());
 }
 
-Message notAFolder(const QString& path) {
-    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: not a folder"), {shownArg(path)}};
+// What is at the path, where that is a folder or nothing; anything else
+// there (a file, a link that leads nowhere) is refused.
+QFileInfo folderOrNothing(const QString& path) {
+    const QFileInfo info(path);
+    if ((info.exists() || info.isSymLink()) && !info.isDir()) fail(notAFolder(path));
+    return info;
 }
 
 // How long a send or remove waits for another one at work in the same
@@ -79,9 +80,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     OutputFile out(path.toStdString(), true);  // the file layer takes UTF-8 names
     out.write(0, bytes.constData(), size_t(bytes.size()));
     if (out.commit()) return;
-    const std::string reason = out.failure();
-    if (reason.empty()) fail(msg::cannotCreateFile(shownArg(path)));
-    fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create file %1: %2"), {shownArg(path), reason}});
+    failCreatingFile(path, out.failure());
 }
 
 void removeFile(const QString& path) {
@@ -128,9 +127,8 @@ public:
     }
     // Makes the folder and those above it that are missing.
     void makePath(const QString& path) {
-        const QFileInfo info(path);
+        const QFileInfo info = folderOrNothing(path);
         if (info.isDir()) return;
-        if (info.exists() || info.isSymLink()) fail(notAFolder(path));
         const QString parent = info.absolutePath();
         if (parent != info.absoluteFilePath()) makePath(parent);
         try {
@@ -156,20 +154,13 @@ private:
     bool done_ = false;
 };
 
-void checkProfileFolder(const Profile& profile) {
-    const QFileInfo info(profile.folder);
-    if (!info.exists())
-        fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: no such profile folder"), {shownArg(profile.folder)}});
-    if (!info.isDir()) fail(notAFolder(profile.folder));
-}
-
 QString themeFolder(const QString& dataFolder) { return dataFolder + "/chromium-theme"; }
 
 // ---- Firefox
 
 // Takes the profile's lock and what a Varnel killed at work in it left behind.
 void enterProfile(Locks& locks, const Profile& profile, const QStringList& subfolders) {
-    checkProfileFolder(profile);
+    checkProfileFolder(profile.folder);
     locks.lock(profile.folder);
     removeLeftovers(profile.folder);
     for (const QString& sub : subfolders)
@@ -199,8 +190,7 @@ SendReport sendToFirefox(const Profile& profile, const QImage& picture, IconTone
     Locks locks;
     enterProfile(locks, profile, {"chrome"});
     const QString chrome = profile.folder + "/chrome";
-    const QFileInfo chromeInfo(chrome);
-    if ((chromeInfo.exists() || chromeInfo.isSymLink()) && !chromeInfo.isDir()) fail(notAFolder(chrome));
+    const QFileInfo chromeInfo = folderOrNothing(chrome);
     const bool newFolder = !chromeInfo.exists();
     const QString picturePath = chrome + "/" + kFirefoxPicture;
     const QString cssPath = chrome + "/userChrome.css";
@@ -276,13 +266,16 @@ void removeFromFirefox(const Profile& profile) {
 }
 
 bool firefoxHasPicture(const Profile& profile) {
+    std::optional<QByteArray> css;
     try {
-        const auto css = readBrowserFile(profile.folder + "/chrome/userChrome.css", BrowserFile::Stylesheet);
+        css = readBrowserFile(profile.folder + "/chrome/userChrome.css", BrowserFile::Stylesheet);
+    } catch (const Error&) {
+        return false;  // a file that cannot be read holds no picture that shows
+    }
+    try {
         return css && firefox::hasPictureRule(*css);
-    } catch (const Error& e) {
-        // A damaged block of Varnel's is still Varnel's, for "remove" to report;
-        // a file that cannot be read holds no picture that shows.
-        return QString::fromUtf8(e.what()).startsWith("userChrome.css:");
+    } catch (const Error&) {
+        return true;  // a damaged block of Varnel's is still Varnel's, for "remove" to report
     }
 }
 
@@ -305,21 +298,36 @@ QJsonObject readJsonObject(const QString& path, BrowserFile kind) {
     }
 }
 
-// The files in "External Extensions" that name a theme package of Varnel's.
-QStringList varnelThemeEntries(const QString& userDataFolder) {
-    QStringList entries;
+// A file in "External Extensions" that names a theme package of Varnel's,
+// as it was read.
+struct ThemeEntry {
+    QString path;
+    QByteArray bytes;
+    QString package;  // its "external_crx"
+
+    // The extension id it stands for: its file's name.
+    QString id() const { return QFileInfo(path).completeBaseName(); }
+};
+
+// The entries of Varnel's themes in the user data folder.
+QList<ThemeEntry> varnelThemeEntries(const QString& userDataFolder) {
+    QList<ThemeEntry> entries;
     const QDir dir(userDataFolder + "/" + kExternalExtensions);
     for (const QFileInfo& f : dir.entryInfoList({"*.json"}, QDir::Files)) {
         // One that cannot be read is not Varnel's: Varnel writes none such.
-        const QJsonObject o = readJsonObject(f.filePath(), BrowserFile::ExtensionEntry);
-        if (QFileInfo(o.value("external_crx").toString()).fileName().startsWith(kThemePackagePrefix))
-            entries << f.filePath();
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = readBrowserFile(f.filePath(), BrowserFile::ExtensionEntry);
+        } catch (const Error&) {
+            continue;
+        }
+        if (!bytes) continue;
+        const QString package = QJsonDocument::fromJson(*bytes).object().value("external_crx").toString();
+        if (QFileInfo(package).fileName().startsWith(kThemePackagePrefix))
+            entries.append({f.filePath(), *bytes, package});
     }
     return entries;
 }
-
-// The extension id an entry stands for: its file's name.
-QString entryId(const QString& entry) { return QFileInfo(entry).completeBaseName(); }
 
 // Beside each package, the digest of the picture it carries (pictureDigest),
 // for telling the current picture from an older one without unpacking.
@@ -327,29 +335,32 @@ QString digestPathOf(const QString& packagePath) {
     return (packagePath.endsWith(".crx") ? packagePath.chopped(4) : packagePath) + ".sha256";
 }
 
-// Whether the browser of this user data folder has uninstalled the extension
-// of that id. When the user removes a theme that came through "External
-// Extensions" ("Use Classic", "Reset to default" on the appearance settings
-// page, or the extensions page), the browser lists its id under
+// The extension ids the browser of this user data folder has uninstalled.
+// When the user removes a theme that came through "External Extensions" ("Use
+// Classic", "Reset to default" on the appearance settings page, or the
+// extensions page), the browser lists its id under
 // extensions.external_uninstalls in the profile's settings and never installs
 // that id from there again. Each profile keeps its own settings; a user data
-// folder where any profile refused the id counts as refusing it.
-bool refusedIn(const QString& userDataFolder, const QString& id) {
+// folder where any profile refused an id counts as refusing it.
+QSet<QString> refusedIds(const QString& userDataFolder) {
+    QSet<QString> ids;
     for (const QFileInfo& profile : QDir(userDataFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         for (const char* name : {"Preferences", "Secure Preferences"}) {
             const QJsonObject settings = readJsonObject(profile.filePath() + "/" + name, BrowserFile::Preferences);
             const QJsonArray refused = settings.value("extensions").toObject().value("external_uninstalls").toArray();
-            if (refused.contains(QJsonValue(id))) return true;
+            for (const QJsonValue& id : refused)
+                if (id.isString()) ids.insert(id.toString());
         }
     }
-    return false;
+    return ids;
 }
 
 // The entries of Varnel's themes that the browser will install.
-QStringList loadedThemeEntries(const QString& userDataFolder) {
-    QStringList entries;
-    for (const QString& entry : varnelThemeEntries(userDataFolder))
-        if (!refusedIn(userDataFolder, entryId(entry))) entries << entry;
+QList<ThemeEntry> loadedThemeEntries(const QString& userDataFolder) {
+    QList<ThemeEntry> entries = varnelThemeEntries(userDataFolder);
+    if (entries.isEmpty()) return entries;
+    const QSet<QString> refused = refusedIds(userDataFolder);
+    entries.removeIf([&](const ThemeEntry& entry) { return refused.contains(entry.id()); });
     return entries;
 }
 
@@ -378,8 +389,7 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
     Locks locks;
     enterProfile(locks, profile, {kExternalExtensions});
     const QString entries = profile.folder + "/" + kExternalExtensions;
-    const QFileInfo entriesInfo(entries);
-    if ((entriesInfo.exists() || entriesInfo.isSymLink()) && !entriesInfo.isDir()) fail(notAFolder(entries));
+    const QFileInfo entriesInfo = folderOrNothing(entries);
     const QByteArray image = encodePng(chromium::themeImage(picture));
 
     // Varnel's data folder is made (as far as it is missing) and locked only
@@ -396,7 +406,7 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
     auto key = std::make_unique<chromium::SigningKey>(chromium::SigningKey::loadOrCreate(keyPath));
     if (newKey) undo.made(keyPath, false);
     QString id = chromium::extensionId(key->publicKey());
-    if (refusedIn(profile.folder, id)) {
+    if (refusedIds(profile.folder).contains(id)) {
         // The browser takes no theme of this id again, so a new key (a new
         // id) signs from now on, for every browser. The old key is kept
         // beside it under its id, never used again by Varnel; should the send
@@ -421,7 +431,7 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
         *key);
     const QString packagePath = packagePathFor(profile, dataFolder);
     const QString digestPath = digestPathOf(packagePath);
-    const QJsonObject entry{{"external_crx", shown(packagePath)}, {"external_version", version}};
+    const QJsonObject entry{{"external_crx", QDir::toNativeSeparators(packagePath)}, {"external_version", version}};
     const QString entryPath = entries + "/" + id + ".json";
     const auto oldEntry = readBrowserFile(entryPath, BrowserFile::ExtensionEntry);
 
@@ -431,10 +441,8 @@ SendReport sendToChromium(const Profile& profile, const QImage& picture, const Q
     undo.write(entryPath, QJsonDocument(entry).toJson(), profile.folder, oldEntry);
     // One entry of Varnel's: one that names a package signed with another key
     // (the key was made anew since) goes.
-    for (const QString& other : varnelThemeEntries(profile.folder))
-        if (QFileInfo(other).fileName() != id + ".json")
-            undo.remove(other, profile.folder,
-                        readBrowserFile(other, BrowserFile::ExtensionEntry).value_or(QByteArray()));
+    for (const ThemeEntry& other : varnelThemeEntries(profile.folder))
+        if (QFileInfo(other.path).fileName() != id + ".json") undo.remove(other.path, profile.folder, other.bytes);
     undo.keep();
     return report;
 }
@@ -455,16 +463,13 @@ void removeFromChromium(const Profile& profile, const QString& dataFolder) {
     if (ownFolder) locks.lock(folder);
     // Only packages in Varnel's data folder are Varnel's to take away.
     const QString canonicalFolder = ownFolder ? QFileInfo(folder).canonicalFilePath() : QString();
-    for (const QString& entry : varnelThemeEntries(profile.folder)) {
-        const auto bytes = readBrowserFile(entry, BrowserFile::ExtensionEntry);
-        const QString package =
-            QJsonDocument::fromJson(bytes.value_or(QByteArray())).object().value("external_crx").toString();
-        removeFile(entry);
-        const QFileInfo p(package);
+    for (const ThemeEntry& entry : varnelThemeEntries(profile.folder)) {
+        removeFile(entry.path);
+        const QFileInfo p(entry.package);
         if (ownFolder && p.fileName().startsWith(kThemePackagePrefix) && !p.isSymLink() &&
             p.absolutePath() == canonicalFolder) {
-            removeFile(package);
-            removeFile(digestPathOf(package));
+            removeFile(entry.package);
+            removeFile(digestPathOf(entry.package));
         }
     }
     // This user data folder's package, also where a send was ended before it
@@ -481,13 +486,11 @@ Holding firefoxHolding(const Profile& profile, const QByteArray& currentDigest) 
 }
 
 Holding chromiumHolding(const Profile& profile, const QByteArray& currentDigest) {
-    const QStringList entries = loadedThemeEntries(profile.folder);
+    const QList<ThemeEntry> entries = loadedThemeEntries(profile.folder);
     if (entries.isEmpty()) return Holding::None;
-    const QString package =
-        readJsonObject(entries.first(), BrowserFile::ExtensionEntry).value("external_crx").toString();
     std::optional<QByteArray> digest;
     try {
-        digest = readBrowserFile(digestPathOf(package), BrowserFile::VarnelFile);
+        digest = readBrowserFile(digestPathOf(entries.first().package), BrowserFile::VarnelFile);
     } catch (const Error&) {}
     const bool current = !currentDigest.isEmpty() && digest && digest->trimmed() == currentDigest;
     return current ? Holding::Current : Holding::Older;

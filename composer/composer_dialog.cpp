@@ -23,6 +23,7 @@
 #include "composer/picture_host.h"
 #include "composer/user_folders.h"
 #include "core/error.h"
+#include "graphics/pixels/pixel_budget.h"
 #include "graphics/qt_color.h"
 #include "graphics/resample.h"
 #include "platform/application.h"
@@ -367,16 +368,12 @@ void ComposerDialog::resamplePicture() {
                         "varnel::msg",
                         "The picture cannot be stretched to %1 x %2 pixels: width and height must be at least 1"),
                     {std::to_string(w), std::to_string(h)}});
-    if (w * h > kMaxResamplePixels)
-        throw Error(Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "Not enough memory for a bitmap of %1 x %2 pixels"),
-                            {std::to_string(w), std::to_string(h)}});
+    if (w * h > kMaxResamplePixels) throw Error(notEnoughMemoryFor(w, h));
     Bitmap target(static_cast<int>(w), static_cast<int>(h));
     Bitmap source;
     source.loadFromFile(pictureFile_);
     // The resampler's work picture is the target's width by the source's height.
-    if (w * source.height() > kMaxResamplePixels)
-        throw Error(Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "Not enough memory for a bitmap of %1 x %2 pixels"),
-                            {std::to_string(w), std::to_string(source.height())}});
+    if (w * source.height() > kMaxResamplePixels) throw Error(notEnoughMemoryFor(w, source.height()));
     resampleBitmap(source, target, kResampleFilter.kernel, kResampleFilter.support);
     target.saveToFile(pictureFile_);
     loadPreview(pictureFile_);
@@ -457,7 +454,7 @@ void ComposerDialog::savePreview() {
         saveDialog_->setDefaultExt(QStringLiteral("*.bmp"));
     }
     // The first save offers the documents folder, later ones the folder of the last save.
-    saveDialog_->setFilter(QCoreApplication::translate("varnel::IFileDialog", qUtf8Printable(IFileDialog::kBitmapFilter)));
+    saveDialog_->setFilter(IFileDialog::bitmapFilterText());
     if (saveDialog_->initialDir().isEmpty()) saveDialog_->setInitialDir(documentsFolder());
     if (!saveDialog_->execute(this)) return;
     // The preview is written as a bitmap whatever extension was typed, replacing

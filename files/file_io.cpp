@@ -47,6 +47,19 @@ bool outputsDurableByDefault() { return durableByDefault.load(); }
 bool unnamedTemporaryFilesAllowed() { return unnamedFilesAllowed.load(); }
 void setReadFailure(std::string reason) { lastReadFailure = std::move(reason); }
 
+std::string cannotLockFolder(const std::string& folder, const std::string& reason) {
+    return "cannot lock the folder " + folder + ": " + reason;
+}
+std::string folderKeptLocked(const std::string& folder) {
+    return "the folder " + folder + " is kept locked by another Varnel at work in it; try again once it is done";
+}
+std::string cannotCreateLockFile(const std::string& path, const std::string& reason) {
+    return "cannot create the lock file " + path + ": " + reason;
+}
+std::string cannotLockFile(const std::string& path, const std::string& reason) {
+    return "cannot lock the file " + path + ": " + reason;
+}
+
 void temporaryName(std::uint32_t processId, char (&name)[kTemporaryNameSize]) {
     static std::atomic<std::uint64_t> counter{0};
     const std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^

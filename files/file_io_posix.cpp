@@ -662,7 +662,7 @@ bool makeFolderLikeParent(const std::string& path, std::string& why) {
 FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
-        failure_ = "cannot lock the folder " + folder + ": " + systemText(errno);
+        failure_ = fileio::cannotLockFolder(folder, systemText(errno));
         return;
     }
     // flock locks belong to the open folder, so two locks of one process
@@ -675,12 +675,11 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
             return;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            failure_ = "cannot lock the folder " + folder + ": " + systemText(errno);
+            failure_ = fileio::cannotLockFolder(folder, systemText(errno));
             return;
         }
         if (std::chrono::steady_clock::now() >= until) {
-            failure_ =
-                "the folder " + folder + " is kept locked by another Varnel at work in it; try again once it is done";
+            failure_ = fileio::folderKeptLocked(folder);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -694,7 +693,7 @@ FolderLock::~FolderLock() {
 FileLock::FileLock(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
-        failure_ = "cannot create the lock file " + path + ": " + systemText(errno);
+        failure_ = fileio::cannotCreateLockFile(path, systemText(errno));
         return;
     }
     // flock locks belong to the open file, so two locks of one process
@@ -703,7 +702,7 @@ FileLock::FileLock(const std::string& path) {
     do rc = ::flock(fd_, LOCK_EX);
     while (rc != 0 && errno == EINTR);
     locked_ = rc == 0;
-    if (!locked_) failure_ = "cannot lock the file " + path + ": " + systemText(errno);
+    if (!locked_) failure_ = fileio::cannotLockFile(path, systemText(errno));
 }
 
 FileLock::~FileLock() {

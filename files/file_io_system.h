@@ -30,6 +30,13 @@ std::uint32_t writerOf(const char* name);
 // Records why an input could not be opened, for lastReadFailureReason().
 void setReadFailure(std::string reason);
 
+// Why a FolderLock or FileLock holds no lock, in the same words on every
+// system; `reason` is the system's.
+std::string cannotLockFolder(const std::string& folder, const std::string& reason);
+std::string folderKeptLocked(const std::string& folder);
+std::string cannotCreateLockFile(const std::string& path, const std::string& reason);
+std::string cannotLockFile(const std::string& path, const std::string& reason);
+
 enum class ReadResult { Ok, Failed, TooLarge };
 // Reads standard input to its end, but no more than `limit` bytes: TooLarge
 // as soon as there is more.

@@ -549,7 +549,7 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
     Handle f(openToInspect(wide(folder)));
     std::wstring place = f.valid() ? finalName(f.h) : std::wstring();
     if (place.empty()) {
-        failure_ = "cannot lock the folder " + folder + ": " + reasonFor(static_cast<Failure>(GetLastError()));
+        failure_ = fileio::cannotLockFolder(folder, reasonFor(static_cast<Failure>(GetLastError())));
         return;
     }
     std::uint64_t hash = 1469598103934665603ull;
@@ -558,14 +558,12 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
     swprintf(name, 64, L"Local\\VarnelFolderLock-%016llx", static_cast<unsigned long long>(hash));
     handle_ = CreateMutexW(nullptr, FALSE, name);
     if (!handle_) {
-        failure_ = "cannot lock the folder " + folder + ": " + reasonFor(static_cast<Failure>(GetLastError()));
+        failure_ = fileio::cannotLockFolder(folder, reasonFor(static_cast<Failure>(GetLastError())));
         return;
     }
     const DWORD got = WaitForSingleObject(handle_, static_cast<DWORD>(waitMilliseconds));
     locked_ = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;  // abandoned: its holder ended without releasing it
-    if (!locked_)
-        failure_ =
-            "the folder " + folder + " is kept locked by another Varnel at work in it; try again once it is done";
+    if (!locked_) failure_ = fileio::folderKeptLocked(folder);
 }
 
 FolderLock::~FolderLock() {
@@ -580,13 +578,13 @@ FileLock::FileLock(const std::string& path) {
     const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        failure_ = "cannot create the lock file " + path + ": " + win32::systemMessage(GetLastError());
+        failure_ = fileio::cannotCreateLockFile(path, win32::systemMessage(GetLastError()));
         return;
     }
     handle_ = h;
     OVERLAPPED at{};
     locked_ = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
-    if (!locked_) failure_ = "cannot lock the file " + path + ": " + win32::systemMessage(GetLastError());
+    if (!locked_) failure_ = fileio::cannotLockFile(path, win32::systemMessage(GetLastError()));
 }
 
 FileLock::~FileLock() {

@@ -172,9 +172,7 @@ void Bitmap::setHeight(int h) { resize(width_, h); }
 void Bitmap::setSize(int w, int h) { resize(w, h); }
 
 void Bitmap::resize(int w, int h) {
-    if (w < 0 || h < 0)
-        throw Error(Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "Invalid bitmap size %1 x %2"),
-                            {std::to_string(w), std::to_string(h)}});
+    if (w < 0 || h < 0) throw Error(invalidBitmapSize(w, h));
     if (w == width_ && h == height_) return;
     if (w == 0 || h == 0) {
         // An 8-bit picture that grows again from nothing starts with a grey palette.
@@ -325,7 +323,7 @@ void Canvas::fillRect(const Rect& r) {
     if (area.empty()) return;
     PixelStore store(img);
     const int bpp = store.bytesPerPixel();
-    const RowsView rows{img.scanLine(0), img.bytesPerLine(), owner_->width_, owner_->height_};
+    const RowsView rows = owner_->rows();
     if (!pattern_) {
         std::uint8_t pixel[4];
         store.put(pixel, bgrOf(brushColor_));

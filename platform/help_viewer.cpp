@@ -90,10 +90,12 @@ QList<int> QtHelpViewer::topicsOf(const QString& helpFile) {
 QtHelpViewer::~QtHelpViewer() { delete browser_.data(); }
 
 void QtHelpViewer::show(const QString& englishHelpFile, const QString& anchor) {
-    // The same topics in the user's language where the help file has them.
+    // The same topics in the user's language where the help file has them
+    // (localizedHelpFile gives a translated file only where it is a file; the
+    // English one is looked at here).
     const QString helpFile = localizedHelpFile(englishHelpFile);
     QFile f(helpFile);
-    if (!QFileInfo(helpFile).isFile() || !f.open(QIODevice::ReadOnly)) {
+    if ((helpFile == englishHelpFile && !QFileInfo(helpFile).isFile()) || !f.open(QIODevice::ReadOnly)) {
         QMessageBox::warning(
             QApplication::activeWindow(), QCoreApplication::translate("varnel::QtHelpViewer", "Help"),
             QCoreApplication::translate("varnel::QtHelpViewer", "Cannot open the help file %1.").arg(helpFile));

@@ -4,6 +4,7 @@
 // viewer, file dialogs and the colour dialog. Application holds the current set.
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -48,10 +49,13 @@ public:
 // showings. Filters are written as "Description |pattern;pattern".
 class IFileDialog {
 public:
-    // The filter of the dialogs that take or save bitmap files only.
-    // Marked for the catalogues; shown through QCoreApplication::translate("varnel::IFileDialog", ...).
+    // The filter of the dialogs that take or save bitmap files only, as
+    // marked for the catalogues, and in the user's language.
     static inline const QString kBitmapFilter =
         QStringLiteral(QT_TRANSLATE_NOOP("varnel::IFileDialog", "Windows Bitmap |*.bmp;"));
+    static QString bitmapFilterText() {
+        return QCoreApplication::translate("varnel::IFileDialog", qUtf8Printable(kBitmapFilter));
+    }
 
     virtual ~IFileDialog() = default;
     QString filter() const { return filter_; }

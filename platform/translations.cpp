@@ -77,6 +77,13 @@ QString translatedText(const std::exception& e) {
     return QCoreApplication::translate(kMessageContext, e.what());
 }
 
+QString translatedFullText(const std::exception& e) {
+    const QString text = translatedText(e);
+    const auto* error = dynamic_cast<const Error*>(&e);
+    if (!error || error->detail().empty()) return text;
+    return text + ": " + QString::fromStdString(error->detail());
+}
+
 QStringList installTranslations(QCoreApplication& app, const QLocale& locale) {
     QStringList installed;
     installedLanguage().clear();

@@ -45,5 +45,8 @@ QString translatedMessage(const QString& text);
 // The text of an error box for `e`: its message in the user's language. The
 // detail stays out, as the window has always shown it.
 QString translatedText(const std::exception& e);
+// That text followed by ": " and the error's detail where it has one, as
+// fullText() (core/error.h) joins them; the detail stays in the system's words.
+QString translatedFullText(const std::exception& e);
 
 }  // namespace varnel

@@ -67,9 +67,7 @@ void Bitmap24::assign(const Bitmap24& other) {
 }
 
 void Bitmap24::resize(int w, int h) {
-    if (w < 0 || h < 0)
-        throw Error(Message{VARNEL_TRANSLATE_NOOP("varnel::msg", "Invalid bitmap size %1 x %2"),
-                            {std::to_string(w), std::to_string(h)}});
+    if (w < 0 || h < 0) throw Error(invalidBitmapSize(w, h));
     if (w == width_ && h == height_) return;
     if (w == 0 || h == 0) {
         pixels_.reset();

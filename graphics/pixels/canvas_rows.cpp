@@ -80,7 +80,6 @@ ScaledCopy::ScaledCopy(const Rect& d, int width, int height, const Rect& s, int 
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     area_ = clip(d, width, height);
     if (area_.empty()) return;
-    empty_ = false;
     destTop_ = d.top;
     destHeight_ = dh;
     sourceTop_ = s.top;

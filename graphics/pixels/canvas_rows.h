@@ -54,7 +54,7 @@ class ScaledCopy {
 public:
     ScaledCopy(const Rect& destRect, int width, int height, const Rect& sourceRect, int sourceWidth, int sourceHeight);
     // Nothing to copy.
-    bool empty() const { return empty_; }
+    bool empty() const { return area_.empty(); }
     // The destination pixels the copy may write.
     const Area& area() const { return area_; }
     // The source row of destination row y (within the area); -1 outside the source.
@@ -65,8 +65,7 @@ public:
     void copyRow(std::uint8_t* destRow, const std::uint8_t* sourceRow, int bytesPerPixel) const;
 
 private:
-    bool empty_ = true;
-    Area area_;
+    Area area_;  // empty where a rectangle has no width or height
     long long destTop_ = 0, destHeight_ = 1, sourceTop_ = 0, sourceHeight_ = 0;
     int sourceRows_ = 0;
     std::vector<int> columns_;

@@ -38,6 +38,13 @@ inline Message notEnoughMemoryFor(std::int64_t width, std::int64_t height) {
             {std::to_string(width), std::to_string(height)}};
 }
 
+// "Invalid bitmap size W x H": the text for a size asked with a negative
+// width or height.
+inline Message invalidBitmapSize(std::int64_t width, std::int64_t height) {
+    return {VARNEL_TRANSLATE_NOOP("varnel::msg", "Invalid bitmap size %1 x %2"),
+            {std::to_string(width), std::to_string(height)}};
+}
+
 // The largest picture file the budget admits, with room to spare: every pixel
 // in 32 bits (the widest bitmap layout; a JPEG file is smaller) plus a
 // megabyte of headers, palette and markers. Standard input, whose size is not

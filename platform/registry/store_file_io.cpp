@@ -28,13 +28,19 @@ std::string textOf(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// What is at `path` instead of a file, when something is: "it is a folder" or
-// "it is not a file"; empty for a file, or for nothing.
+// What the status (and its error) says is there instead of a file, when
+// something is: "it is a folder" or "it is not a file"; empty for a file, or
+// for nothing.
+std::string notAFile(const fs::file_status& status, const std::error_code& ec) {
+    if (ec || !fs::exists(status) || fs::is_regular_file(status)) return {};
+    return fs::is_directory(status) ? "it is a folder" : "it is not a file";
+}
+
+// The same for what is at `path`.
 std::string notAFile(const std::string& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(pathOf(path), ec);
-    if (ec || !fs::exists(status) || fs::is_regular_file(status)) return {};
-    return fs::is_directory(status) ? "it is a folder" : "it is not a file";
+    return notAFile(status, ec);
 }
 
 }  // namespace
@@ -92,12 +98,12 @@ bool writeTarget(const std::string& path, std::string& target, std::string& why)
 }
 
 bool replaceFile(const std::string& target, const std::vector<std::uint8_t>& bytes, std::string& why) {
-    why = notAFile(target);
+    std::error_code ec;
+    const fs::file_status status = fs::status(pathOf(target), ec);
+    why = notAFile(status, ec);
     if (!why.empty()) return false;
     // A file nobody may write is read-only for us too, even with the rights to
     // replace it (the file layer refuses it as well, in the system's words).
-    std::error_code ec;
-    const fs::file_status status = fs::status(pathOf(target), ec);
     const fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if (!ec && fs::exists(status) && (status.permissions() & anyWrite) == fs::perms::none) {
         why = "the file is read-only";

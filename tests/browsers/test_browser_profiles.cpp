@@ -129,11 +129,11 @@ void TestBrowserProfiles::home() {
     // A Path that is no profile, and one in bytes that are no UTF-8 (Latin-1
     // here), are reported, not dropped unseen.
     QCOMPARE(d.problems.size(), 3);
-    const QString listed = d.problems[0] + "\n" + d.problems[1];
+    const QString listed = d.problems[0].text + "\n" + d.problems[1].text;
     QVERIFY(listed.contains("\"gone\" at " + h + "/.mozilla/firefox/x3.missing is left out: no such folder"));
     QVERIFY(listed.contains(h + "/.mozilla/firefox/profiles.ini: [Profile3] skipped: its Path is not UTF-8 text, "
                                 "which Varnel cannot follow"));
-    QVERIFY(d.problems[2].contains("google-chrome"));
+    QVERIFY(d.problems[2].text.contains("google-chrome"));
 }
 
 void TestBrowserProfiles::firefoxUnderConfigOnlyWithoutLegacyFolder() {
@@ -339,7 +339,7 @@ void TestBrowserProfiles::unreadableListSkipped() {
     QVERIFY2(took.elapsed() < 5000, "the lists were read, not refused");
     QCOMPARE(titles(d), QStringList{stillFound});
     QCOMPARE(d.problems.size(), 1);
-    QVERIFY2(d.problems[0].startsWith("Cannot open file " + path + ": " + reason), qPrintable(d.problems[0]));
+    QVERIFY2(d.problems[0].text.startsWith("Cannot open file " + path + ": " + reason), qPrintable(d.problems[0].text));
 }
 
 // Entries of profiles.ini that name no profile are left out, each with its
@@ -381,9 +381,9 @@ void TestBrowserProfiles::entryThatIsNoProfileReported() {
     QCOMPARE(titles(d), QStringList{"Firefox (good)"});
     QCOMPARE(d.problems.size(), 1);
     const QString folder = path.startsWith('/') ? path : root + "/" + path;
-    QVERIFY2(
-        d.problems[0].startsWith(root + "/profiles.ini: the profile \"bad\" at " + folder + " is left out: " + reason),
-        qPrintable(d.problems[0]));
+    QVERIFY2(d.problems[0].text.startsWith(root + "/profiles.ini: the profile \"bad\" at " + folder +
+                                           " is left out: " + reason),
+             qPrintable(d.problems[0].text));
 }
 
 QTEST_GUILESS_MAIN(TestBrowserProfiles)

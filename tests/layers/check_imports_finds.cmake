@@ -34,7 +34,7 @@ if(result EQUAL 0)
   message(FATAL_ERROR "the check passed a tree with upward includes:\n${out}")
 endif()
 
-set(expected
+set(findings
   "files/file_io.cpp includes \"graphics/pixels/color.h\""
   "files/file_io.cpp includes <QFile>"
   "graphics/pixels/rows_io.cpp includes \"platform/services.h\""
@@ -45,8 +45,9 @@ set(expected
   "platform/dialog.cpp includes \"graphics/bmp_io.h\""
   "platform/registry/store.cpp includes <QString>"
   "platform/registry/store.cpp includes \"platform/application.h\""
-  "app/window.cpp includes \"tests/support/files.h\""
-  "11 include(s) point upward")
+  "app/window.cpp includes \"tests/support/files.h\"")
+list(LENGTH findings expected_count)
+set(expected ${findings} "${expected_count} include(s) point upward")
 set(missing "")
 foreach(line IN LISTS expected)
   string(FIND "${out}" "${line}" at)
@@ -56,7 +57,7 @@ foreach(line IN LISTS expected)
 endforeach()
 string(REGEX MATCHALL "[^\n]* includes [^\n]*" reported "${out}")
 list(LENGTH reported count)
-if(missing OR NOT count EQUAL 11)
-  message(FATAL_ERROR "expected 11 findings; missing:\n${missing}the check said:\n${out}")
+if(missing OR NOT count EQUAL expected_count)
+  message(FATAL_ERROR "expected ${expected_count} findings; missing:\n${missing}the check said:\n${out}")
 endif()
 message("The check names every upward include of the made tree.")

@@ -8,7 +8,9 @@
 #include "core/error.h"
 #include "graphics/pixels/bmp24_file.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
+#include "graphics/pixels/pixel_budget.h"
 #include "tools/varnel-fx/commands.h"
+#include "tools/varnel-fx/help.h"
 #if VARNEL_FX_QT_PROGRAM
 #include "tools/varnel-fx/image_output.h"
 #endif
@@ -103,11 +105,11 @@ int sizeArg(const std::string& text, const char* what) {
     return v;
 }
 
+const std::vector<std::uint8_t>* standardInputPicture() { return standardInputBytes(kLargestPictureFile); }
+
 const FilterEntry& filterNamed(const std::string& name) {
     if (const FilterEntry* f = findFilter(name)) return *f;
-    std::string names;
-    for (const FilterEntry& f : kFilterTable) names += std::string(names.empty() ? "" : ", ") + f.displayName;
-    throw UsageError("unknown filter '" + name + "' (one of " + names + ")");
+    throw UsageError("unknown filter '" + name + "' (one of " + filterNames(", ") + ")");
 }
 
 OutputFormat outputFormatOf(const std::string& name) {

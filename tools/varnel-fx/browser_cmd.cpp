@@ -84,25 +84,14 @@ void expectOperands(const ParsedArgs& args, std::size_t n) {
     if (args.operands.size() != n + 1) throw UsageError(argumentCountMessage(n, args.operands.size() - 1));
 }
 
-// Whether a problem line is of a list of that family's: Firefox's
-// profiles.ini, the Chromium family's "Local State".
-bool isProblemOf(Family family, const QString& problem) {
-    const bool firefoxList = problem.contains(QStringLiteral("profiles.ini: "));
-    switch (family) {
-    case Family::Firefox: return firefoxList;
-    case Family::Chromium: return !firefoxList;
-    }
-    return false;
-}
-
 // Every profile found; files that could not be read are reported and
 // skipped, and make the exit status 1. With a browser named, only its own
 // lists count.
 QList<Profile> foundProfiles(int& status, const Browser* browser = nullptr) {
     const Discovery found = findProfiles(systemPlaces());
-    for (const QString& problem : found.problems) {
-        if (browser && !isProblemOf(browser->family, problem)) continue;
-        std::fprintf(stderr, "varnel-fx browser: skipped %s\n", problem.toUtf8().constData());
+    for (const DiscoveryProblem& problem : found.problems) {
+        if (browser && problem.family != browser->family) continue;
+        std::fprintf(stderr, "varnel-fx browser: skipped %s\n", problem.text.toUtf8().constData());
         status = kExitError;
     }
     return found.profiles;

@@ -115,6 +115,10 @@ const FilterEntry& filterNamed(const std::string& name);
 
 // "-" as a file name: standard input as IN, standard output as OUT.
 inline bool isStandardStream(const std::string& name) { return name == "-"; }
+// Standard input as IN: the bytes of a picture file, read to its end on the
+// first call (every later one gives the same bytes) and refused beyond the
+// largest picture file the pixel budget admits; nullptr where it cannot be read.
+const std::vector<std::uint8_t>* standardInputPicture();
 
 // ---- outputs ------------------------------------------------------------------
 //

@@ -5,7 +5,6 @@
 // gets that picture in its format instead (the Qt program writes those).
 #include "core/error.h"
 #include "files/file_io.h"
-#include "graphics/pixels/pixel_budget.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
 #include "tools/varnel-fx/commands.h"
 #if VARNEL_FX_QT_PROGRAM
@@ -26,7 +25,7 @@ int runConvert(const ParsedArgs& args) {
 #endif
     }
     if (isStandardStream(in)) {
-        const std::vector<std::uint8_t>* bytes = standardInputBytes(kLargestPictureFile);
+        const std::vector<std::uint8_t>* bytes = standardInputPicture();
         if (!bytes) throw Error(msg::cannotOpenFile(in));
         convertJpegBytes(bytes->data(), bytes->size(), in, *openOutput(out));
     } else if (isBitmapFileName(in)) {

@@ -17,17 +17,17 @@
 
 namespace varnel::fx {
 
-namespace {
-
-const char kProgramSummary[] = "Varnel's picture operations from the command line";
-
-// The names the lists of the program give, for the texts that name them all.
-
 std::string filterNames(const char* last) {
     std::vector<std::string> names;
     for (const FilterEntry& f : kFilterTable) names.emplace_back(f.displayName);
     return listOf(names, ", ", last);
 }
+
+namespace {
+
+const char kProgramSummary[] = "Varnel's picture operations from the command line";
+
+// The names the lists of the program give, for the texts that name them all.
 
 // A background mode as the composer's radio button names it, in quotes.
 std::string quoted(BackgroundMode mode) { return std::string("\"") + backgroundModeRow(mode).caption + "\""; }

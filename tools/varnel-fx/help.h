@@ -41,6 +41,8 @@ const CommandDoc* commandDoc(const std::string& name);
 
 // The items joined by `separator`, the last two by `last`: "a, b or c".
 std::string listOf(const std::vector<std::string>& items, const std::string& separator, const std::string& last);
+// The resampler's filters by name, the last two joined by `last`: "Box, ..., Lanczos3 or Mitchell".
+std::string filterNames(const char* last);
 
 // The program's version (the project's).
 const char* programVersion();

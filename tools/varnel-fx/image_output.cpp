@@ -13,7 +13,6 @@
 #include "core/error.h"
 #include "graphics/bmp_io.h"
 #include "files/file_io.h"
-#include "graphics/pixels/pixel_budget.h"
 #include "graphics/pixels/jpeg_to_bmp.h"
 
 namespace varnel::fx {
@@ -57,7 +56,7 @@ void convertToImageFile(const std::string& in, const std::string& out, OutputFor
     // conversion is stopped), and that bitmap the PNG or JPEG file.
     std::vector<std::uint8_t> converted;
     if (isStandardStream(in)) {
-        const std::vector<std::uint8_t>* bytes = standardInputBytes(kLargestPictureFile);
+        const std::vector<std::uint8_t>* bytes = standardInputPicture();
         if (!bytes) throw Error(msg::cannotOpenFile(in));
         converted = jpegBytesAsBitmap(bytes->data(), bytes->size(), in);
     } else if (isBitmapFileName(in)) {

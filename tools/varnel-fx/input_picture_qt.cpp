@@ -7,7 +7,6 @@
 #include "graphics/bitmap.h"
 #include "graphics/bmp_io.h"
 #include "files/file_io.h"
-#include "graphics/pixels/pixel_budget.h"
 #include "tools/varnel-fx/commands.h"
 
 namespace varnel::fx {
@@ -22,7 +21,7 @@ void loadBitmap(const std::string& name, Bitmap& into) {
         into.setImage(bmp::readBytes(file.data(), file.size()).image);
         return;
     }
-    const std::vector<std::uint8_t>* bytes = standardInputBytes(kLargestPictureFile);
+    const std::vector<std::uint8_t>* bytes = standardInputPicture();
     if (!bytes) throw Error(msg::cannotOpenFile(name));
     into.setImage(bmp::readBytes(bytes->data(), bytes->size()).image);
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "files/file_io.h"
-#include "graphics/pixels/pixel_budget.h"
 #include "tools/varnel-fx/commands.h"
 #include "tools/varnel-fx/help.h"
 #include "tools/varnel-fx/system.h"
@@ -34,7 +33,7 @@ int runQtProgram(const char* command, int argc, char** argv) {
     const std::vector<std::uint8_t>* input = nullptr;
     if (standardInputWasRead()) {
         static const std::vector<std::uint8_t> none;
-        input = standardInputBytes(kLargestPictureFile);
+        input = standardInputPicture();
         if (!input) input = &none;
     }
     const std::vector<std::string> arguments(argv + 1, argv + argc);
