@@ -46,6 +46,9 @@ private slots:
         // Green weighs most, blue least.
         QTest::newRow("green on black") << qRgb(0, 255, 0) << qRgb(0, 0, 0) << 15.30;
         QTest::newRow("blue on black") << qRgb(0, 0, 255) << qRgb(0, 0, 0) << 2.44;
+        // A dark grey lies on the curve's power part (51/255 = 0.2 > 0.04045):
+        // ((0.2 + 0.055) / 1.055)^2.4 = 0.03310, so (0.0831 / 0.05).
+        QTest::newRow("#333333 on black") << qRgb(0x33, 0x33, 0x33) << qRgb(0, 0, 0) << 1.66;
         QTest::newRow("order does not matter") << qRgb(255, 255, 255) << qRgb(0, 0, 255) << 8.59;
     }
     void contrast() {
@@ -62,11 +65,17 @@ private slots:
         QTest::addColumn<QRgb>("background");
         QTest::addColumn<IconTone>("tone");
         QTest::addColumn<double>("aim");
-        QTest::addColumn<QString>("expected");  // "tone", "black", "white", or "light"/"dark" for either
+        QTest::addColumn<QString>("expected");  // "tone", "black", "white", "light"/"dark" for either, or "#rrggbb"
         QTest::newRow("README's dark blue, automatic")
             << qRgb(0x1c, 0x3f, 0x8c) << IconTone::Automatic << 4.5 << "tone";
         QTest::newRow("README's light blue, automatic")
             << qRgb(0xa8, 0xd8, 0xf0) << IconTone::Automatic << 4.5 << "tone";
+        // The tones themselves: a fifth of each channel, or a sixth of the
+        // way from each channel to white.
+        QTest::newRow("dark blue, its light tone")
+            << qRgb(0x1c, 0x3f, 0x8c) << IconTone::Automatic << 4.5 << "#dadfec";
+        QTest::newRow("light blue, its dark tone")
+            << qRgb(0xa8, 0xd8, 0xf0) << IconTone::Automatic << 4.5 << "#212b30";
         QTest::newRow("mid grey, text") << qRgb(119, 119, 119) << IconTone::Automatic << 4.5 << "black";
         QTest::newRow("white, dark forced") << qRgb(255, 255, 255) << IconTone::Dark << 4.5 << "tone";
         QTest::newRow("white, light forced") << qRgb(255, 255, 255) << IconTone::Light << 4.5 << "white";
@@ -85,6 +94,7 @@ private slots:
         if (expected == "white") QCOMPARE(got, QStringLiteral("#ffffff"));
         if (expected == "light") QVERIFY2(isLight(c), qPrintable(got));
         if (expected == "dark") QVERIFY2(!isLight(c), qPrintable(got));
+        if (expected.startsWith('#')) QCOMPARE(got, expected);
         if (expected == "tone") {
             // The background's hue: its strongest channel stays the strongest.
             QVERIFY2(got != "#000000" && got != "#ffffff", qPrintable(got));
@@ -121,20 +131,19 @@ private slots:
     void partsOfThePicture() {
         namespace c = geometry::chromium;
         const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
-        // 200 rows: dark toolbar, light bookmark bar, dark again, light last rows (the tab's).
-        const QImage picture = bandedPicture(200, {{0, black},
-                                                   {c::kToolbarRows, white},
-                                                   {c::kToolbarRows + c::kBookmarkBarRows, black},
-                                                   {200 - c::kActiveTabRows, white}});
+        // 200 rows: dark toolbar, light bookmark bar, dark again to the last
+        // rows (the tab's), so that the tab's title and the bookmarks differ.
+        const QImage picture = bandedPicture(
+            200, {{0, black}, {c::kToolbarRows, white}, {c::kToolbarRows + c::kBookmarkBarRows, black}});
         const ChromiumColours colours = chromiumColours(picture, IconTone::Automatic);
         QVERIFY(isLight(colours.buttonIcons));
         QVERIFY(isLight(colours.toolbarText));
         QVERIFY(!isLight(colours.bookmarkText));
-        QVERIFY(!isLight(colours.tabText));
+        QVERIFY(isLight(colours.tabText));
         QVERIFY(isLight(firefoxColour(picture, IconTone::Automatic)));
         QVERIFY(!isLight(firefoxColour(picture, IconTone::Dark)));
-        const ChromiumColours forced = chromiumColours(picture, IconTone::Light);
-        QVERIFY(isLight(forced.tabText) && isLight(forced.bookmarkText));
+        const ChromiumColours forced = chromiumColours(picture, IconTone::Dark);
+        QVERIFY(!isLight(forced.tabText) && !isLight(forced.bookmarkText));
     }
 
     void toneKeys() {

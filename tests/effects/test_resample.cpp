@@ -450,6 +450,30 @@ private slots:
         QVERIFY(sameRows24(dst, before));
     }
 
+    // Work far out of proportion to the pixels is refused before it starts:
+    // target width x source height may pass 256 work pixels per source and
+    // target pixel only by the pixel budget (2^27). A 1 x 4096 column to
+    // W x 2: W x 4096 <= 256 x (4096 + 2 W) + 134217728 holds up to
+    // W = 37741 (154587136 <= 154589696) and fails from 37742 on.
+    void workOutOfProportion_data() {
+        QTest::addColumn<int>("tw");
+        QTest::addColumn<QString>("error");  // empty: resampled
+        QTest::newRow("the widest target allowed") << 37741 << QString();
+        QTest::newRow("one column more")
+            << 37742
+            << "Resampling 1 x 4096 pixels to 37742 x 2 would take too long (it stretches one side and shrinks the "
+               "other too far)";
+    }
+    void workOutOfProportion() {
+        QFETCH(int, tw);
+        QFETCH(QString, error);
+        Bitmap src = picture24(1, 4096, [](int, int y, int c) { return (y + c) & 0xff; });
+        Bitmap dst(tw, 2, PixelFormat::Bit24);
+        const FilterEntry& box = *findFilter("Box");
+        QCOMPARE(errorOf([&] { resampleBitmap(src, dst, box.kernel, box.support); }), error);
+        QCOMPARE(dst.width(), tw);
+    }
+
     void zeroTargetWidthWritesNothing() {
         Bitmap src = randomPicture(5, 4, 4);
         Bitmap dst;
