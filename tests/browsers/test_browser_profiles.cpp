@@ -317,6 +317,9 @@ void TestBrowserProfiles::unreadableListSkipped() {
     QFETCH(QString, make);
     QFETCH(QString, reason);
     QFETCH(QString, stillFound);
+#ifdef Q_OS_WIN
+    QSKIP("FIFOs, devices and the Linux folders; the bounded read itself is the file layer's (test_file_io)");
+#else
     QTemporaryDir home;
     const QString h = home.path();
     makeFile(h + "/.mozilla/firefox/profiles.ini", "[Profile0]\nName=ff\nPath=ff\n");
@@ -340,6 +343,7 @@ void TestBrowserProfiles::unreadableListSkipped() {
     QCOMPARE(titles(d), QStringList{stillFound});
     QCOMPARE(d.problems.size(), 1);
     QVERIFY2(d.problems[0].text.startsWith("Cannot open file " + path + ": " + reason), qPrintable(d.problems[0].text));
+#endif
 }
 
 // Entries of profiles.ini that name no profile are left out, each with its

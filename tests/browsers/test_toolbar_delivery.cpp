@@ -133,6 +133,13 @@ QMap<QString, QByteArray> fullSnapshot(const QString& root) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+#ifdef Q_OS_WIN
+        // No owners or POSIX modes here: the permissions Qt reads, the bytes.
+        const QFileInfo info(path);
+        QByteArray v = QByteArray::number(int(info.permissions()), 16) + " ";
+        if (info.isFile()) v += support::readFile(path);
+        all.insert(QDir(root).relativeFilePath(path), v);
+#else
         struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;
         QByteArray v = QByteArray::number(st.st_uid) + ":" + QByteArray::number(st.st_gid) + ":" +
@@ -142,13 +149,18 @@ QMap<QString, QByteArray> fullSnapshot(const QString& root) {
         else if (S_ISREG(st.st_mode))
             v += support::readFile(path);
         all.insert(QDir(root).relativeFilePath(path), v);
+#endif
     }
     return all;
 }
 
 void makeFifo(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
+#ifdef Q_OS_WIN
+    QFAIL(qPrintable("no FIFOs on Windows: " + path));
+#else
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+#endif
 }
 
 // The process id of a program that has ended.
@@ -181,6 +193,7 @@ struct Fixture {
     }
 };
 
+#ifdef VARNEL_FX_PATH
 // varnel-fx with Varnel's data folder in the fixture.
 QProcess* startFx(const Fixture& f, const QStringList& args, QObject* parent) {
     auto* p = new QProcess(parent);
@@ -190,6 +203,7 @@ QProcess* startFx(const Fixture& f, const QStringList& args, QObject* parent) {
     p->start(VARNEL_FX_PATH, args);
     return p;
 }
+#endif
 
 }  // namespace
 
@@ -649,15 +663,18 @@ void TestToolbarDelivery::hostileFileRefused_data() {
     QTest::addColumn<QString>("file");  // in the Firefox profile, or "data/..." or "chromium/..."
     QTest::addColumn<QString>("make");
     QTest::addColumn<QString>("reason");
+    QTest::newRow("user.js of 5 MiB") << "user.js"
+                                      << "5 MiB"
+                                      << "larger than 4 MiB, more than Varnel reads of a user.js";
+#ifdef Q_OS_WIN
+    return;  // FIFOs, devices, links and POSIX modes are the Linux build's rows; no Chromium themes here
+#endif
     QTest::newRow("user.js a FIFO") << "user.js"
                                     << "fifo"
                                     << "user.js: Not a regular file: a FIFO";
     QTest::newRow("userChrome.css a link to /dev/zero") << "chrome/userChrome.css"
                                                         << "zero"
                                                         << "userChrome.css: Not a regular file: a device";
-    QTest::newRow("user.js of 5 MiB") << "user.js"
-                                      << "5 MiB"
-                                      << "larger than 4 MiB, more than Varnel reads of a user.js";
     QTest::newRow("user.js a link out of the profile") << "user.js"
                                                        << "outside"
                                                        << "user.js: it leads outside ";
@@ -681,12 +698,14 @@ void TestToolbarDelivery::hostileFileRefused() {
     QFETCH(QString, reason);
     Fixture f;
     const QString theme = f.data + "/chromium-theme";
-    const chromium::SigningKey key = chromium::SigningKey::loadOrCreate(theme + "/key.pem");
     QString path = f.firefox + "/" + file;
     const bool chromiumFamily = file.startsWith("data/") || file.startsWith("chromium/");
+#if VARNEL_CRX_PACKAGES
+    const chromium::SigningKey key = chromium::SigningKey::loadOrCreate(theme + "/key.pem");
     if (file.startsWith("data/")) path = theme + "/" + file.mid(5);
     if (file == "chromium/entry")
         path = f.chromium + "/External Extensions/" + chromium::extensionId(key.publicKey()) + ".json";
+#endif
     const QString outside = f.root.filePath("outside");
     makeFile(outside + "/user.js", "user_pref(\"mine\", 1);\n");
     QFile::remove(path);
@@ -695,10 +714,12 @@ void TestToolbarDelivery::hostileFileRefused() {
     if (make == "5 MiB") makeFile(path, QByteArray(5 << 20, ' '));
     if (make == "outside") QVERIFY(QFile::link(outside + "/user.js", path));
     if (make == "outside folder") QVERIFY(QFile::link(outside, path));
+#ifndef Q_OS_WIN
     if (make == "0644") {
         chromium::SigningKey::loadOrCreate(path);
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
     }
+#endif
     const QString profile = chromiumFamily ? f.chromium : f.firefox;
     const auto before = fullSnapshot(f.root.path());
     QElapsedTimer took;
@@ -717,6 +738,9 @@ void TestToolbarDelivery::hostileFileRefused() {
 // with its permissions; a link stays a link, and its target (inside the
 // profile) is what changes.
 void TestToolbarDelivery::ownersModesAndLinksKept() {
+#ifdef Q_OS_WIN
+    QSKIP("POSIX owners, modes and links");
+#else
     if (::geteuid() != 0) QSKIP("only the administrator can give files to other users");
     Fixture f;
     const QString p = f.firefox;
@@ -751,6 +775,7 @@ void TestToolbarDelivery::ownersModesAndLinksKept() {
         QCOMPARE(::stat((QFile::encodeName(bare) + made).constData(), &st), 0);
         QVERIFY2(st.st_uid == 4321 && st.st_gid == 4322, made);
     }
+#endif
 }
 
 // What a Varnel killed at work leaves goes with the next send or remove;
@@ -767,8 +792,9 @@ void TestToolbarDelivery::leftoversCleaned_data() {
                                                 << "remove" << true;
     QTest::newRow("temporary file of a running writer") << "running"
                                                         << "send" << false;
-    QTest::newRow("package without its entry") << "package"
-                                               << "remove" << true;
+    if (kChromiumThemes)
+        QTest::newRow("package without its entry") << "package"
+                                                   << "remove" << true;
 }
 
 void TestToolbarDelivery::leftoversCleaned() {
@@ -809,6 +835,9 @@ void TestToolbarDelivery::killedSendLeavesNothing_data() {
 
 void TestToolbarDelivery::killedSendLeavesNothing() {
     QFETCH(QString, family);
+#ifndef VARNEL_FX_PATH
+    QSKIP("varnel-fx is run, and killed, by the Linux build of this test");
+#else
     Fixture f;
     const QString p = family == "firefox" ? f.firefox : f.chromium;
     const auto before = fullSnapshot(p);
@@ -834,6 +863,7 @@ void TestToolbarDelivery::killedSendLeavesNothing() {
         const QStringList left = QDir(f.root.filePath("Varnel/chromium-theme")).entryList(QDir::Files | QDir::Hidden);
         QVERIFY2(left.isEmpty() || left == QStringList{"key.pem"}, qPrintable(left.join(", ")));
     }
+#endif
 }
 
 // Sends and removes of several varnel-fx at once: each ends as one complete
@@ -854,6 +884,9 @@ void TestToolbarDelivery::concurrentWorkSerialised_data() {
 void TestToolbarDelivery::concurrentWorkSerialised() {
     QFETCH(QString, family);
     QFETCH(QStringList, actions);
+#if !defined(VARNEL_FX_PATH) || !VARNEL_CRX_PACKAGES
+    QSKIP("several varnel-fx at once are run by the Linux build of this test");
+#else
     for (int round = 0; round < 4; ++round) {
         Fixture f;
         const QString p = family == "firefox" ? f.firefox : f.chromium;
@@ -882,6 +915,7 @@ void TestToolbarDelivery::concurrentWorkSerialised() {
         remove(profile, f.root.filePath("Varnel"));
         QCOMPARE(fullSnapshot(p), before);
     }
+#endif
 }
 
 // Outside the toolbar the theme names Chromium's default light look (as
