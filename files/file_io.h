@@ -158,8 +158,8 @@ bool makeFolderLikeParent(const std::string& path, std::string& why);
 std::string makeTemporaryFolder(const std::string& parent, std::string& why);
 
 // Removes what writers that no longer run left in the folder: temporary files
-// and temporary folders (with the files in them). On POSIX systems only, where
-// the temporary names carry their writer's process id.
+// and temporary folders (with the files in them), known by the writer's
+// process id that their names carry.
 void removeLeftovers(const std::string& folder);
 
 // An exclusive lock on a folder, held for the life of the object, shared by
@@ -179,7 +179,8 @@ public:
 private:
     bool locked_ = false;
     std::string failure_;
-    void* handle_ = nullptr;  // Windows: the named mutex
+    void* handle_ = nullptr;          // Windows: the named mutex
+    unsigned long long heldKey_ = 0;  // Windows: the folder's key among this process's locks
     int fd_ = -1;             // POSIX: the folder, flock()ed
 };
 

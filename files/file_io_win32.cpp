@@ -28,6 +28,7 @@
 #include <cwctype>
 #include <list>
 #include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -270,6 +271,8 @@ struct OutputFile::State {
     void openTemporaryBeside(const std::wstring& target, bool exists) {
         step = OutputStep::Temporary;
         const std::wstring folder = folderOf(target);
+        // What writers ended half-way left beside the target goes first.
+        removeLeftovers(folder.empty() ? std::string(".") : win32::utf8(folder));
         for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
             temp = folder + temporaryName();
             // CREATE_NEW: never through a file or link already there. Others
@@ -528,7 +531,57 @@ bool makeFolderLikeParent(const std::string& path, std::string& why) {
     return false;
 }
 
-void removeLeftovers(const std::string&) {}  // the console handler removes temporary files here
+namespace {
+
+// Whether the process of that id still runs; one that cannot be asked (it
+// belongs to another user) is taken as running.
+bool processRuns(DWORD id) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;  // no process of that id
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+// Every file directly in `folder` (no folders, nothing a link leads to).
+void removeFilesIn(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    const HANDLE list = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (list == INVALID_HANDLE_VALUE) return;
+    do
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    while (FindNextFileW(list, &found));
+    FindClose(list);
+}
+
+}  // namespace
+
+// The console handler removes this program's temporary files on Ctrl+C and
+// when the console closes; a program ended otherwise (by the task manager,
+// TerminateProcess, a crash) leaves them, and the next write into the folder
+// takes away those of writers that no longer run, as on POSIX systems.
+void removeLeftovers(const std::string& folder) {
+    std::wstring base = wide(folder);
+    if (!base.empty() && base.back() != L'\\' && base.back() != L'/' && base.back() != L':') base += L'\\';
+    WIN32_FIND_DATAW found;
+    const HANDLE list = FindFirstFileW((base + L"*").c_str(), &found);
+    if (list == INVALID_HANDLE_VALUE) return;  // a folder that cannot be listed keeps them
+    do {
+        const DWORD writer = fileio::writerOf(win32::utf8(found.cFileName).c_str());
+        if (writer == 0 || writer == GetCurrentProcessId() || processRuns(writer)) continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;  // a link is no writer's
+        const std::wstring path = base + found.cFileName;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            // A folder being filled (makeTemporaryFolder): its files, then itself.
+            removeFilesIn(path);
+            RemoveDirectoryW(path.c_str());
+        } else {
+            DeleteFileW(path.c_str());
+        }
+    } while (FindNextFileW(list, &found));
+    FindClose(list);
+}
 
 std::string makeTemporaryFolder(const std::string& parent, std::string& why) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -543,6 +596,23 @@ std::string makeTemporaryFolder(const std::string& parent, std::string& why) {
     return {};
 }
 
+namespace {
+// The folders this process holds locks of, by their mutex's key: a mutex is
+// its owning thread's again at once, so a second lock of a folder in this
+// process (which on POSIX systems waits for the first) waits here.
+std::mutex heldFoldersGuard;
+std::set<std::uint64_t> heldFolders;
+
+bool holdInProcess(std::uint64_t key) {
+    const std::lock_guard<std::mutex> guard(heldFoldersGuard);
+    return heldFolders.insert(key).second;
+}
+void releaseInProcess(std::uint64_t key) {
+    const std::lock_guard<std::mutex> guard(heldFoldersGuard);
+    heldFolders.erase(key);
+}
+}  // namespace
+
 // A named mutex of the session for each folder (by its full name, letters
 // folded): Windows locks no folder as such.
 FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
@@ -554,21 +624,39 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) {
     }
     std::uint64_t hash = 1469598103934665603ull;
     for (wchar_t c : place) hash = (hash ^ static_cast<std::uint64_t>(towlower(c))) * 1099511628211ull;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    while (!holdInProcess(hash)) {
+        if (std::chrono::steady_clock::now() >= until) {
+            failure_ = fileio::folderKeptLocked(folder);
+            return;
+        }
+        Sleep(10);
+    }
     wchar_t name[64];
     swprintf(name, 64, L"Local\\VarnelFolderLock-%016llx", static_cast<unsigned long long>(hash));
     handle_ = CreateMutexW(nullptr, FALSE, name);
     if (!handle_) {
         failure_ = fileio::cannotLockFolder(folder, reasonFor(static_cast<Failure>(GetLastError())));
+        releaseInProcess(hash);
         return;
     }
-    const DWORD got = WaitForSingleObject(handle_, static_cast<DWORD>(waitMilliseconds));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const DWORD got = WaitForSingleObject(handle_, static_cast<DWORD>(std::max<long long>(0, left.count())));
     locked_ = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;  // abandoned: its holder ended without releasing it
-    if (!locked_) failure_ = fileio::folderKeptLocked(folder);
+    if (locked_) {
+        heldKey_ = hash;
+    } else {
+        failure_ = fileio::folderKeptLocked(folder);
+        releaseInProcess(hash);
+    }
 }
 
 FolderLock::~FolderLock() {
     if (!handle_) return;
-    if (locked_) ReleaseMutex(handle_);
+    if (locked_) {
+        ReleaseMutex(handle_);
+        releaseInProcess(heldKey_);
+    }
     CloseHandle(handle_);
 }
 

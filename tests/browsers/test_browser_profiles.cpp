@@ -374,18 +374,25 @@ void TestBrowserProfiles::entryThatIsNoProfileReported() {
     QFETCH(QString, make);
     QFETCH(QString, reason);
     QTemporaryDir home;
-    const QString h = home.path(), root = h + "/.mozilla/firefox";
+    const QString h = home.path();
+#ifdef Q_OS_WIN
+    const QString appData = h + "/AppData/Roaming", root = appData + "/Mozilla/Firefox";
+#else
+    const QString appData, root = h + "/.mozilla/firefox";
+#endif
     makeFile(root + "/profiles.ini",
              "[Profile0]\nName=good\nPath=good\n[Profile1]\nName=bad\nPath=" + path.toUtf8() + "\n");
     makeFile(root + "/good/times.json", "{}");
     if (make == "file") makeFile(root + "/" + path, "x");
     if (make == "folder") QDir().mkpath(root + "/" + path);
     if (make == "link") QVERIFY(QFile::link(root + "/profiles.ini", root + "/" + path));
-    const Discovery d = findProfiles({h, h + "/.config", {}});
+    const Discovery d = findProfiles({h, h + "/.config", appData});
     QCOMPARE(titles(d), QStringList{"Firefox (good)"});
     QCOMPARE(d.problems.size(), 1);
     const QString folder = path.startsWith('/') ? path : root + "/" + path;
-    QVERIFY2(d.problems[0].text.startsWith(root + "/profiles.ini: the profile \"bad\" at " + folder +
+    // Paths as the system writes them (backslashes on Windows).
+    QVERIFY2(d.problems[0].text.startsWith(QDir::toNativeSeparators(root + "/profiles.ini") +
+                                           ": the profile \"bad\" at " + QDir::toNativeSeparators(folder) +
                                            " is left out: " + reason),
              qPrintable(d.problems[0].text));
 }

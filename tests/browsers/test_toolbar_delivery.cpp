@@ -808,7 +808,12 @@ void TestToolbarDelivery::leftoversCleaned() {
     if (leftover == "chrome/file") makeFile(path = p + "/chrome/" + dead, "half");
     if (leftover == "file") makeFile(path = p + "/" + dead, "half");
     if (leftover == "folder") makeFile((path = p + "/" + dead) + "/userChrome.css", "half");
-    if (leftover == "running") makeFile(path = p + "/" + temporaryNameOf(1), "under way");
+#ifdef Q_OS_WIN
+    const qint64 running = QCoreApplication::applicationPid();  // Windows has no process 1
+#else
+    const qint64 running = 1;  // init, which runs as long as the system
+#endif
+    if (leftover == "running") makeFile(path = p + "/" + temporaryNameOf(running), "under way");
     if (leftover == "package") {
         send(profileAt(p, nullptr), testPicture(4, 4), f.data);
         const QStringList entries = QDir(p + "/External Extensions").entryList(QDir::Files);
