@@ -509,25 +509,26 @@ void TestFileIo::wholeFileBounded_data() {
 }
 
 void TestFileIo::wholeFileBounded() {
-#ifdef _WIN32
-    QSKIP("FIFOs, devices and /proc are POSIX's");
-#else
     QFETCH(QString, make);
     QFETCH(int, limit);
     QFETCH(int, result);
     QFETCH(QString, reason);
+#ifdef _WIN32
+    if (!make.isEmpty() && !make.endsWith(" bytes")) QSKIP("FIFOs, devices, links and /proc are POSIX's");
+#endif
     QTemporaryDir dir;
     const QString path = dir.filePath("file");
     if (make.endsWith(" bytes")) QVERIFY(support::writeFile(path, QByteArray(make.left(1).toInt(), 'b')));
     if (make.startsWith('/')) QVERIFY(QFile::link(make, path));
     if (make == "dangling") QVERIFY(QFile::link(dir.filePath("nowhere"), path));
+#ifndef _WIN32
     if (make == "fifo") QVERIFY(makeFifo(path));
+#endif
     if (make == "folder") QVERIFY(QDir().mkdir(path));
     std::vector<std::uint8_t> bytes;
     QCOMPARE(int(readWholeFile(native(path), std::uint64_t(limit), bytes)), result);
     if (result == int(WholeFile::Read)) QCOMPARE(bytes.size(), size_t(limit));
     if (!reason.isEmpty()) QCOMPARE(QString::fromStdString(lastReadFailureReason()), reason);
-#endif
 }
 
 // A folder's lock excludes a second one, in this process as in another,
