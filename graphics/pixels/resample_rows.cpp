@@ -51,9 +51,7 @@ std::pair<std::uintptr_t, std::uintptr_t> spanOf(const View& v) {
 // most lists repeat, only one column of each run is made, into a picture of
 // its own, and copied into the others. False (nothing done) when too few
 // lists repeat for that to pay.
-bool makeRepeatedColumns(ConstRowsView from, RowsView to, const PassLists& horizontal, const PassLists& vertical,
-                         const PassCode& passes) {
-    const int columns = horizontal.targetCount();
+std::vector<int> firstColumnsOfRuns(const PassLists& horizontal) {
     const auto sameList = [&](int a, int b) {
         const int n = horizontal.start[a + 1] - horizontal.start[a];
         if (n != horizontal.start[b + 1] - horizontal.start[b]) return false;
@@ -63,11 +61,21 @@ bool makeRepeatedColumns(ConstRowsView from, RowsView to, const PassLists& horiz
         const float* wb = horizontal.weight.data() + horizontal.start[b];
         return std::equal(ia, ia + n, ib) && std::memcmp(wa, wb, sizeof(float) * static_cast<std::size_t>(n)) == 0;
     };
-    std::vector<int> first;  // the first column of each run
-    for (int i = 0; i < columns; ++i)
+    std::vector<int> first;
+    for (int i = 0; i < horizontal.targetCount(); ++i)
         if (i == 0 || !sameList(first.back(), i)) first.push_back(i);
+    return first;
+}
+
+// Whether runs of repeated lists pay: most of the columns repeat another.
+bool runsPay(std::size_t distinct, int columns) { return distinct * 4 <= static_cast<std::size_t>(columns); }
+
+bool makeRepeatedColumns(ConstRowsView from, RowsView to, const PassLists& horizontal, const PassLists& vertical,
+                         const PassCode& passes) {
+    const int columns = horizontal.targetCount();
+    const std::vector<int> first = firstColumnsOfRuns(horizontal);  // the first column of each run
     const int distinct = static_cast<int>(first.size());
-    if (distinct * 4 > columns) return false;
+    if (!runsPay(first.size(), columns)) return false;
 
     FlatWeightLists lists;
     lists.start.push_back(0);
@@ -94,6 +102,30 @@ bool makeRepeatedColumns(ConstRowsView from, RowsView to, const PassLists& horiz
     return true;
 }
 
+// The work columns the passes make for a target `tw` wide: one per target
+// column, or one per run where the lists repeat (makeRepeatedColumns). The
+// lists are made a stretch at a time, as the passes make them. Lists repeat
+// alike all along a row (one scale for all), so when the first columns do
+// not, none are looked at further: a refusal stays quick.
+double workColumns(int sw, int tw, float sx, FilterKernel kernel, float support) {
+    constexpr int kFirstColumns = 1 << 16;
+    double columns = 0;
+    for (int i0 = 0; i0 < tw;) {
+        const int count = i0 == 0 ? std::min(tw, kFirstColumns) : tw - i0;
+        const PassLists lists(buildFlatWeightLists(i0, count, limits.listEntries, sw, sx, kernel, support));
+        const int made = lists.targetCount();
+        const std::size_t distinct = firstColumnsOfRuns(lists).size();
+        if (!runsPay(distinct, made)) {
+            if (i0 == 0) return tw;
+            columns += made;
+        } else {
+            columns += double(distinct);
+        }
+        i0 += made;
+    }
+    return columns;
+}
+
 }  // namespace
 
 namespace detail {
@@ -118,10 +150,11 @@ void resampleRows(ConstRowsView source, RowsView target, FilterKernel kernel, fl
     // picture's size: target width x source height. That stays near the
     // pixels' size unless one side is stretched far while the other shrinks
     // far (a tall source to a wide, flat target); such a case is refused
-    // rather than left to run for hours.
-    const double workPixels = double(tw) * sh;
+    // rather than left to run for seconds a megapixel, unless its columns
+    // mostly repeat (a box stretched far), which are made one a run.
     const double pixels = double(sw) * sh + double(tw) * th;
-    if (workPixels > kResampleWorkPerPixel * pixels + double(kPixelBudget))
+    const double allowed = kResampleWorkPerPixel * pixels + kResampleWorkAllowance;
+    if (double(tw) * sh > allowed && workColumns(sw, tw, sx, kernel, support) * sh > allowed)
         throw Error(resampleTooLong(sw, sh, tw, th));
 
     // The source is read completely before the first target byte is written

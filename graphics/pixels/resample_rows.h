@@ -68,9 +68,11 @@ constexpr const FilterEntry* findFilter(std::string_view name) {
 }
 
 // Work pixels (target width x source height) allowed per pixel of the source
-// and the target together, beyond the pixel budget's worth that is always
-// allowed.
-inline constexpr double kResampleWorkPerPixel = 256;
+// and the target together, beyond an allowance that is always allowed. A work
+// pixel costs about 10 ns (Lanczos3, the costliest filter, on one core of a
+// 2020s PC), so this holds a resample to well under a second a megapixel.
+inline constexpr double kResampleWorkPerPixel = 64;
+inline constexpr double kResampleWorkAllowance = 1 << 24;
 
 // "Resampling W x H pixels to W x H would take too long (...)".
 inline Message resampleTooLong(int sw, int sh, int tw, int th) {

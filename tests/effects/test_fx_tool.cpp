@@ -416,9 +416,11 @@ private slots:
         QTest::newRow("very tall and narrow") << photo << QStringList{"Lanczos3", "2", "1048576"} << QString();
         QTest::newRow("one row of 16777216: the scale is refused first")
             << photo << QStringList{"Box", "16777216", "1"} << "Floating point division by zero";
-        QTest::newRow("a column stretched wide and flat")
-            << column << QStringList{"Box", "100000", "2"}
-            << "Resampling 1 x 100000 pixels to 100000 x 2 would take too long (it stretches one side and shrinks "
+        // A box stretched far repeats its columns, made once a run: cheap.
+        QTest::newRow("a column stretched wide and flat") << column << QStringList{"Box", "100000", "2"} << QString();
+        QTest::newRow("a picture stretched far and flattened, with Lanczos3")
+            << photo << QStringList{"Lanczos3", "1048576", "2"}
+            << "Resampling 640 x 480 pixels to 1048576 x 2 would take too long (it stretches one side and shrinks "
                "the other too far)";
         const QString row = write("extreme-row.bmp", file24(colourPicture(3000, 1), false));
         QTest::newRow("one row, very long") << row << QStringList{"Triangle", "16000000", "1"} << QString();

@@ -451,27 +451,35 @@ private slots:
     }
 
     // Work far out of proportion to the pixels is refused before it starts:
-    // target width x source height may pass 256 work pixels per source and
-    // target pixel only by the pixel budget (2^27). A 1 x 4096 column to
-    // W x 2: W x 4096 <= 256 x (4096 + 2 W) + 134217728 holds up to
-    // W = 37741 (154587136 <= 154589696) and fails from 37742 on.
+    // target width x source height may pass 64 work pixels per source and
+    // target pixel only by 2^24. A 2 x 4096 picture to W x 2 with the
+    // triangle filter (every column's weights differ): W x 4096 <=
+    // 64 x (8192 + 2 W) + 16777216 holds up to W = 4360 (17858560 <=
+    // 17859584) and fails from 4361 on. Columns whose lists repeat (a box
+    // stretched far) are made once a run, so they count once.
     void workOutOfProportion_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("sw");
         QTest::addColumn<int>("tw");
         QTest::addColumn<QString>("error");  // empty: resampled
-        QTest::newRow("the widest target allowed") << 37741 << QString();
+        QTest::newRow("the widest target allowed") << "Triangle" << 2 << 4360 << QString();
         QTest::newRow("one column more")
-            << 37742
-            << "Resampling 1 x 4096 pixels to 37742 x 2 would take too long (it stretches one side and shrinks the "
+            << "Triangle" << 2 << 4361
+            << "Resampling 2 x 4096 pixels to 4361 x 2 would take too long (it stretches one side and shrinks the "
                "other too far)";
+        QTest::newRow("a box stretched far, its columns repeating") << "Box" << 1 << 100000 << QString();
     }
     void workOutOfProportion() {
+        QFETCH(QString, filter);
+        QFETCH(int, sw);
         QFETCH(int, tw);
         QFETCH(QString, error);
-        Bitmap src = picture24(1, 4096, [](int, int y, int c) { return (y + c) & 0xff; });
+        Bitmap src = randomPicture(sw, 4096, 5);
         Bitmap dst(tw, 2, PixelFormat::Bit24);
-        const FilterEntry& box = *findFilter("Box");
-        QCOMPARE(errorOf([&] { resampleBitmap(src, dst, box.kernel, box.support); }), error);
+        const FilterEntry& f = *findFilter(filter.toStdString());
+        QCOMPARE(errorOf([&] { resampleBitmap(src, dst, f.kernel, f.support); }), error);
         QCOMPARE(dst.width(), tw);
+        if (error.isEmpty() && tw <= 5000) QVERIFY(sameRows24(dst, refResample(src, tw, 2, f)));
     }
 
     void zeroTargetWidthWritesNothing() {
