@@ -19,6 +19,10 @@ void failCreatingFile(const QString& path, const std::string& reason) {
     fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create file %1: %2"), {shownArg(path), reason}});
 }
 
+void failCreatingFolder(const QString& path, const std::string& reason) {
+    fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create folder %1: %2"), {shownArg(path), reason}});
+}
+
 Message notAFolder(const QString& path) {
     return {VARNEL_TRANSLATE_NOOP("varnel::msg", "%1: not a folder"), {shownArg(path)}};
 }
@@ -137,7 +141,7 @@ void writeBrowserFile(const QString& path, const QByteArray& bytes, const QStrin
 void makeBrowserFolder(const QString& path) {
     std::string why;
     if (!makeFolderLikeParent(fileLayerName(path), why))
-        fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create folder %1: %2"), {shownArg(path), why}});
+        failCreatingFolder(path, why);
 }
 
 void removeLeftovers(const QString& folder) { varnel::removeLeftovers(fileLayerName(folder)); }

@@ -35,6 +35,9 @@ std::string shownArg(const QString& path);
 // reason is known.
 [[noreturn]] void failCreatingFile(const QString& path, const std::string& reason);
 
+// Raises "Cannot create folder <path>: <reason>".
+[[noreturn]] void failCreatingFolder(const QString& path, const std::string& reason);
+
 // "<path>: not a folder".
 Message notAFolder(const QString& path);
 

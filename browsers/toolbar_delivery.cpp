@@ -44,6 +44,16 @@ constexpr char kExternalExtensions[] = "External Extensions";
     throw Error(message, reason.toStdString());
 }
 
+// The file's bytes; nothing where there is none, or none Varnel can read
+// (its reason does not matter where it is read).
+std::optional<QByteArray> readIfReadable(const QString& path, BrowserFile kind) {
+    try {
+        return readBrowserFile(path, kind);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 // What is at the path, where that is a folder or nothing; anything else
 // there (a file, a link that leads nowhere) is refused.
 QFileInfo folderOrNothing(const QString& path) {
@@ -178,10 +188,8 @@ bool wakesDormantRules(const QString& profileFolder, const std::optional<QByteAr
     if (value < 0) {
         // Firefox keeps the value it last ran with in prefs.js; one that
         // cannot be read tells nothing.
-        try {
-            const auto prefs = readBrowserFile(profileFolder + "/prefs.js", BrowserFile::Preferences);
-            value = prefs ? firefox::stylesheetPrefValue(*prefs) : -1;
-        } catch (const Error&) {}
+        const auto prefs = readIfReadable(profileFolder + "/prefs.js", BrowserFile::Preferences);
+        value = prefs ? firefox::stylesheetPrefValue(*prefs) : -1;
     }
     return value != 1;
 }
@@ -213,7 +221,7 @@ SendReport sendToFirefox(const Profile& profile, const QImage& picture, IconTone
         std::string why;
         const QString temp = fromFileLayerName(makeTemporaryFolder(fileLayerName(profile.folder), why));
         if (temp.isEmpty())
-            fail({VARNEL_TRANSLATE_NOOP("varnel::msg", "Cannot create folder %1: %2"), {shownArg(chrome), why}});
+            failCreatingFolder(chrome, why);
         {
             Undo filling;
             filling.made(temp, true);
@@ -266,12 +274,8 @@ void removeFromFirefox(const Profile& profile) {
 }
 
 bool firefoxHasPicture(const Profile& profile) {
-    std::optional<QByteArray> css;
-    try {
-        css = readBrowserFile(profile.folder + "/chrome/userChrome.css", BrowserFile::Stylesheet);
-    } catch (const Error&) {
-        return false;  // a file that cannot be read holds no picture that shows
-    }
+    // A file that cannot be read holds no picture that shows.
+    const auto css = readIfReadable(profile.folder + "/chrome/userChrome.css", BrowserFile::Stylesheet);
     try {
         return css && firefox::hasPictureRule(*css);
     } catch (const Error&) {
@@ -290,12 +294,8 @@ QByteArray pngDigest(const QString& path) {
 
 // The file's JSON object; empty when there is none, or none Varnel can read.
 QJsonObject readJsonObject(const QString& path, BrowserFile kind) {
-    try {
-        const auto bytes = readBrowserFile(path, kind);
-        return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
-    } catch (const Error&) {
-        return {};
-    }
+    const auto bytes = readIfReadable(path, kind);
+    return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
 }
 
 // A file in "External Extensions" that names a theme package of Varnel's,
@@ -315,12 +315,7 @@ QList<ThemeEntry> varnelThemeEntries(const QString& userDataFolder) {
     const QDir dir(userDataFolder + "/" + kExternalExtensions);
     for (const QFileInfo& f : dir.entryInfoList({"*.json"}, QDir::Files)) {
         // One that cannot be read is not Varnel's: Varnel writes none such.
-        std::optional<QByteArray> bytes;
-        try {
-            bytes = readBrowserFile(f.filePath(), BrowserFile::ExtensionEntry);
-        } catch (const Error&) {
-            continue;
-        }
+        const auto bytes = readIfReadable(f.filePath(), BrowserFile::ExtensionEntry);
         if (!bytes) continue;
         const QString package = QJsonDocument::fromJson(*bytes).object().value("external_crx").toString();
         if (QFileInfo(package).fileName().startsWith(kThemePackagePrefix))
@@ -488,10 +483,7 @@ Holding firefoxHolding(const Profile& profile, const QByteArray& currentDigest) 
 Holding chromiumHolding(const Profile& profile, const QByteArray& currentDigest) {
     const QList<ThemeEntry> entries = loadedThemeEntries(profile.folder);
     if (entries.isEmpty()) return Holding::None;
-    std::optional<QByteArray> digest;
-    try {
-        digest = readBrowserFile(digestPathOf(entries.first().package), BrowserFile::VarnelFile);
-    } catch (const Error&) {}
+    const auto digest = readIfReadable(digestPathOf(entries.first().package), BrowserFile::VarnelFile);
     const bool current = !currentDigest.isEmpty() && digest && digest->trimmed() == currentDigest;
     return current ? Holding::Current : Holding::Older;
 }

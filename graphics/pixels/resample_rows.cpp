@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "core/error.h"
-#include "graphics/pixels/pixel_budget.h"
 #include "graphics/pixels/resample_passes.h"
 
 namespace varnel {
