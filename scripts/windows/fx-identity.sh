@@ -178,13 +178,27 @@ win_path() { echo "Z:$(echo "$1" | tr / '\\')"; }
         *) line+=" \"$x\"" ;;
       esac
     done
-    printf '%s%s >"%s" 2>"out\\%s.stderr"\r\n' "$line" "$in_redirect" "$out_redirect" "$name"
+    run="$(printf '%s%s >"%s" 2>"out\\%s.stderr"' "$line" "$in_redirect" "$out_redirect" "$name")"
+    printf '%s\r\n' "$run"
+    # Status 9009 is cmd's own: it could not start the program at all (Wine
+    # now and then answers "Sharing violation" to a start right after the
+    # previous program ended). varnel-fx never ends so; such a command runs
+    # once more, and is listed.
+    printf 'if errorlevel 9009 if not errorlevel 9010 (\r\n'
+    printf '>>retried.txt echo %s\r\n' "$name"
+    printf '%s\r\n' "$run"
+    printf ')\r\n'
     # The redirection first: "... 1>>file" would send stream 1 there.
     printf '>>status.txt echo %s %%ERRORLEVEL%%\r\n' "$name"
   done
 } >cases.cmd
 "$here/wine.sh" cmd /c "$(win_path "$work/cases.cmd")" </dev/null >wine.log 2>&1 || true
 [ -f windows/status.txt ] && sed -i 's/\r$//; s/ *$//' windows/status.txt
+if [ -f windows/retried.txt ]; then
+  echo "Wine could not start varnel-fx.exe at the first try (cmd's status 9009) for these commands, which ran again:"
+  tr -d '\r' <windows/retried.txt | sed 's/^/  /'
+  grep -a . wine.log | sed 's/^/  wine: /' | head -5 || true
+fi
 
 # A name outside any code page, in a folder with spaces, written twice (the
 # second run replaces the first file): given on the command line, as a user
