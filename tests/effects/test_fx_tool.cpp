@@ -80,7 +80,7 @@ Run runIn(const QString& folder, const QString& program, const QStringList& args
                QFileInfo(QStringLiteral(VARNEL_FX_PATH)).absolutePath() + QDir::listSeparator() + env.value("PATH"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
-    p.start(program, args);
+    if (!support::startProgram(p, program, args)) return {};
     p.closeWriteChannel();
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return {};
     const QByteArray out = p.readAllStandardOutput();
@@ -565,7 +565,7 @@ private slots:
         for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env.insert(name, notAFolder);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(folder.path());
-        p.start(VARNEL_FX_PATH, args);
+        QVERIFY(support::startProgram(p, VARNEL_FX_PATH, args));
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
         QCOMPARE(p.exitCode(), 0);

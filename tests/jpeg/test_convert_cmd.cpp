@@ -254,7 +254,7 @@ void TestConvertCmd::standardInputBeyondTheLargestPicture() {
     }
     QProcess p;
     p.setStandardInputFile(input);
-    p.start(QStringLiteral(VARNEL_FX_PATH), {"convert", "-", dir.filePath("out.bmp")});
+    QVERIFY(support::startProgram(p, QStringLiteral(VARNEL_FX_PATH), {"convert", "-", dir.filePath("out.bmp")}));
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(p.readAllStandardError()).trimmed(),
              QStringLiteral("varnel-fx convert: Not enough memory for more than 537919488 bytes of standard input"));

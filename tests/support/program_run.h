@@ -14,6 +14,21 @@ struct ProgramRun {
     QByteArray outBytes;  // standard output as it came
 };
 
+// Starts the program in `p`, which the caller has set up (environment,
+// folder, input file). A start that failed ran nothing, so it is tried again:
+// under Wine, process creation now and then fails at once ("Internal error",
+// "Sharing violation") when the machine is busy or the same program has just
+// ended. A program that cannot start fails all three times.
+inline bool startProgram(QProcess& p, const QString& program, const QStringList& args, int timeoutMs = 60000) {
+    for (int attempt = 1;; ++attempt) {
+        p.start(program, args);
+        if (p.waitForStarted(timeoutMs)) return true;
+        qWarning("%s %s: did not start (%s)%s", qPrintable(program), qPrintable(args.join(' ')),
+                 qPrintable(p.errorString()), attempt < 3 ? ", trying again" : "");
+        if (attempt == 3 || p.error() != QProcess::FailedToStart) return false;
+    }
+}
+
 // Runs the program with `input` on its standard input (closed after it).
 inline ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000,
                              const QByteArray& input = {}) {
@@ -25,15 +40,7 @@ inline ProgramRun runProgram(const QString& program, const QStringList& args, in
                  qPrintable(p.errorString()), static_cast<unsigned>(p.exitCode()));
         return ProgramRun{};
     };
-    // A start that failed ran nothing, so it is tried again: under Wine,
-    // process creation now and then fails at once with "Internal error" when
-    // the machine is busy. A program that cannot start fails all three times.
-    for (int attempt = 1;; ++attempt) {
-        p.start(program, args);
-        if (p.waitForStarted(timeoutMs)) break;
-        if (attempt == 3 || p.error() != QProcess::FailedToStart) return failed("did not start");
-        failed("did not start, trying again");
-    }
+    if (!startProgram(p, program, args, timeoutMs)) return {};
     if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
     if (!p.waitForFinished(timeoutMs)) return failed("did not finish in time");
